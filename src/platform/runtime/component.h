@@ -1,0 +1,60 @@
+// The base class of every game component, and the one API game code uses to
+// reach the engine.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/runtime/types.h"
+
+namespace engine {
+
+class entity;
+class runtime;
+struct class_info;
+
+class component {
+ public:
+  virtual ~component() = default;
+
+  // Lifecycle hooks, called by the runtime in the frame order of the design
+  // guide. A component on a hidden entity gets none of them until shown.
+  virtual void awake() {}      // created (first time its entity is active)
+  virtual void on_enable() {}  // each time its entity becomes active
+  virtual void start() {}      // at the next start phase after creation
+  virtual void update() {}     // per-frame step
+  virtual void fixed_update() {}  // every 0.02 s fixed step of game time
+  virtual void on_trigger(entity& /*other*/) {}
+  virtual void on_collision(entity& /*other*/) {}
+  virtual void on_remove() {}  // the entity is being removed or the scene unloaded
+
+  entity& owner() const { return *owner_; }
+  runtime& rt() const { return *runtime_; }
+  const class_info& info() const { return *info_; }
+  const std::string& class_name() const;
+  bool started() const { return started_; }
+
+  // --- conveniences over runtime, all on the game clock ---
+  // Frame time seen by per-frame steps: real frame time x clock speed.
+  float delta_time() const;
+  // Runs this component's own registered operation `op` after `delay` s.
+  void invoke(const std::string& op, float delay);
+  // First run after `first` s, then every `period` s, while the entity lives.
+  void invoke_repeating(const std::string& op, float first, float period);
+  // Copy of a template named after it plus "(Clone)"; null if `t` is empty.
+  entity* spawn(const template_ref& t, vec2 position, float rotation);
+  // The entity a handle field refers to, or null when it is gone or empty.
+  entity* resolve(entity_handle h) const;
+
+ private:
+  friend class runtime;
+  entity* owner_ = nullptr;
+  runtime* runtime_ = nullptr;
+  const class_info* info_ = nullptr;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool alive_ = true;
+  std::uint64_t start_ticket_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// The outside services the game talks to: rewarded adverts, in-app review and
+// a ranking board. Local implementations stand behind these interfaces.
+// Every notification reaches the game on the game thread between frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// ---------------------------------------------------------------- adverts
+enum class show_completion { completed, skipped, unknown };
+
+class ads_listener {
+ public:
+  virtual ~ads_listener() = default;
+  virtual void on_initialized() = 0;
+  virtual void on_init_failed(const std::string& code, const std::string& message) = 0;
+  virtual void on_loaded(const std::string& unit) = 0;
+  virtual void on_load_failed(const std::string& unit, const std::string& code,
+                              const std::string& message) = 0;
+  virtual void on_show_start(const std::string& unit) = 0;
+  virtual void on_show_click(const std::string& unit) = 0;
+  virtual void on_show_complete(const std::string& unit, show_completion state) = 0;
+  virtual void on_show_failed(const std::string& unit, const std::string& code,
+                              const std::string& message) = 0;
+};
+
+class ads_service {
+ public:
+  virtual ~ads_service() = default;
+  virtual void initialize(const std::string& game_id, bool test_mode, ads_listener* listener) = 0;
+  virtual void initialize(const std::string& game_id) = 0;  // short form, no listener
+  virtual void load(const std::string& unit, ads_listener* listener) = 0;
+  virtual void show(const std::string& unit, ads_listener* listener) = 0;
+  virtual void show(const std::string& unit) = 0;  // short form, no listener
+  // A listener going away; nothing is delivered to it afterwards.
+  virtual void forget(ads_listener* listener) = 0;
+};
+
+// ----------------------------------------------------------------- review
+// An operation that completes later; `error` is empty when no error occurred.
+struct async_op {
+  bool done = false;
+  std::string error;
+  std::string info;  // the review information of a successful request
+};
+
+class review_service {
+ public:
+  virtual ~review_service() = default;
+  virtual void create_manager() = 0;
+  virtual std::shared_ptr<async_op> request_flow() = 0;
+  virtual std::shared_ptr<async_op> launch_flow(const std::string& info) = 0;
+};
+
+// ---------------------------------------------------------------- ranking
+class ranking_service {
+ public:
+  virtual ~ranking_service() = default;
+  // Records `score` on `board` and shows the board to the player.
+  virtual void submit_and_show(int board, std::int64_t score) = 0;
+};
+
+struct services {
+  ads_service* ads = nullptr;
+  review_service* review = nullptr;
+  ranking_service* ranking = nullptr;
+};
+
+}  // namespace engine
