@@ -9,6 +9,7 @@ const engine::registry& game_classes() {
     register_letters(r);
     register_taxi(r);
     register_extras(r);
+    register_sandbox(r);
     return r;
   }();
   return classes;

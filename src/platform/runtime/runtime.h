@@ -144,6 +144,10 @@ class runtime {
   const registry& classes() const { return classes_; }
   // Loads now (between frames). False with errors when the scene is unsound.
   bool load_scene_now(const std::string& name, std::vector<load_error>& errors);
+  // The same from JSON text (tests build small scenes this way); `name` is
+  // the scene name the game sees and the file name in errors.
+  bool load_scene_json(const std::string& name, const std::string& json,
+                       std::vector<load_error>& errors);
   // Validates every scene and template under the assets folder.
   bool check_all(std::vector<load_error>& errors);
   std::vector<std::string> scene_names() const;
@@ -164,6 +168,7 @@ class runtime {
   engine::camera& camera() { return settings_.camera; }
   frame_view view() const;  // what a presenter draws this frame
 
+  // Until a store is set the runtime uses one kept in memory.
   void set_store(std::unique_ptr<engine::store> s);
   void set_services(engine::services s) { services_ = s; }
   void set_log_sink(std::function<void(const std::string&)> sink) { log_sink_ = std::move(sink); }
