@@ -1,0 +1,29 @@
+// The driver's mentality on the district stages: reads the touch flags each
+// frame, keeps mentality within 0..10, and halts the run at 0.
+#pragma once
+
+#include "platform/runtime/component.h"
+
+namespace game {
+
+// Class-wide state the pause and continue controls read and write.
+struct mencou_state {
+  static inline float mencount = 0;
+  static inline bool pouse = false;
+  static inline bool cryui = false;
+  static inline bool smileui = false;
+};
+
+class mencou : public engine::component, public mencou_state {
+ public:
+  float count = 3;  // starting mentality
+  engine::entity_handle cryUI;
+  float crytime = 1;
+  engine::entity_handle smileUI;
+  float smiletime = 1;
+
+  void start() override;
+  void update() override;
+};
+
+}  // namespace game
