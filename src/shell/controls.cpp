@@ -1,0 +1,40 @@
+#include "shell/controls.h"
+
+#include "platform/runtime/runtime.h"
+#include "shell/tokens.h"
+#include "shell/ui.h"
+#include "taxi/mencou.h"
+
+namespace game {
+
+namespace {
+constexpr float refilled_mentality = 3.0f;
+}
+
+void pouseui::update() { show_entity(*this, pouseUI, mencou_state::pouse); }
+
+void unpouse::unpou() {
+  mencou_state::mencount = refilled_mentality;
+  show_entity(*this, contiUI, false);
+}
+
+void mentalup::menup() {
+  if (!spend_token(rt().store(), playtoken)) return;
+  mencou_state::mencount = refilled_mentality;
+}
+
+void reset_dialog::open(bool on) {
+  show_entity(*this, resetUI, on);
+  show_entity(*this, rankUI, !on);
+}
+
+void resetuibutton::resetbutton() { open(true); }
+
+void resetaccept::resetbutton() {
+  rt().store().delete_all();
+  open(false);
+}
+
+void resetcancel::resetcancelbutton() { open(false); }
+
+}  // namespace game
