@@ -1,0 +1,39 @@
+// Factories for the SDL2 presenters and audio device. The header itself is
+// free of SDL so the app and the console can include it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/present/presenter.h"
+
+namespace engine {
+
+using log_fn = std::function<void(const std::string&)>;
+
+struct window_options {
+  std::string assets_dir = "assets";
+  std::string title = "Alif Taxi";
+  int width = 1280;  // window size in screen points; drawn at the drawable size
+  int height = 720;
+  bool fullscreen = false;  // F11 toggles it at run time
+  bool vsync = true;
+  log_fn log;  // one line per problem (missing art, no font...); stderr when empty
+};
+
+// A resizable, letterboxed 16:9 window; null with `error` set when there is
+// no display.
+std::unique_ptr<presenter> make_window_presenter(const window_options& options,
+                                                 std::string& error);
+
+// Draws into a 1280x720 surface with the software renderer; needs no video
+// driver. `screenshot` writes exactly that surface.
+std::unique_ptr<presenter> make_offscreen_presenter(std::string assets_dir, std::string& error,
+                                                    log_fn log = {});
+
+// Music and effects synthesised from the recipes in assets_dir/sounds. With
+// `mute` or without an audio device it stays silent (the latter logs one line).
+std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log);
+
+}  // namespace engine
