@@ -1,0 +1,103 @@
+// Every class of the extras, as the scenes and the console name them.
+#include <string>
+
+#include "extras/achievemanager.h"
+#include "extras/ads.h"
+#include "extras/pet.h"
+#include "extras/rankingbutton.h"
+#include "extras/review.h"
+#include "game_classes.h"
+#include "platform/runtime/registry.h"
+#include "shell/members.h"
+
+namespace game {
+
+namespace {
+
+engine::class_info pet_class() {
+  using F = foodbutttonmanager;
+  engine::class_info info = engine::class_def<F>("foodbutttonmanager")
+                                .shared("food", &F::food)
+                                .shared("growth", &F::growth)
+                                .field("petfood2", &F::petfood2)
+                                .field("petfood", &F::petfood)
+                                .setting("petfoods", &F::petfoods)
+                                .setting("petgrowth", &F::petgrowth)
+                                .field("youwin", &F::youwin)
+                                .field("youlose", &F::youlose)
+                                .field("pet", &F::pet)
+                                .op("Food", &F::Food)
+                                .build();
+  // The stage panels pet0 .. pet12.
+  for (int k = 0; k < F::stages; ++k) {
+    engine::field_info f;
+    f.name = "pet" + std::to_string(k);
+    f.type = engine::field_type::entity;
+    f.setting = true;
+    f.default_value = engine::entity_handle{};
+    f.get = [k](const engine::component* c) {
+      return engine::value{static_cast<const F*>(c)->panels[k]};
+    };
+    f.set = [k](engine::component* c, const engine::value& v) {
+      static_cast<F*>(c)->panels[k] = std::get<engine::entity_handle>(v);
+    };
+    info.fields.push_back(std::move(f));
+  }
+  return info;
+}
+
+template <class S>
+engine::class_info spawner_class(const char* name) {
+  return engine::class_def<S>(name)
+      .setting("obj0", &S::obj0)
+      .setting("obj1", &S::obj1)
+      .setting("obj2", &S::obj2)
+      .build();
+}
+
+}  // namespace
+
+void register_extras(engine::registry& r) {
+  r.add(pet_class());
+  r.add(spawner_class<spown2>("spown2"));
+  r.add(spawner_class<spown3>("spown3"));
+  r.add(engine::class_def<rideon2>("rideon2").shared("passenger2", &rideon2::passenger2).build());
+
+  using A = achievemanager;
+  r.add(engine::class_def<A>("achievemanager")
+            .setting("winconti5UI", &A::winconti5UI)
+            .setting("winconti10UI", &A::winconti10UI)
+            .setting("winconti20UI", &A::winconti20UI)
+            .setting("win100UI", &A::win100UI)
+            .setting("win1000UI", &A::win1000UI)
+            .setting("win3000UI", &A::win3000UI)
+            .field("youwin", &A::youwin)
+            .field("youwinconti", &A::youwinconti)
+            .build());
+
+  using V = voreladsshown;
+  r.add(engine::class_def<V>("voreladsshown")
+            .setting("_showAdButton", &V::_showAdButton)
+            .setting("_myGameIdAndroid", &V::_myGameIdAndroid)
+            .setting("_androidAdUnitId", &V::_androidAdUnitId)
+            .field("_adUnitId", &V::_adUnitId)
+            .setting("_testMode", &V::_testMode)
+            .field("playtoken", &V::playtoken)
+            .shared("playtokenad", &voreladsshown_state::playtokenad)
+            .op("InitializeAds", &V::InitializeAds)
+            .op("LoadAd", &V::LoadAd)
+            .op("ShowAd", &V::ShowAd)
+            .build());
+  r.add(engine::class_def<adcall>("adcall").op("callad", &adcall::callad).build());
+  r.add(engine::class_def<adset>("adset").setting("gameId", &adset::gameId).build());
+
+  r.add(engine::class_def<StoreReviewManager>("StoreReviewManager")
+            .field("launchCount", &StoreReviewManager::launchCount)
+            .build());
+  r.add(engine::class_def<rankingbutton>("rankingbutton")
+            .field("time", &rankingbutton::time)
+            .op("rank", &rankingbutton::rank)
+            .build());
+}
+
+}  // namespace game
