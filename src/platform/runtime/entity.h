@@ -158,6 +158,12 @@ class entity {
 
   runtime& rt() const { return *runtime_; }
 
+  // The handler a component set at run time (see runtime::set_button_handler):
+  // its entity, the component's index on it and the operation; op empty when none.
+  entity_handle handler_entity() const { return handler_entity_; }
+  int handler_component() const { return handler_component_; }
+  const std::string& handler_op() const { return handler_op_; }
+
  private:
   friend class runtime;
   friend class scene_loader;
