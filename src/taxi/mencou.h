@@ -1,5 +1,6 @@
 // The driver's mentality on the district stages: reads the touch flags each
-// frame, keeps mentality within 0..10, and halts the run at 0.
+// frame, keeps mentality within 0..10, and halts the run at 0. `oldtaximen`
+// is the final stage's counter of the same design, without panels.
 #pragma once
 
 #include "platform/runtime/component.h"
@@ -22,6 +23,20 @@ class mencou : public engine::component, public mencou_state {
   engine::entity_handle smileUI;
   float smiletime = 1;
 
+  void start() override;
+  void update() override;
+
+ private:
+  void count_down(bool& up, float& time, engine::entity_handle panel);
+};
+
+struct oldtaximen_state {
+  static inline float mencount = 0;
+  static inline bool pouse = false;
+};
+
+class oldtaximen : public engine::component, public oldtaximen_state {
+ public:
   void start() override;
   void update() override;
 };

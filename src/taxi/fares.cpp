@@ -1,0 +1,97 @@
+#include "taxi/fares.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/runtime/runtime.h"
+#include "shell/labels.h"
+
+namespace game {
+
+namespace {
+
+template <std::size_t... K>
+std::array<bool*, sizeof...(K)> pay_flags(std::index_sequence<K...>) {
+  return {&pay<K>::flag...};
+}
+
+std::array<bool*, fare_table.size()>& flags() {
+  static auto all = pay_flags(std::make_index_sequence<fare_table.size()>{});
+  return all;
+}
+
+}  // namespace
+
+bool& pay_flag(std::size_t k) { return *flags().at(k); }
+
+int first_raised_pay() {
+  for (std::size_t k = 0; k < fare_table.size(); ++k)
+    if (*flags()[k]) return static_cast<int>(k);
+  return -1;
+}
+
+void lower_pay_flags() {
+  for (bool* f : flags()) *f = false;
+}
+
+void scocou::start() {
+  score = 0;
+  moneyui = false;
+  backmoneyui = false;
+  mtime = 2;
+  btime = 2;
+}
+
+void scocou::popup(engine::entity_handle panel, engine::entity_handle text,
+                   const std::string& caption) {
+  if (auto* p = resolve(panel)) p->show(true);
+  if (auto* t = resolve(text)) t->set_text(caption);
+}
+
+void scocou::count_down(bool& up, float& time, engine::entity_handle panel) {
+  if (!up) return;
+  time -= delta_time();
+  if (time <= 0) {
+    up = false;
+    if (auto* p = resolve(panel)) p->show(false);
+    time = 2;
+  }
+}
+
+void scocou::update() {
+  const int k = first_raised_pay();
+  if (k >= 0) {
+    const fare_row& row = fare_table[static_cast<std::size_t>(k)];
+    switch (row.rule) {
+      case fare_rule::fare: {
+        const std::int32_t amount = row.base + 80 * rt().random().range(1, row.bound);
+        score += static_cast<float>(amount);
+        mtime = 2;
+        popup(moneyUI, money, "+" + std::to_string(amount));
+        moneyui = true;
+        break;
+      }
+      case fare_rule::penalty: {
+        const std::int32_t amount = row.base * rt().random().range(1, row.bound);
+        score -= static_cast<float>(amount);
+        btime = 2;
+        popup(backmoneyUI, bmoney, "-" + std::to_string(amount));
+        backmoneyui = true;
+        break;
+      }
+      case fare_rule::fixed:
+        score += 1;
+        mtime = 2;
+        popup(moneyUI, money, "+1");
+        moneyui = true;
+        break;
+    }
+  }
+  owner().set_text(label_text("Earnings:", score, "yen"));
+  lower_pay_flags();
+  count_down(moneyui, mtime, moneyUI);
+  count_down(backmoneyui, btime, backmoneyUI);
+}
+
+}  // namespace game

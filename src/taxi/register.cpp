@@ -1,0 +1,185 @@
+// Every taxi component class, with its settings, fields, class-wide state
+// and operations, in one list.
+#include <utility>
+
+#include "game_classes.h"
+#include "taxi/fares.h"
+#include "taxi/generators.h"
+#include "taxi/hazards.h"
+#include "taxi/jump.h"
+#include "taxi/mencou.h"
+#include "taxi/results.h"
+#include "taxi/rideon.h"
+#include "taxi/touch.h"
+
+namespace game {
+
+namespace {
+
+// A field over one element of an array member (the engine's field table
+// takes member pointers, which cannot name an element).
+template <class C, class T, class Get>
+engine::field_info element_field(std::string name, bool setting, Get get) {
+  engine::field_info f;
+  f.name = std::move(name);
+  f.type = engine::field_type_of<T>();
+  f.setting = setting;
+  C fresh;
+  f.default_value = engine::value{get(fresh)};
+  f.get = [get](const engine::component* c) {
+    return engine::value{get(*const_cast<C*>(static_cast<const C*>(c)))};
+  };
+  f.set = [get](engine::component* c, const engine::value& v) { get(*static_cast<C*>(c)) = std::get<T>(v); };
+  return f;
+}
+
+template <std::size_t... K>
+void add_pay(engine::registry& r, std::index_sequence<K...>) {
+  (r.add(engine::class_def<pay<K>>(fare_table[K].cls).shared(fare_table[K].flag, &pay<K>::flag).build()),
+   ...);
+}
+
+template <std::size_t... K>
+void add_touch(engine::registry& r, std::index_sequence<K...>) {
+  (r.add(engine::class_def<touch<K>>(touch_table[K].cls)
+             .shared(touch_table[K].flag, &touch<K>::flag)
+             .build()),
+   ...);
+}
+
+template <std::size_t K>
+void add_generator(engine::registry& r) {
+  using G = generator<K>;
+  const generator_row& row = generator_table()[K];
+  engine::class_info info = engine::class_def<G>(row.cls).build();
+  for (std::size_t i = 0; i < row.templates; ++i)
+    info.fields.push_back(element_field<G, engine::template_ref>(
+        generator_field(row, i), true, [i](G& g) -> engine::template_ref& { return g.obj[i]; }));
+  engine::class_info tail = engine::class_def<G>(row.cls).template setting<float>("interval", &generator_base::interval).build();
+  info.fields.push_back(std::move(tail.fields.front()));
+  for (std::size_t i = 0; i < row.templates; ++i)
+    info.ops.push_back({generator_op(row, i), [i](engine::component& c) {
+                          static_cast<G&>(c).spawn_template(i);
+                        }});
+  r.add(std::move(info));
+}
+
+template <std::size_t... K>
+void add_generators(engine::registry& r, std::index_sequence<K...>) {
+  (add_generator<K>(r), ...);
+}
+
+template <class J>
+engine::class_def<J> jump_fields(const char* name) {
+  engine::class_def<J> d(name);
+  d.template setting<float>("MAX_JUMP_COUNT", &J::MAX_JUMP_COUNT)
+      .template setting<float>("force", &J::force)
+      .template field<std::int32_t>("jumpCount", &J::jumpCount)
+      .template field<bool>("isJump", &J::isJump);
+  return d;
+}
+
+template <class R, std::size_t... K>
+void add_results(engine::registry& r, std::index_sequence<K...>) {
+  (r.add(engine::class_def<resultgame<K>>(result_table[K].cls)
+             .template field<std::int32_t>("highScore", &result_base::highScore)
+             .template setting<engine::entity_handle>("resultscore", &result_base::resultscore)
+             .template setting<engine::entity_handle>("bestscore", &result_base::bestscore)
+             .template setting<engine::entity_handle>("resultUI", &result_base::resultUI)
+             .build()),
+   ...);
+}
+
+template <class C>
+void add_best_pairs(engine::class_info& info, const char* prefix, bool with_labels) {
+  for (std::size_t k = 0; k < 8; ++k) {
+    const std::string n = k == 0 ? "" : std::to_string(k + 1);
+    info.fields.push_back(element_field<C, std::int32_t>(
+        std::string(prefix) + n, false, [k](C& c) -> std::int32_t& { return c.best[k]; }));
+    if constexpr (requires(C c) { c.labels; }) {
+      if (with_labels)
+        info.fields.push_back(element_field<C, engine::entity_handle>(
+            "bestscore" + n, true, [k](C& c) -> engine::entity_handle& { return c.labels[k]; }));
+    }
+  }
+}
+
+}  // namespace
+
+void register_taxi(engine::registry& r) {
+  add_pay(r, std::make_index_sequence<fare_table.size()>{});
+  r.add(engine::class_def<scocou>("scocou")
+            .setting("moneyUI", &scocou::moneyUI)
+            .setting("backmoneyUI", &scocou::backmoneyUI)
+            .field("mtime", &scocou::mtime)
+            .field("btime", &scocou::btime)
+            .shared("moneyui", &scocou::moneyui)
+            .shared("backmoneyui", &scocou::backmoneyui)
+            .setting("money", &scocou::money)
+            .setting("bmoney", &scocou::bmoney)
+            .shared("score", &scocou::score)
+            .build());
+
+  add_touch(r, std::make_index_sequence<touch_table.size()>{});
+  r.add(engine::class_def<mencou>("mencou")
+            .shared("mencount", &mencou::mencount)
+            .setting("count", &mencou::count)
+            .shared("pouse", &mencou::pouse)
+            .setting("cryUI", &mencou::cryUI)
+            .field("crytime", &mencou::crytime)
+            .shared("cryui", &mencou::cryui)
+            .setting("smileUI", &mencou::smileUI)
+            .field("smiletime", &mencou::smiletime)
+            .shared("smileui", &mencou::smileui)
+            .build());
+  r.add(engine::class_def<oldtaximen>("oldtaximen")
+            .shared("mencount", &oldtaximen::mencount)
+            .shared("pouse", &oldtaximen::pouse)
+            .build());
+
+  add_generators(r, std::make_index_sequence<generator_count>{});
+  r.add(engine::class_def<passmove>("passmove")
+            .field("speed", &passmove::speed)
+            .setting("gravity", &passmove::gravity)
+            .setting("nonVisibleAct", &passmove::nonVisibleAct)
+            .field("rb", &passmove::rb)
+            .field("sr", &passmove::sr)
+            .build());
+  r.add(engine::class_def<destroy>("destroy").field("deleteTime", &destroy::deleteTime).build());
+
+  r.add(jump_fields<jump>("jump").build());
+  r.add(jump_fields<jump4>("jump4").build());
+  r.add(jump_fields<jump5>("jump5").setting("slider", &jump5::slider).build());
+  r.add(engine::class_def<rideon>("rideon").shared("passenger", &rideon::passenger).build());
+  r.add(engine::class_def<passcou>("passcou").shared("count", &passcou::count).build());
+  r.add(engine::class_def<runover>("runover").build());
+  r.add(engine::class_def<deadzone>("deadzone").build());
+  r.add(engine::class_def<playerdestroy>("playerdestroy").build());
+
+  add_results<void>(r, std::make_index_sequence<result_table.size()>{});
+  engine::class_info board = engine::class_def<highscore>("highscore").build();
+  add_best_pairs<highscore>(board, "highScore", true);
+  r.add(std::move(board));
+  r.add(engine::class_def<selectui>("selectui")
+            .setting("asakusanightUI", &selectui::asakusanightUI)
+            .setting("shibakouenUI", &selectui::shibakouenUI)
+            .setting("shibakouennaightresultUI", &selectui::shibakouennaightresultUI)
+            .setting("ginzaresultUI", &selectui::ginzaresultUI)
+            .setting("ginzanightresultUI", &selectui::ginzanightresultUI)
+            .setting("kabukityouresultUI", &selectui::kabukityouresultUI)
+            .setting("kabukityounightresultUI", &selectui::kabukityounightresultUI)
+            .build());
+  r.add(engine::class_def<taxiui>("taxiui")
+            .setting("shibakouenUI", &taxiui::shibakouenUI)
+            .setting("shibakouenUI2", &taxiui::shibakouenUI2)
+            .setting("ginzaresultUI", &taxiui::ginzaresultUI)
+            .setting("ginzaresultUI2", &taxiui::ginzaresultUI2)
+            .setting("kabukityouresultUI", &taxiui::kabukityouresultUI)
+            .setting("kabukityouresultUI2", &taxiui::kabukityouresultUI2)
+            .build());
+  engine::class_info gate = engine::class_def<twaelui>("twaelui").setting("twaelUI", &twaelui::twaelUI).build();
+  add_best_pairs<twaelui>(gate, "highScore", false);
+  r.add(std::move(gate));
+}
+
+}  // namespace game

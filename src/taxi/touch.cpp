@@ -1,0 +1,55 @@
+#include "taxi/touch.h"
+
+#include <utility>
+
+#include "platform/runtime/runtime.h"
+#include "shell/labels.h"
+#include "shell/resultbutton.h"
+
+namespace game {
+
+namespace {
+
+template <std::size_t... K>
+std::array<bool*, sizeof...(K)> touch_flags(std::index_sequence<K...>) {
+  return {&touch<K>::flag...};
+}
+
+std::array<bool*, touch_table.size()>& flags() {
+  static auto all = touch_flags(std::make_index_sequence<touch_table.size()>{});
+  return all;
+}
+
+}  // namespace
+
+bool& touch_flag(std::size_t k) { return *flags().at(k); }
+
+float mentality_step(engine::component& counter, float& mencount, bool& pouse,
+                     const char* prefix) {
+  float change = 0;
+  for (std::size_t k = 0; k < touch_table.size(); ++k) {
+    if (*flags()[k]) {
+      change = touch_table[k].change;
+      break;
+    }
+  }
+  mencount += change;
+  if (mencount < 0) mencount = 0;
+  else if (mencount > 10) mencount = 10;
+  counter.owner().set_text(label_text(prefix, mencount));
+  for (bool* f : flags()) *f = false;
+
+  engine::runtime& rt = counter.rt();
+  if (resultbutton::result) {
+    pouse = false;  // the run is over: the clock is the dead zone's now
+  } else if (mencount <= 0) {
+    pouse = true;
+    rt.set_speed(0);
+  } else {
+    pouse = false;
+    rt.set_speed(1);
+  }
+  return change;
+}
+
+}  // namespace game
