@@ -34,7 +34,7 @@ struct body_record {
   float mass = 0.0f;  // > 0: set by the game, kept whatever the colliders weigh
   std::vector<std::unique_ptr<collider_record>> colliders;  // stable addresses for user data
   b2Vec2 pending_force{0.0f, 0.0f};
-  bool has_pending_force = false;
+  bool has_pending_force = false;  // listed in box2d_world::forced_
 };
 
 collider_record* record_of(b2Fixture* f) {
@@ -206,6 +206,7 @@ class box2d_world final : public physics_world {
     body_record* rec = find(body);
     if (!rec) return;
     rec->pending_force += metres(f);  // mass x units/s^2 -> kg x m/s^2
+    if (!rec->has_pending_force) forced_.push_back(body);
     rec->has_pending_force = true;
   }
 
@@ -226,12 +227,14 @@ class box2d_world final : public physics_world {
   // are handed out once the world is unlocked again.
   void step(float dt, std::vector<contact_event>& out) override {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-    for (auto& [id, rec] : bodies_) {
-      if (!rec.has_pending_force) continue;
-      rec.body->ApplyForceToCenter(rec.pending_force, true);
-      rec.pending_force.SetZero();
-      rec.has_pending_force = false;
+    for (int id : forced_) {
+      body_record* rec = find(id);  // gone or put to sleep since: nothing to apply
+      if (!rec || !rec->has_pending_force) continue;
+      rec->body->ApplyForceToCenter(rec->pending_force, true);
+      rec->pending_force.SetZero();
+      rec->has_pending_force = false;
     }
+    forced_.clear();
     world_.Step(dt, velocity_iterations, position_iterations);
     contacts_.hand_out(out);
   }
@@ -276,6 +279,7 @@ class box2d_world final : public physics_world {
   b2World world_;
   contact_collector contacts_;
   std::unordered_map<int, body_record> bodies_;
+  std::vector<int> forced_;  // bodies with a force for the next step
   int next_id_ = 0;
 };
 
