@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Prints one Markdown table from Google Benchmark JSON files.
+
+A row named .../engine/... is set beside its twin .../box2d/... (bare Box2D
+in the same process) and shows the ratio of the two times.
+"""
+import json
+import sys
+
+UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+SKIP = {"iterations", "real_time", "cpu_time", "time_unit", "name", "run_name", "run_type",
+        "repetitions", "repetition_index", "threads", "family_index",
+        "per_family_instance_index", "aggregate_name", "aggregate_unit", "error_occurred",
+        "error_message", "label"}
+
+
+def nice_time(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
+def nice_number(x):
+    if isinstance(x, float) and not x.is_integer():
+        return f"{x:.4g}"
+    return f"{int(x)}"
+
+
+def main(paths):
+    rows = []
+    context = None
+    for path in paths:
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError) as e:
+            print(f"table: cannot read {path}: {e}", file=sys.stderr)
+            continue
+        context = context or data.get("context")
+        rows.extend(b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration")
+
+    seconds = {b["name"]: b["real_time"] * UNITS.get(b.get("time_unit", "ns"), 1e-9) for b in rows}
+    print("| benchmark | time per iteration | vs bare Box2D | figures |")
+    print("| --- | ---: | ---: | --- |")
+    for b in rows:
+        name = b["name"]
+        if b.get("error_occurred"):
+            print(f"| {name} | failed | | {b.get('error_message', '')} |")
+            continue
+        twin = name.replace("/engine", "/box2d", 1)
+        ratio = f"{seconds[name] / seconds[twin]:.2f}x" if twin != name and seconds.get(twin) else ""
+        figures = ", ".join(f"{k} {nice_number(v)}" for k, v in b.items()
+                            if k not in SKIP and isinstance(v, (int, float)))
+        if b.get("label"):
+            figures = ", ".join(x for x in (b["label"], figures) if x)
+        print(f"| {name} | {nice_time(seconds[name])} | {ratio} | {figures} |")
+    if context:
+        print()
+        print(f"Host: {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs at "
+              f"{context.get('mhz_per_cpu', '?')} MHz, built {context.get('library_build_type', '?')} "
+              f"benchmark library, {context.get('date', '')}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
