@@ -1,15 +1,247 @@
+// The SDL2 presenters: a letterboxed window with input, and an offscreen
+// software renderer for screenshots without a display.
 #include "platform/present/sdl_presenter.h"
 
-namespace engine {
+#include <SDL.h>
+#include <SDL_image.h>
 
-std::unique_ptr<presenter> make_window_presenter(const window_options&, std::string& error) {
-  error = "window not available yet";
-  return nullptr;
+#include <iostream>
+
+#include "platform/present/painter.h"
+
+namespace engine {
+namespace {
+
+log_fn or_stderr(log_fn log) {
+  if (log) return log;
+  return [](const std::string& line) { std::cerr << line << '\n'; };
 }
-std::unique_ptr<presenter> make_offscreen_presenter(std::string, std::string& error, log_fn) {
-  error = "offscreen rendering not available yet";
-  return nullptr;
+
+bool save_png(SDL_Surface* surface, const std::string& path, std::string& error) {
+  if (IMG_SavePNG(surface, path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + IMG_GetError();
+    return false;
+  }
+  return true;
 }
-std::unique_ptr<audio_device> make_sdl_audio(std::string, bool, log_fn) { return make_null_audio(); }
+
+class window_presenter final : public presenter {
+ public:
+  window_presenter(SDL_Window* window, SDL_Renderer* renderer, const window_options& options)
+      : window_(window), renderer_(renderer), painter_(renderer, options.assets_dir,
+                                                       or_stderr(options.log)) {}
+
+  ~window_presenter() override {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  void poll(input_events& ev) override {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // Events come in window points; the canvas is letterboxed in those too.
+    const letterbox box = fit_canvas(static_cast<float>(ww), static_cast<float>(wh));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: ev.quit = true; break;
+        case SDL_APP_WILLENTERBACKGROUND: ev.focus_lost = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: ev.focus_gained = true; break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: painter_.drop_caches(); break;
+        case SDL_WINDOWEVENT: window_event(e.window, ev); break;
+        case SDL_KEYDOWN: key(e.key, true, ev); break;
+        case SDL_KEYUP: key(e.key, false, ev); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          // Touches also arrive as fingers; take them there only.
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+            pointer(box.to_canvas({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}),
+                    e.type == SDL_MOUSEBUTTONDOWN ? 1 : -1, ev);
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0)
+            pointer(box.to_canvas({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}),
+                    0, ev);
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: finger(e.tfinger, e.type, box, ww, wh, ev); break;
+        default: break;
+      }
+    }
+    ev.pointer_held = held_;
+    ev.pointer = pointer_;
+  }
+
+  void draw(const frame_view& view) override {
+    last_ = view;
+    drawn_ = true;
+    paint();
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Draws the last frame again (not presented) and reads it back at the
+  // drawable size: exactly what the window shows.
+  bool screenshot(const std::string& path, std::string& error) override {
+    if (!drawn_) {
+      error = "no frame drawn yet";
+      return false;
+    }
+    auto [w, h] = paint();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+      error = SDL_GetError();
+      return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (!ok) error = std::string("cannot read the window: ") + SDL_GetError();
+    ok = ok && save_png(s, path, error);
+    SDL_FreeSurface(s);
+    return ok;
+  }
+
+  bool has_window() const override { return true; }
+
+ private:
+  std::pair<int, int> paint() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);  // drawable pixels: sharp on high-DPI
+    painter_.paint(last_, w, h);
+    return {w, h};
+  }
+
+  void window_event(const SDL_WindowEvent& w, input_events& ev) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN: ev.focus_lost = true; break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SHOWN: ev.focus_gained = true; break;
+      default: break;
+    }
+  }
+
+  void key(const SDL_KeyboardEvent& k, bool down, input_events& ev) {
+    if (k.repeat) return;
+    const std::string name = SDL_GetKeyName(k.keysym.sym);
+    if (down && k.keysym.sym == SDLK_F11) toggle_fullscreen();
+    if (down && (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK)) ev.back = true;
+    if (name.empty()) return;
+    (down ? ev.keys_down : ev.keys_up).push_back(name);
+  }
+
+  void toggle_fullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // `edge`: 1 went down, -1 went up, 0 moved.
+  void pointer(vec2 at, int edge, input_events& ev) {
+    pointer_ = at;
+    if (edge > 0 && !held_) ev.pointer_down = true, held_ = true;
+    if (edge < 0 && held_) ev.pointer_up = true, held_ = false;
+  }
+
+  // The first finger down is the pointer until it lifts.
+  void finger(const SDL_TouchFingerEvent& f, Uint32 type, const letterbox& box, int ww, int wh,
+              input_events& ev) {
+    const vec2 at = box.to_canvas({f.x * static_cast<float>(ww), f.y * static_cast<float>(wh)});
+    if (type == SDL_FINGERDOWN && finger_ < 0) {
+      finger_ = f.fingerId;
+      pointer(at, 1, ev);
+    } else if (f.fingerId == finger_) {
+      if (type == SDL_FINGERUP) finger_ = -1;
+      pointer(at, type == SDL_FINGERUP ? -1 : 0, ev);
+    }
+  }
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  painter painter_;
+  frame_view last_;
+  bool drawn_ = false;
+  bool held_ = false;
+  vec2 pointer_;
+  SDL_FingerID finger_ = -1;
+};
+
+class offscreen_presenter final : public presenter {
+ public:
+  offscreen_presenter(SDL_Surface* surface, SDL_Renderer* renderer, const std::string& assets_dir,
+                      log_fn log)
+      : surface_(surface), renderer_(renderer), painter_(renderer, assets_dir, std::move(log)) {}
+
+  ~offscreen_presenter() override {
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+  }
+
+  void poll(input_events&) override {}  // the console drives input
+
+  void draw(const frame_view& view) override {
+    painter_.paint(view, surface_->w, surface_->h);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool screenshot(const std::string& path, std::string& error) override {
+    return save_png(surface_, path, error);
+  }
+
+  bool has_window() const override { return false; }
+
+ private:
+  SDL_Surface* surface_;
+  SDL_Renderer* renderer_;
+  painter painter_;
+};
+
+}  // namespace
+
+std::unique_ptr<presenter> make_window_presenter(const window_options& options, std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, std::max(options.width, 160),
+                                        std::max(options.height, 90), flags);
+  if (!window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  Uint32 render_flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, render_flags);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  return std::make_unique<window_presenter>(window, renderer, options);
+}
+
+std::unique_ptr<presenter> make_offscreen_presenter(std::string assets_dir, std::string& error,
+                                                    log_fn log) {
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(canvas_width),
+                                     static_cast<int>(canvas_height), 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    error = std::string("cannot render offscreen: ") + SDL_GetError();
+    if (surface) SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::make_unique<offscreen_presenter>(surface, renderer, assets_dir,
+                                               or_stderr(std::move(log)));
+}
 
 }  // namespace engine

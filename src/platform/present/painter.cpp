@@ -1,0 +1,217 @@
+#include "platform/present/painter.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/present/art.h"
+
+namespace engine {
+namespace {
+
+constexpr std::uint64_t keep_unused_frames = 180;  // about 3 s at 60 fps
+constexpr int max_texture_side = 4096;
+
+SDL_Color to_sdl(rgba c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+}  // namespace
+
+Uint8 channel(float v) {
+  if (!(v > 0.0f)) return 0;  // NaN too
+  if (v >= 1.0f) return 255;
+  return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+painter::painter(SDL_Renderer* renderer, std::string assets_dir, log_fn log)
+    : renderer_(renderer),
+      art_dir_(assets_dir + "/art"),
+      log_(log),
+      text_(renderer, assets_dir + "/fonts", log) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+painter::~painter() { drop_caches(); }
+
+void painter::drop_caches() {
+  for (auto& [_, t] : sprites_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  sprites_.clear();
+  text_.drop();
+}
+
+// Rasterised once per art and pixel size, from the SVG read through SDL_RWops.
+const cached_texture* painter::sprite_texture(const std::string& art, int w, int h) {
+  w = std::clamp(w, 1, max_texture_side);
+  h = std::clamp(h, 1, max_texture_side);
+  const std::string key = art + "\x1f" + std::to_string(w) + "x" + std::to_string(h);
+  auto it = sprites_.find(key);
+  if (it == sprites_.end()) {
+    cached_texture made;
+    const std::string path = art_dir_ + "/" + art + ".svg";
+    std::string svg;
+    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
+      Sint64 size = SDL_RWsize(file);
+      if (size > 0) {
+        svg.resize(static_cast<std::size_t>(size));
+        svg.resize(SDL_RWread(file, svg.data(), 1, svg.size()));
+      }
+      SDL_RWclose(file);
+    }
+    std::string why;
+    if (svg.empty()) {
+      if (warned_.emplace(art, true).second) log_("art: cannot read " + path);
+    } else {
+      if (!check_art(svg, why) && warned_.emplace(art, true).second) log_("art: " + path + " " + why);
+      SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+      if (SDL_Surface* s = IMG_LoadSizedSVG_RW(mem, w, h)) {
+        made.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        made.w = s->w;
+        made.h = s->h;
+        SDL_FreeSurface(s);
+        if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+      } else if (warned_.emplace(art, true).second) {
+        log_("art: cannot rasterise " + path + ": " + IMG_GetError());
+      }
+      SDL_RWclose(mem);
+    }
+    it = sprites_.emplace(key, made).first;
+  }
+  it->second.last_used = frame_;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s) {
+  const cached_texture* t = sprite_texture(item.art, static_cast<int>(std::lround(std::abs(s.x))),
+                                           static_cast<int>(std::lround(std::abs(s.y))));
+  if (!t) return;
+  SDL_SetTextureColorMod(t->texture, channel(item.color.r), channel(item.color.g),
+                         channel(item.color.b));
+  SDL_SetTextureAlphaMod(t->texture, channel(item.color.a));
+  SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x), std::abs(s.y)};
+  int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -item.rotation, nullptr,
+                    static_cast<SDL_RendererFlip>(flip));
+}
+
+// Every shape is a convex outline filled as a triangle fan from its centre.
+void painter::draw_shape(shape::kind form, vec2 c, vec2 s, float corner, float angle, rgba color) {
+  const float hw = std::abs(s.x) * 0.5f;
+  const float hh = std::abs(s.y) * 0.5f;
+  if (hw <= 0.0f || hh <= 0.0f) return;
+  std::vector<vec2> outline;
+  constexpr float tau = 2.0f * std::numbers::pi_v<float>;
+  if (form == shape::kind::circle) {
+    const int n = std::clamp(static_cast<int>(std::max(hw, hh) * 0.8f), 24, 96);
+    for (int i = 0; i < n; ++i)
+      outline.push_back({hw * std::cos(tau * i / n), hh * std::sin(tau * i / n)});
+  } else if (form == shape::kind::panel && corner > 0.0f) {
+    const float r = std::min({corner, hw, hh});
+    const vec2 centres[4] = {{hw - r, hh - r}, {-(hw - r), hh - r}, {-(hw - r), -(hh - r)},
+                             {hw - r, -(hh - r)}};
+    constexpr int steps = 8;
+    for (int q = 0; q < 4; ++q)
+      for (int i = 0; i <= steps; ++i) {
+        const float a = tau * 0.25f * (q + static_cast<float>(i) / steps);
+        outline.push_back({centres[q].x + r * std::cos(a), centres[q].y + r * std::sin(a)});
+      }
+  } else {
+    outline = {{hw, hh}, {-hw, hh}, {-hw, -hh}, {hw, -hh}};
+  }
+  // Screen y runs down, so a counter-clockwise turn is a negative screen angle.
+  const float rad = -angle * std::numbers::pi_v<float> / 180.0f;
+  const float cs = std::cos(rad), sn = std::sin(rad);
+  const SDL_Color col = to_sdl(color);
+  std::vector<SDL_Vertex> v;
+  v.push_back({{c.x, c.y}, col, {0, 0}});
+  for (vec2 p : outline)
+    v.push_back({{c.x + p.x * cs - p.y * sn, c.y + p.x * sn + p.y * cs}, col, {0, 0}});
+  std::vector<int> idx;
+  const int n = static_cast<int>(outline.size());
+  for (int i = 0; i < n; ++i) idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % n});
+  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                     static_cast<int>(idx.size()));
+}
+
+void painter::draw_label(const std::string& text, float px, rgba color, label::align alignment,
+                         vec2 c, vec2 s, float angle) {
+  const cached_texture* t =
+      text_.get(text, static_cast<int>(std::lround(px)), to_sdl(color), frame_);
+  if (!t) return;
+  SDL_SetTextureAlphaMod(t->texture, channel(color.a));
+  const float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+  float left = c.x - w * 0.5f;
+  if (alignment == label::align::left) left = c.x - std::abs(s.x) * 0.5f;
+  if (alignment == label::align::right) left = c.x + std::abs(s.x) * 0.5f - w;
+  SDL_FRect dst{left, c.y - h * 0.5f, w, h};
+  SDL_FPoint pivot{c.x - left, h * 0.5f};  // turns about the label's own centre
+  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot, SDL_FLIP_NONE);
+}
+
+void painter::draw_slider(const draw_item& item, vec2 c, vec2 s, float scale) {
+  const float corner = std::abs(s.y) * 0.5f;
+  rgba track{0.15f, 0.15f, 0.18f, 0.85f * std::clamp(item.color.a, 0.0f, 1.0f)};
+  draw_shape(shape::kind::panel, c, s, corner, item.rotation, track);
+  const float f = std::isfinite(item.fraction) ? std::clamp(item.fraction, 0.0f, 1.0f) : 0.0f;
+  const float inset = 3.0f * scale;
+  vec2 fill{(std::abs(s.x) - 2 * inset) * f, std::abs(s.y) - 2 * inset};
+  if (fill.x <= 0.0f || fill.y <= 0.0f) return;
+  vec2 at{c.x - (std::abs(s.x) - 2 * inset) * 0.5f + fill.x * 0.5f, c.y};
+  draw_shape(shape::kind::panel, at, fill, fill.y * 0.5f, 0.0f, item.color);
+}
+
+void painter::paint(const frame_view& view, int out_w, int out_h) {
+  ++frame_;
+  const letterbox box = fit_canvas(static_cast<float>(out_w), static_cast<float>(out_h));
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect inside{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                  static_cast<int>(std::lround(box.width())),
+                  static_cast<int>(std::lround(box.height()))};
+  SDL_RenderSetClipRect(renderer_, &inside);
+  const SDL_Color bg = to_sdl(view.background);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+  SDL_RenderFillRect(renderer_, &inside);
+
+  const float unit = canvas_per_unit(view.camera);
+  for (const draw_item& item : view.items) {
+    const vec2 centre = item.canvas ? item.center : world_to_canvas(view.camera, item.center);
+    const float k = (item.canvas ? 1.0f : unit) * box.scale;  // output pixels per item unit
+    const vec2 c = box.to_output(centre);
+    const vec2 s{item.size.x * k, item.size.y * k};
+    switch (item.kind) {
+      case draw_item::what::sprite: draw_sprite(item, c, s); break;
+      case draw_item::what::shape:
+        draw_shape(item.form, c, s, item.corner * k, item.rotation, item.color);
+        break;
+      case draw_item::what::label: {
+        // World label sizes are hundredths of a unit, canvas ones reference pixels.
+        const float px = item.text_size * (item.canvas ? 1.0f : 0.01f) * k;
+        draw_label(item.text, px, item.color, item.alignment, c, s, item.rotation);
+        break;
+      }
+      case draw_item::what::slider: draw_slider(item, c, s, box.scale); break;
+    }
+  }
+  if (!view.overlay.empty()) {
+    const float px = 20.0f * box.scale;
+    const vec2 c = box.to_output({110.0f, 20.0f});
+    draw_shape(shape::kind::panel, c, {200.0f * box.scale, 30.0f * box.scale}, 6.0f * box.scale,
+               0.0f, {0.0f, 0.0f, 0.0f, 0.6f});
+    draw_label(view.overlay, px, {1.0f, 1.0f, 0.4f, 1.0f}, label::align::center, c,
+               {200.0f * box.scale, 30.0f * box.scale}, 0.0f);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+
+  std::erase_if(sprites_, [&](auto& entry) {
+    if (frame_ - entry.second.last_used <= keep_unused_frames) return false;
+    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+    return true;
+  });
+  text_.evict(frame_, keep_unused_frames);
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// Draws a frame_view with any SDL renderer (a window's or a software one on
+// a surface): letterbox, camera, sprites, shapes, labels, sliders, overlay.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+
+#include "platform/present/text.h"
+#include "platform/present/viewport.h"
+
+namespace engine {
+
+class painter {
+ public:
+  painter(SDL_Renderer* renderer, std::string assets_dir, log_fn log);
+  ~painter();
+  painter(const painter&) = delete;
+  painter& operator=(const painter&) = delete;
+
+  // Draws the whole output of `out_w` x `out_h` pixels (bars included).
+  void paint(const frame_view& view, int out_w, int out_h);
+  // The renderer lost its textures (device or targets reset).
+  void drop_caches();
+  std::size_t cached_sprites() const { return sprites_.size(); }
+  std::size_t cached_labels() const { return text_.size(); }
+
+ private:
+  const cached_texture* sprite_texture(const std::string& art, int w, int h);
+  void draw_sprite(const draw_item& item, vec2 c, vec2 s);
+  void draw_shape(shape::kind form, vec2 c, vec2 s, float corner, float angle, rgba color);
+  void draw_label(const std::string& text, float px, rgba color, label::align alignment, vec2 c,
+                  vec2 s, float angle);
+  void draw_slider(const draw_item& item, vec2 c, vec2 s, float scale);
+
+  SDL_Renderer* renderer_;
+  std::string art_dir_;
+  log_fn log_;
+  text_cache text_;
+  std::map<std::string, cached_texture> sprites_;
+  std::map<std::string, bool> warned_;
+  std::uint64_t frame_ = 0;
+};
+
+// Clamps a colour channel kept as set to a byte.
+Uint8 channel(float v);
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+// The SDL2_mixer audio device: one music stream and 16 effect channels, all
+// clips synthesised at start from the recipes in assets/sounds.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "platform/present/sdl_presenter.h"
+#include "platform/present/synth.h"
+
+namespace engine {
+namespace {
+
+constexpr int effect_channels = 16;
+
+struct clip {
+  std::vector<std::uint8_t> wav;  // kept alive: the music streams from it
+  Mix_Chunk* chunk = nullptr;
+  Mix_Music* music = nullptr;
+};
+
+class sdl_audio final : public audio_device {
+ public:
+  sdl_audio(const std::string& assets_dir, log_fn log) : log_(std::move(log)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      say(std::string("audio: no audio device (") + SDL_GetError() + "); running silent");
+      return;
+    }
+    if (Mix_OpenAudio(synth_rate, AUDIO_S16SYS, 2, 1024) != 0) {
+      say(std::string("audio: no audio device (") + Mix_GetError() + "); running silent");
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    open_ = true;
+    Mix_AllocateChannels(effect_channels);
+    load_recipes(assets_dir + "/sounds");
+  }
+
+  ~sdl_audio() override {
+    if (!open_) return;
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    for (auto& [_, c] : clips_) {
+      if (c.music) Mix_FreeMusic(c.music);
+      if (c.chunk) Mix_FreeChunk(c.chunk);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  void play_music(const std::string& name) override {
+    clip* c = find(name);
+    if (!c) return;
+    if (!c->music) {
+      c->music = Mix_LoadMUS_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
+      if (!c->music) return say_once(name, std::string("cannot stream: ") + Mix_GetError());
+    }
+    Mix_PlayMusic(c->music, -1);
+    if (paused_) Mix_PauseMusic();
+  }
+
+  void stop_music() override {
+    if (open_) Mix_HaltMusic();
+  }
+
+  void play_effect(const std::string& name) override {
+    clip* c = find(name);
+    if (!c || paused_) return;
+    if (!c->chunk) {
+      c->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
+      if (!c->chunk) return say_once(name, std::string("cannot load: ") + Mix_GetError());
+    }
+    Mix_PlayChannel(-1, c->chunk, 0);  // -1: first free channel, so effects overlap
+  }
+
+  void pause_all(bool paused) override {
+    paused_ = paused;
+    if (!open_) return;
+    if (paused) {
+      Mix_Pause(-1);
+      Mix_PauseMusic();
+    } else {
+      Mix_Resume(-1);
+      Mix_ResumeMusic();
+    }
+  }
+
+ private:
+  void say(const std::string& line) {
+    if (log_) log_(line);
+    else std::cerr << line << '\n';
+  }
+  void say_once(const std::string& name, const std::string& what) {
+    if (warned_.emplace(name, true).second) say("audio: clip \"" + name + "\": " + what);
+  }
+
+  clip* find(const std::string& name) {
+    if (!open_) return nullptr;
+    auto it = clips_.find(name);
+    if (it == clips_.end()) {
+      say_once(name, "no recipe in assets/sounds");
+      return nullptr;
+    }
+    return &it->second;
+  }
+
+  void load_recipes(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {
+      if (file.path().extension() != ".json") continue;
+      std::ifstream in(file.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string error;
+      auto samples = synthesise(text.str(), error);
+      if (samples.empty()) {
+        say(file.path().string() + ": " + error);
+        continue;
+      }
+      clips_[file.path().stem().string()].wav = wav_bytes(samples);
+    }
+    if (ec) say("audio: cannot read " + dir + ": " + ec.message());
+  }
+
+  log_fn log_;
+  bool open_ = false;
+  bool paused_ = false;
+  std::map<std::string, clip> clips_;
+  std::map<std::string, bool> warned_;
+};
+
+}  // namespace
+
+std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log) {
+  if (mute) return make_null_audio();
+  return std::make_unique<sdl_audio>(assets_dir, std::move(log));
+}
+
+}  // namespace engine
