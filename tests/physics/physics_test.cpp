@@ -135,6 +135,23 @@ TEST(physics_contacts, disabled_colliders_and_bodies_give_no_contact_until_enabl
   EXPECT_TRUE(reported(run(*w, 1), ent(1), ent(3), true));
 }
 
+// Box2D skips contacts between a sleeping body and a static one: a sleeper
+// put onto a static trigger by the game must wake and report it, while
+// writing back the position it already has keeps it asleep.
+TEST(physics_contacts, sleeping_body_moved_onto_a_static_trigger_reports_it) {
+  auto w = make_physics_world(0.1f, {0, -10});
+  const int zone = w->create_body(ent(1), make_body(body_def::kind::static_body), {50, 0}, 0);
+  w->add_collider(zone, ent(1), box({4, 4}, true), {});
+  const int taxi = w->create_body(ent(2), make_body(body_def::kind::dynamic_body), {0, 3.3f}, 0);
+  w->add_collider(taxi, ent(2), box({1, 1}), {});
+  w->sleep(taxi);
+
+  w->set_transform(taxi, w->position(taxi), w->rotation(taxi));
+  EXPECT_FALSE(w->awake(taxi));
+  w->set_transform(taxi, {50, 0}, 0);
+  EXPECT_TRUE(reported(run(*w, 1), ent(1), ent(2), true));
+}
+
 // A force acts for the one step after it was added: v changes by F/m*dt,
 // and the step after leaves the velocity alone. Same in units at any scale.
 TEST(physics_forces, force_acts_for_one_step_only) {

@@ -175,9 +175,18 @@ class box2d_world final : public physics_world {
     if (restored) rec->body->SetTransform(rec->body->GetPosition(), rec->body->GetAngle());
   }
 
+  // A body moved by the game wakes, so a sleeping one meets what it was put
+  // onto; putting it where it already is changes nothing (a sleeper sleeps on).
   void set_transform(int body, vec2 position, float rotation_degrees) override {
-    if (body_record* rec = find(body))
-      rec->body->SetTransform(metres(position), rotation_degrees / degrees_per_radian);
+    body_record* rec = find(body);
+    if (!rec) return;
+    // Compared as the game reads them, so a position read and written back is "no move".
+    const vec2 now = units(rec->body->GetPosition());
+    if (now.x == position.x && now.y == position.y &&
+        rec->body->GetAngle() * degrees_per_radian == rotation_degrees)
+      return;
+    rec->body->SetTransform(metres(position), rotation_degrees / degrees_per_radian);
+    if (rec->body->GetType() != b2_staticBody) rec->body->SetAwake(true);
   }
 
   vec2 position(int body) const override {
