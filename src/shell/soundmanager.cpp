@@ -71,12 +71,10 @@ void soundmanager::SEPlay(SEType type) {
 
 namespace {
 
-bool missed_once = false;
-
 soundmanager* registered(const engine::component* caller) {
   if (soundmanager::Soundmanager != nullptr) return soundmanager::Soundmanager;
-  if (caller != nullptr && !missed_once) {
-    missed_once = true;
+  if (caller != nullptr && !soundmanager::missing_reported) {
+    soundmanager::missing_reported = true;
     caller->rt().log("soundmanager: no sound manager registered; sounds are skipped");
   }
   return nullptr;

@@ -19,6 +19,7 @@ class soundmanager : public engine::component {
  public:
   static inline soundmanager* Soundmanager = nullptr;  // the registered instance
   static inline BGMType playingBGM = BGMType::None;     // kind last started
+  static inline bool missing_reported = false;         // a call found no instance, and said so
 
   // Sound recipes named by the scene.
   std::string bgmInTitle;

@@ -5,6 +5,7 @@
 #include "shell/labels.h"
 #include "shell/playtokenad.h"
 #include "shell/soundmanager.h"
+#include "shell/tokens.h"
 #include "shell/ui.h"
 
 namespace game {
@@ -15,7 +16,7 @@ void token_display::show_and_grant(std::int32_t count, std::int32_t grant) {
   auto& flag = voreladsshown_state::playtokenad;
   if (flag) {
     engine::store& s = rt().store();
-    playtoken = s.get_int(keys::playtoken) + grant;
+    playtoken = add_tokens(s.get_int(keys::playtoken), grant);
     s.set_int(keys::playtoken, playtoken);
   }
   flag = false;

@@ -1,0 +1,115 @@
+// The one sound manager: registration across scene loads, music by kind,
+// effects by kind, and callers without a registered instance.
+#include <string>
+#include <vector>
+
+#include "platform/present/presenter.h"
+#include "shell/fixture.h"
+
+namespace game {
+namespace {
+
+using testing::scene_of;
+
+// Records which clips reached the device.
+class recording_audio : public engine::audio_device {
+ public:
+  std::vector<std::string> played;
+  void play_music(const std::string& clip) override { played.push_back("music " + clip); }
+  void stop_music() override { played.push_back("stop"); }
+  void play_effect(const std::string& clip) override { played.push_back("effect " + clip); }
+  void pause_all(bool) override {}
+};
+
+std::string manager(const std::string& name, const std::string& prefix) {
+  std::string c = R"({"class": "soundmanager")";
+  for (const char* f : {"bgmInTitle", "bgmInGame", "seLevelClear", "seGameOver", "seShoot", "seHit",
+                        "seItemGet", "seHitMe"})
+    c += std::string(R"(, ")") + f + R"(": ")" + prefix + f + "\"";
+  return R"({"name": ")" + name + R"(", "components": [)" + c + "]}";
+}
+
+class sound : public testing::scene_test {
+ protected:
+  void SetUp() override {
+    scene_test::SetUp();
+    rt().audio().set_device(&device);
+  }
+  void TearDown() override {
+    rt().audio().set_device(nullptr);
+    scene_test::TearDown();
+  }
+  recording_audio device;
+};
+
+TEST_F(sound, music_of_the_kind_playing_is_not_restarted) {
+  load("one", scene_of({manager("Sound", "first.")}));
+  ASSERT_NE(soundmanager::Soundmanager, nullptr);
+  play_bgm(BGMType::Title);
+  play_bgm(BGMType::Title);  // e.g. the title scene loaded again
+  play_bgm(BGMType::InGame);
+  EXPECT_EQ(sounds(), (std::vector<std::string>{"music Title", "music InGame"}));
+  EXPECT_EQ(soundmanager::playingBGM, BGMType::InGame);
+
+  stop_bgm();  // a shooter game over
+  EXPECT_EQ(soundmanager::playingBGM, BGMType::None);
+  play_bgm(BGMType::InGame);  // starts again from its beginning
+  EXPECT_EQ(sounds(), (std::vector<std::string>{"music stop", "music InGame"}));
+  EXPECT_EQ(device.played.back(), "music first.bgmInGame");
+}
+
+TEST_F(sound, second_copy_removes_itself_and_the_first_keeps_playing) {
+  scene_file("other", scene_of({manager("Sound2", "second."), R"({"name": "Marker"})"}));
+  load("one", scene_of({manager("Sound", "first.")}));
+  soundmanager* first = soundmanager::Soundmanager;
+  ASSERT_NE(first, nullptr);
+  play_bgm(BGMType::Title);
+
+  load("other");
+  frame();
+  EXPECT_EQ(soundmanager::Soundmanager, first);
+  EXPECT_NE(rt().find_by_name("Sound"), nullptr);  // kept across the load
+  EXPECT_EQ(rt().find_by_name("Sound2"), nullptr);
+  play_bgm(BGMType::Title);
+  play_se(SEType::Hit);
+  EXPECT_EQ(device.played, (std::vector<std::string>{"music first.bgmInTitle", "effect first.seHit"}));
+}
+
+TEST_F(sound, every_effect_plays_its_own_clip_and_effects_overlap) {
+  load("one", scene_of({manager("Sound", "")}));
+  for (int k = 0; k <= 5; ++k) play_se(static_cast<SEType>(k));
+  play_se(static_cast<SEType>(6));  // outside the six kinds: nothing
+  EXPECT_EQ(device.played,
+            (std::vector<std::string>{"effect seLevelClear", "effect seGameOver", "effect seShoot",
+                                      "effect seHit", "effect seItemGet", "effect seHitMe"}));
+  EXPECT_EQ(sounds(), (std::vector<std::string>{"effect LevelClear", "effect GameOver", "effect Shoot",
+                                                "effect Hit", "effect ItemGet", "effect HitMe"}));
+}
+
+TEST_F(sound, callers_without_an_instance_lose_only_the_sound) {
+  load("one", scene_of({R"({"name": "Marker", "components": [{"class": "resultbutton"}]})"}));
+  const engine::component* caller = rt().first<resultbutton>();
+  play_bgm(BGMType::Title, caller);
+  play_se(SEType::Hit, caller);
+  stop_bgm(caller);
+  EXPECT_TRUE(sounds().empty());
+  EXPECT_EQ(log().size(), 1u);  // said once, not per call
+}
+
+TEST_F(sound, removed_instance_is_no_longer_registered) {
+  load("one", scene_of({manager("Sound", "")}));
+  named("Sound").remove();
+  frame();
+  EXPECT_EQ(soundmanager::Soundmanager, nullptr);
+  play_se(SEType::Hit);  // no crash, no sound
+  EXPECT_TRUE(device.played.empty());
+
+  scene_file("two", scene_of({manager("Again", "again.")}));
+  load("two");
+  ASSERT_NE(soundmanager::Soundmanager, nullptr);  // a later copy may register
+  play_se(SEType::Hit);
+  EXPECT_EQ(device.played.back(), "effect again.seHit");
+}
+
+}  // namespace
+}  // namespace game
