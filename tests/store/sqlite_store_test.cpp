@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>  // to build fixture files the store itself would never write
 #include <unistd.h>
 
 #include <bit>
@@ -172,6 +173,16 @@ void make_store_with_rows(const fs::path& dir, int rows) {
   s->commit();
 }
 
+// Runs fixed fixture SQL on a database file.
+void run_sql(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
 struct damage_case {
   const char* name;
   std::function<void(const fs::path& dir)> make;
@@ -235,8 +246,54 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directory(d / "progress.db");
                       write_bytes(d / "progress.db" / "inside", "kept");
                     },
+                    true},
+        damage_case{"table_of_another_layout",
+                    [](const fs::path& d) {
+                      run_sql(d / "progress.db", "CREATE TABLE progress (name TEXT, value REAL);"
+                                                 "INSERT INTO progress VALUES ('playtoken', 3.0);");
+                    },
+                    true},
+        damage_case{"row_of_an_unknown_kind",
+                    [](const fs::path& d) {
+                      make_store_with_rows(d, 3);
+                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 7, 1);");
+                    },
+                    true},
+        damage_case{"row_with_text_bits",
+                    [](const fs::path& d) {
+                      make_store_with_rows(d, 3);
+                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 0, 'one');");
+                    },
+                    true},
+        damage_case{"integer_out_of_range",
+                    [](const fs::path& d) {
+                      make_store_with_rows(d, 3);
+                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 0, 4294967296);");
+                    },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(sqlite_store, other_tables_in_the_file_are_left_alone) {
+  temp_folder dir;
+  run_sql(dir.db(), "CREATE TABLE ranking (board TEXT, score INTEGER); INSERT INTO ranking VALUES ('Time', 37);");
+  log_lines log;
+  {
+    auto s = engine::open_store(dir.path.string(), log.fn());
+    s->set_int("playtoken", 10);
+    ASSERT_TRUE(s->commit());
+  }
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(damaged_copies(dir.path).empty());
+  EXPECT_EQ(engine::open_store(dir.path.string(), log.fn())->get_int("playtoken"), 10);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.db().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT score FROM ranking", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 37);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
 
 TEST(sqlite_store, damaged_file_keeps_its_wal_beside_it) {
   temp_folder dir;

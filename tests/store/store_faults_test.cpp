@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/store/store.h"
+#include "platform/store/store_testing.h"
+#include "store/temp_folder.h"
+
+namespace {
+
+using engine::store_testing::write_fault;
+using store_test::log_lines;
+using store_test::temp_folder;
+
+std::string key(int i) { return "key-with-a-long-name-" + std::to_string(i); }
+constexpr int key_count = 400;  // enough rows for a commit to span several pages
+
+struct fault_case {
+  const char* name;
+  write_fault fault;
+  int ok_writes;  // file writes that succeed before the fault: >0 fails a commit halfway
+  int changes;
+};
+
+class failing_writes : public ::testing::TestWithParam<fault_case> {
+ protected:
+  void TearDown() override { engine::store_testing::stop_failing_writes(); }
+};
+
+TEST_P(failing_writes, keep_changes_pending_log_once_and_recover) {
+  const auto& c = GetParam();
+  temp_folder dir;
+  log_lines log;
+  auto s = engine::store_testing::open_store_with_faults(dir.path.string(), log.fn());
+  for (int i = 0; i < key_count; ++i) s->set_int(key(i), 1);
+  const long before = engine::store_testing::file_writes();
+  ASSERT_TRUE(s->commit());
+  ASSERT_LT(c.ok_writes, engine::store_testing::file_writes() - before) << "the fault must land inside a commit";
+
+  engine::store_testing::fail_writes_after(c.ok_writes, c.fault);
+  for (int i = 0; i < c.changes; ++i) s->set_int(key(i), 2);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(s->commit()) << frame;
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("store: cannot save progress: ", 0), 0u) << log.lines[0];
+  EXPECT_EQ(s->get_int(key(0)), 2);  // the game still sees its own writes
+  EXPECT_EQ(s->writes(), 1u);
+  {
+    // Nothing of the failed commit reached the file, and the file is sound.
+    log_lines other;
+    auto reader = engine::open_store(dir.path.string(), other.fn());
+    for (int i = 0; i < key_count; ++i) ASSERT_EQ(reader->get_int(key(i)), 1) << i;
+    EXPECT_TRUE(other.lines.empty());
+  }
+
+  engine::store_testing::stop_failing_writes();
+  s->set_int("playtoken", 10);  // a frame's own change rides along with the pending ones
+  EXPECT_TRUE(s->commit());
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[1].rfind("store: saving progress again", 0), 0u) << log.lines[1];
+  EXPECT_EQ(s->writes(), 2u);
+  s.reset();
+
+  log_lines after;
+  auto reopened = engine::open_store(dir.path.string(), after.fn());
+  for (int i = 0; i < key_count; ++i) ASSERT_EQ(reopened->get_int(key(i)), i < c.changes ? 2 : 1) << i;
+  EXPECT_EQ(reopened->get_int("playtoken"), 10);
+  EXPECT_TRUE(after.lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(store_faults, failing_writes,
+                         ::testing::Values(fault_case{"disk_full_at_once", write_fault::disk_full, 0, 3},
+                                           fault_case{"io_error_at_once", write_fault::io_error, 0, 3},
+                                           fault_case{"disk_full_halfway", write_fault::disk_full, 3, key_count},
+                                           fault_case{"io_error_halfway", write_fault::io_error, 6, key_count}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two games on one data folder: both keep saving, and neither damages the file.
+TEST(store_faults, two_programs_share_one_folder_without_damage) {
+  temp_folder dir;
+  constexpr int frames = 200;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t kids[2];
+  for (int who = 0; who < 2; ++who) {
+    kids[who] = fork();
+    ASSERT_GE(kids[who], 0);
+    if (kids[who] == 0) {
+      close(go[1]);
+      char byte;
+      if (read(go[0], &byte, 1) < 0) _exit(90);  // start both at once
+      int trouble = 0;
+      auto s = engine::open_store(dir.path.string(), [&](const std::string&) { ++trouble; });
+      for (int f = 0; f < frames; ++f) {
+        s->set_int("game" + std::to_string(who) + "-" + std::to_string(f % 10), f);
+        s->set_int("shared", who * 1000 + f);
+        if (!s->commit()) ++trouble;
+      }
+      s.reset();
+      _exit(trouble > 80 ? 80 : trouble);
+    }
+  }
+  close(go[0]);
+  close(go[1]);  // releases both
+  for (pid_t kid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "log lines or failed commits in one program";
+  }
+  log_lines log;
+  auto s = engine::open_store(dir.path.string(), log.fn());
+  EXPECT_TRUE(log.lines.empty());
+  for (int who = 0; who < 2; ++who) {
+    for (int k = 0; k < 10; ++k) {
+      EXPECT_EQ(s->get_int("game" + std::to_string(who) + "-" + std::to_string(k), -1), frames - 10 + k);
+    }
+  }
+  auto shared = s->get_int("shared");
+  EXPECT_TRUE(shared == frames - 1 || shared == 1000 + frames - 1) << shared;
+}
+
+}  // namespace
