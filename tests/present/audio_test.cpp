@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/present/sdl_presenter.h"
+#include "present_fixture.h"
+
+using namespace engine;
+
+namespace {
+// Sets an environment variable for one test and puts the old value back.
+struct scoped_env {
+  scoped_env(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    setenv(name, value, 1);
+  }
+  ~scoped_env() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+}  // namespace
+
+TEST(audio, plays_music_and_overlapping_effects_on_the_dummy_driver) {
+  scoped_env driver("SDL_AUDIODRIVER", "dummy");
+  std::vector<std::string> log;
+  auto audio = make_sdl_audio(assets_dir(), false, [&](const std::string& l) { log.push_back(l); });
+  audio->play_music("title");
+  audio->play_effect("shoot");
+  audio->play_effect("hit");
+  audio->pause_all(true);
+  audio->play_effect("hit");
+  audio->pause_all(false);
+  audio->play_music("ingame");
+  audio->stop_music();
+  EXPECT_TRUE(log.empty()) << log.front();
+  // An unknown clip is named once, however often it is asked for.
+  audio->play_effect("nosuchclip");
+  audio->play_effect("nosuchclip");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("nosuchclip"), std::string::npos);
+}
+
+TEST(audio, without_a_device_the_game_runs_silent_and_says_so_once) {
+  scoped_env driver("SDL_AUDIODRIVER", "no_such_driver");
+  std::vector<std::string> log;
+  auto audio = make_sdl_audio(assets_dir(), false, [&](const std::string& l) { log.push_back(l); });
+  audio->play_music("title");
+  audio->play_effect("shoot");
+  audio->pause_all(true);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("running silent"), std::string::npos) << log[0];
+  log.clear();
+  make_sdl_audio(assets_dir(), true, [&](const std::string& l) { log.push_back(l); })->play_music("title");
+  EXPECT_TRUE(log.empty());
+}

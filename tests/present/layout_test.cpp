@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "platform/present/scripts.h"
+#include "platform/present/viewport.h"
+
+using engine::script;
+
+TEST(letterbox, canvas_keeps_16_9_centred_in_any_output) {
+  struct row {
+    float w, h, scale, x, y;
+  };
+  const row rows[] = {
+      {1280, 720, 1.0f, 0, 0},      {2560, 1440, 2.0f, 0, 0},  // high-DPI drawable
+      {1000, 1000, 0.78125f, 0, 218.75f},                    // bars above and below
+      {1920, 720, 1.0f, 320, 0},                             // bars left and right
+      {0, 0, 1.0f, 0, 0},                                    // minimised: no division by zero
+  };
+  for (const row& r : rows) {
+    auto box = engine::fit_canvas(r.w, r.h);
+    EXPECT_FLOAT_EQ(box.scale, r.scale) << r.w << "x" << r.h;
+    EXPECT_FLOAT_EQ(box.x, r.x) << r.w << "x" << r.h;
+    EXPECT_FLOAT_EQ(box.y, r.y) << r.w << "x" << r.h;
+  }
+  // A click on a bar lands outside the canvas; one inside maps back exactly.
+  auto box = engine::fit_canvas(1000, 1000);
+  EXPECT_LT(box.to_canvas({500, 100}).y, 0.0f);
+  auto p = box.to_canvas(box.to_output({1000, 600}));
+  EXPECT_FLOAT_EQ(p.x, 1000);
+  EXPECT_FLOAT_EQ(p.y, 600);
+}
+
+TEST(camera, world_y_runs_up_and_half_height_fills_the_canvas) {
+  engine::camera cam{{10, -2}, 5};
+  auto centre = engine::world_to_canvas(cam, {10, -2});
+  EXPECT_FLOAT_EQ(centre.x, 640);
+  EXPECT_FLOAT_EQ(centre.y, 360);
+  auto top_right = engine::world_to_canvas(cam, {10 + 5 * 16.0f / 9.0f, 3});
+  EXPECT_FLOAT_EQ(top_right.x, 1280);
+  EXPECT_NEAR(top_right.y, 0, 1e-4);
+}
+
+TEST(scripts, labels_split_into_runs_each_font_can_draw) {
+  struct row {
+    const char* text;
+    std::vector<engine::text_run> runs;
+  };
+  const row rows[] = {
+      {"Token:10", {{script::latin, "Token:10"}}},
+      {"ا ب ت", {{script::arabic, "ا ب ت"}}},
+      // The Japanese font has Latin glyphs, so the whole label is one run.
+      {"メンタル:3", {{script::japanese, "メンタル:3"}}},
+      {"漢字 and ascii", {{script::japanese, "漢字 and ascii"}}},
+      // Spaces between scripts stay off the edges of the Arabic run.
+      {"Next: ب", {{script::latin, "Next: "}, {script::arabic, "ب"}}},
+      {"ب 12", {{script::arabic, "ب"}, {script::latin, " 12"}}},
+      {" ب ", {{script::latin, " "}, {script::arabic, "ب"}, {script::latin, " "}}},
+      {"メ ب", {{script::japanese, "メ "}, {script::arabic, "ب"}}},
+      {"", {}},
+  };
+  for (const row& r : rows) {
+    auto runs = engine::split_runs(r.text);
+    ASSERT_EQ(runs.size(), r.runs.size()) << r.text;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].kind, r.runs[i].kind) << r.text << " run " << i;
+      EXPECT_EQ(runs[i].text, r.runs[i].text) << r.text << " run " << i;
+    }
+  }
+}
+
+TEST(scripts, broken_utf8_is_kept_and_never_read_past_the_end) {
+  for (std::string bad : {std::string("\xD8"), std::string("ab\xE3\x83"), std::string("\xFF\xFE x"),
+                          std::string("\xD8\x41")}) {
+    std::string joined;
+    for (auto& run : engine::split_runs(bad)) joined += run.text;
+    EXPECT_EQ(joined, bad);
+  }
+}

@@ -1,0 +1,157 @@
+// Offscreen frames written as PNG and read back, with no display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/present/image_file.h"
+#include "platform/present/sdl_presenter.h"
+#include "present_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct rgb {
+  int r, g, b;
+};
+rgb unpack(std::uint32_t p) { return {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)}; }
+bool near(rgb a, rgb b, int tol = 3) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+draw_item canvas_item(draw_item::what kind, vec2 center, vec2 size) {
+  draw_item d;
+  d.kind = kind;
+  d.canvas = true;
+  d.center = center;
+  d.size = size;
+  return d;
+}
+
+draw_item text_at(const std::string& text, vec2 center, float size = 48) {
+  draw_item d = canvas_item(draw_item::what::label, center, {400, 80});
+  d.text = text;
+  d.text_size = size;
+  return d;
+}
+
+class offscreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    presenter_ = make_offscreen_presenter(assets_dir(), error, [this](const std::string& line) {
+      log_.push_back(line);
+    });
+    ASSERT_TRUE(presenter_) << error;
+    view_.background = {0.1f, 0.2f, 0.3f, 1.0f};
+  }
+
+  image shot() {
+    presenter_->draw(view_);
+    const auto path = std::filesystem::path(::testing::TempDir()) / "present_shot.png";
+    std::string error;
+    EXPECT_TRUE(presenter_->screenshot(path.string(), error)) << error;
+    image img;
+    EXPECT_TRUE(read_image(path.string(), img, error)) << error;
+    return img;
+  }
+
+  // Pixels of the box that are not the background colour.
+  int changed(const image& img, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (!near(unpack(img.at(x, y)), background)) ++n;
+    return n;
+  }
+
+  const rgb background{26, 51, 77};
+  std::unique_ptr<presenter> presenter_;
+  frame_view view_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace
+
+TEST_F(offscreen, labels_in_every_script_draw_on_the_full_canvas) {
+  view_.items = {text_at("Token:10", {320, 120}), text_at("ا ب ت", {320, 360}),
+                 text_at("メンタル:3", {960, 360}), text_at("Next: ب", {960, 600})};
+  image img = shot();
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  EXPECT_TRUE(near(unpack(img.at(5, 5)), background));
+  EXPECT_GT(changed(img, 120, 80, 520, 160), 200) << "Latin";
+  EXPECT_GT(changed(img, 120, 320, 520, 400), 200) << "Arabic";
+  EXPECT_GT(changed(img, 760, 320, 1160, 400), 200) << "Japanese";
+  // Both runs of a mixed label draw: ink on each side of its centre.
+  EXPECT_GT(changed(img, 760, 560, 960, 640), 100) << "mixed, Latin side";
+  EXPECT_GT(changed(img, 960, 560, 1160, 640), 20) << "mixed, Arabic side";
+  EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(offscreen, world_items_follow_the_camera_with_y_up_and_colours_clamped) {
+  view_.camera = {{0, 0}, 5};  // 72 canvas px per unit
+  draw_item box;
+  box.kind = draw_item::what::shape;
+  box.center = {2, 2};
+  box.size = {1, 1};
+  box.color = {2.0f, -1.0f, 0.5f, 1.0f};  // kept as set, drawn clamped
+  view_.items = {box};
+  image img = shot();
+  EXPECT_TRUE(near(unpack(img.at(784, 216)), {255, 0, 128}));
+  EXPECT_TRUE(near(unpack(img.at(784, 504)), background));  // not mirrored
+  EXPECT_TRUE(near(unpack(img.at(784 + 40, 216)), background));  // half a unit is 36 px
+}
+
+TEST_F(offscreen, sprites_are_rasterised_from_svg_and_tinted) {
+  auto star = canvas_item(draw_item::what::sprite, {300, 360}, {200, 200});
+  star.art = "sandbox_star";
+  auto tinted = star;
+  tinted.center = {900, 360};
+  tinted.color = {0.3f, 0.9f, 1.4f, 1.0f};
+  view_.items = {star, tinted};
+  image img = shot();
+  EXPECT_TRUE(near(unpack(img.at(300, 340)), {255, 255, 255}, 30));
+  EXPECT_TRUE(near(unpack(img.at(900, 340)), {77, 230, 255}, 30));
+  EXPECT_GT(changed(img, 200, 260, 400, 460), 5000);
+}
+
+TEST_F(offscreen, sliders_fill_their_fraction_and_layers_draw_in_the_given_order) {
+  auto slider = canvas_item(draw_item::what::slider, {640, 200}, {400, 40});
+  slider.color = {0, 1, 0, 1};
+  slider.fraction = 0.25f;
+  auto under = canvas_item(draw_item::what::shape, {640, 500}, {200, 200});
+  under.color = {1, 0, 0, 1};
+  auto over = canvas_item(draw_item::what::shape, {640, 500}, {100, 100});
+  over.color = {0, 0, 1, 1};
+  view_.items = {slider, under, over};
+  image img = shot();
+  EXPECT_TRUE(near(unpack(img.at(460, 200)), {0, 255, 0}));   // within the first quarter
+  EXPECT_FALSE(near(unpack(img.at(700, 200)), {0, 255, 0}));  // the empty track
+  EXPECT_TRUE(near(unpack(img.at(640, 500)), {0, 0, 255}));
+  EXPECT_TRUE(near(unpack(img.at(560, 500)), {255, 0, 0}));
+}
+
+TEST_F(offscreen, missing_art_and_the_fps_overlay) {
+  auto ghost = canvas_item(draw_item::what::sprite, {640, 360}, {100, 100});
+  ghost.art = "no_such_art";
+  view_.items = {ghost, ghost};
+  view_.overlay = "frame 16.7 ms";
+  image img = shot();
+  shot();  // a second frame does not log the missing art again
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("no_such_art.svg"), std::string::npos);
+  EXPECT_TRUE(near(unpack(img.at(640, 360)), background));
+  EXPECT_GT(changed(img, 10, 5, 210, 35), 100);
+}
+
+TEST(offscreen_errors, screenshot_to_a_bad_path_reports_it) {
+  std::string error;
+  auto p = make_offscreen_presenter(assets_dir(), error);
+  ASSERT_TRUE(p) << error;
+  p->draw(frame_view{});
+  EXPECT_FALSE(p->screenshot("/no/such/dir/shot.png", error));
+  EXPECT_NE(error.find("/no/such/dir/shot.png"), std::string::npos) << error;
+  EXPECT_FALSE(make_null_presenter()->screenshot("x.png", error));
+}
