@@ -1,0 +1,100 @@
+// Outside services as the extras tests see them: each records the calls made
+// into it, and the test answers in the service's place.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "extras/pet.h"
+#include "platform/services/services.h"
+#include "shell/fixture.h"
+
+namespace game::testing {
+
+class fake_ads : public engine::ads_service {
+ public:
+  std::vector<std::string> calls;
+  engine::ads_listener* listener = nullptr;
+  std::vector<engine::ads_listener*> forgotten;
+
+  void initialize(const std::string& id, bool test, engine::ads_listener* l) override {
+    calls.push_back("initialize " + id + " test=" + (test ? "true" : "false"));
+    listener = l;
+  }
+  void initialize(const std::string& id) override { calls.push_back("initialize " + id + " short"); }
+  void load(const std::string& unit, engine::ads_listener* l) override {
+    calls.push_back("load " + unit);
+    listener = l;
+  }
+  void show(const std::string& unit, engine::ads_listener* l) override {
+    calls.push_back("show " + unit);
+    listener = l;
+  }
+  void show(const std::string& unit) override { calls.push_back("show " + unit + " nolistener"); }
+  void forget(engine::ads_listener* l) override {
+    forgotten.push_back(l);
+    if (listener == l) listener = nullptr;
+  }
+  std::vector<std::string> take() {
+    std::vector<std::string> out;
+    out.swap(calls);
+    return out;
+  }
+};
+
+class fake_review : public engine::review_service {
+ public:
+  std::vector<std::string> calls;
+  std::shared_ptr<engine::async_op> pending;
+  std::string launched_with;
+
+  void create_manager() override { calls.push_back("create"); }
+  std::shared_ptr<engine::async_op> request_flow() override {
+    calls.push_back("request");
+    return pending = std::make_shared<engine::async_op>();
+  }
+  std::shared_ptr<engine::async_op> launch_flow(const std::string& info) override {
+    calls.push_back("launch");
+    launched_with = info;
+    return pending = std::make_shared<engine::async_op>();
+  }
+  void complete(const std::string& error = "", const std::string& info = "") {
+    pending->error = error;
+    pending->info = info;
+    pending->done = true;
+  }
+};
+
+class fake_ranking : public engine::ranking_service {
+ public:
+  struct sent {
+    int board;
+    std::int64_t score;
+  };
+  std::vector<sent> scores;
+  void submit_and_show(int board, std::int64_t score) override { scores.push_back({board, score}); }
+};
+
+// The extras with the shell, over fake services.
+class extras_test : public scene_test {
+ protected:
+  void SetUp() override {
+    scene_test::SetUp();
+    rt().set_services(engine::services{&ads, &review, &ranking});
+  }
+  void register_modules(engine::registry& r) override {
+    register_shell(r);
+    register_extras(r);
+  }
+  void reset_module_state() override {
+    foodbutttonmanager::food = 0;
+    foodbutttonmanager::growth = 0;
+    rideon2::passenger2 = false;
+  }
+  fake_ads ads;
+  fake_review review;
+  fake_ranking ranking;
+};
+
+}  // namespace game::testing

@@ -1,0 +1,64 @@
+// The ranking button sends the whole part of the stored best result.
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "extras/fakes.h"
+#include "extras/rankingbutton.h"
+#include "shell/keys.h"
+
+namespace game {
+namespace {
+
+using testing::scene_of;
+
+class ranking_button : public testing::extras_test {
+ protected:
+  void open(std::optional<float> best) {
+    if (best) store().set_float(keys::Time, *best);
+    load("ranking", scene_of({R"({"name": "Send", "components": [{"class": "rankingbutton"}]})"}));
+    frame();
+  }
+};
+
+TEST_F(ranking_button, sends_the_whole_part_to_board_zero) {
+  struct row {
+    float best;
+    std::int64_t sent;
+  };
+  for (row r : {row{37.9f, 37}, row{250.0f, 250}, row{0.4f, 0}}) {
+    ranking.scores.clear();
+    open(r.best);
+    run<rankingbutton>("rank");
+    ASSERT_EQ(ranking.scores.size(), 1u) << r.best;
+    EXPECT_EQ(ranking.scores[0].board, 0);
+    EXPECT_EQ(ranking.scores[0].score, r.sent);
+  }
+}
+
+TEST_F(ranking_button, presence_is_checked_at_the_press_and_the_value_taken_at_start) {
+  open(std::nullopt);
+  run<rankingbutton>("rank");
+  EXPECT_TRUE(ranking.scores.empty());
+
+  store().set_float(keys::Time, 42.0f);  // written after start: the value read at start goes
+  run<rankingbutton>("rank");
+  ASSERT_EQ(ranking.scores.size(), 1u);
+  EXPECT_EQ(ranking.scores[0].score, 0);
+
+  store().delete_all();
+  run<rankingbutton>("rank");
+  EXPECT_EQ(ranking.scores.size(), 1u);
+}
+
+TEST_F(ranking_button, a_damaged_best_result_is_not_sent) {
+  for (float bad : {std::nanf(""), INFINITY, 1e30f}) {
+    ranking.scores.clear();
+    open(bad);
+    run<rankingbutton>("rank");
+    EXPECT_TRUE(ranking.scores.empty()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace game

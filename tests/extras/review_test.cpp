@@ -1,0 +1,69 @@
+// Launch counting and the review routine over a fake review service.
+#include <string>
+#include <vector>
+
+#include "extras/fakes.h"
+#include "extras/review.h"
+#include "shell/keys.h"
+
+namespace game {
+namespace {
+
+using testing::scene_of;
+
+class review_prompt : public testing::extras_test {
+ protected:
+  void launch() {
+    load("boot", scene_of({R"({"name": "Review", "components": [{"class": "StoreReviewManager"}]})"}));
+    frame();
+  }
+};
+
+TEST_F(review_prompt, first_launch_counts_and_asks_nothing) {
+  launch();
+  EXPECT_EQ(store().get_int(keys::TimesLanched), 1);
+  EXPECT_EQ(log(), std::vector<std::string>{"launchCount1"});
+  EXPECT_TRUE(review.calls.empty());
+}
+
+TEST_F(review_prompt, later_launches_request_then_launch_the_flow) {
+  launch();
+  log();
+  launch();  // loading the scene again counts as a launch
+  EXPECT_EQ(first<StoreReviewManager>().launchCount, 2);
+  EXPECT_EQ(log(), (std::vector<std::string>{"launchCount2", "ReviewRequestSent"}));
+  EXPECT_EQ(review.calls, (std::vector<std::string>{"create", "request"}));
+
+  frame(3);  // nothing until the request completes
+  EXPECT_EQ(review.calls.size(), 2u);
+  review.complete("", "review-info");
+  frame();
+  EXPECT_EQ(review.calls.back(), "launch");
+  EXPECT_EQ(review.launched_with, "review-info");
+  review.complete("PLAY_STORE_NOT_FOUND");
+  frame(2);
+  EXPECT_EQ(log(), std::vector<std::string>{"PLAY_STORE_NOT_FOUND"});
+  EXPECT_EQ(review.calls.size(), 3u);
+}
+
+TEST_F(review_prompt, failed_request_launches_nothing) {
+  store().set_int(keys::TimesLanched, 4);
+  launch();
+  log();
+  review.complete("NETWORK_ERROR");
+  frame(2);
+  EXPECT_EQ(log(), std::vector<std::string>{"NETWORK_ERROR"});
+  EXPECT_EQ(review.calls, (std::vector<std::string>{"create", "request"}));
+  EXPECT_EQ(store().get_int(keys::TimesLanched), 5);  // not rolled back
+}
+
+TEST_F(review_prompt, after_delete_all_the_count_starts_over) {
+  store().set_int(keys::TimesLanched, 9);
+  store().delete_all();
+  launch();
+  EXPECT_EQ(log(), std::vector<std::string>{"launchCount1"});
+  EXPECT_TRUE(review.calls.empty());
+}
+
+}  // namespace
+}  // namespace game
