@@ -1,9 +1,6 @@
 #include "taxi/generators.h"
 
-#if __has_include("letters/gamemanager.h")
 #include "letters/gamemanager.h"
-#define TAXI_HAS_SHOOTER_WAVES 1
-#endif
 #include "platform/runtime/entity.h"
 #include "platform/runtime/runtime.h"
 
@@ -107,11 +104,7 @@ void passmove::start() {
 void passmove::fixed_update() {
   if (!rb) return;
   if (owner().visible_on_screen() || nonVisibleAct) {
-#ifdef TAXI_HAS_SHOOTER_WAVES
     const float waves = static_cast<float>(gamemanager::kananum2);
-#else
-    const float waves = 0;  // until the shooter's state is in the tree
-#endif
     owner().set_velocity({speed * (-0.5f * waves - 1.0f), -gravity});
   } else {
     owner().sleep();

@@ -1,0 +1,115 @@
+// A small taxi stage for unit tests: the shell and taxi classes, a runtime
+// over an in-memory store, and helpers to load JSON text and run frames.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game_classes.h"
+#include "platform/runtime/runtime.h"
+#include "shell/resultbutton.h"
+#include "taxi/fares.h"
+#include "taxi/hazards.h"
+#include "taxi/mencou.h"
+#include "taxi/rideon.h"
+#include "taxi/touch.h"
+
+namespace taxi_test {
+
+inline const engine::registry& classes() {
+  static const engine::registry r = [] {
+    engine::registry reg;
+    game::register_shell(reg);
+    game::register_taxi(reg);
+    return reg;
+  }();
+  return r;
+}
+
+inline std::string assets_dir() {
+  const char* a = std::getenv("ALIFTAXI_ASSETS");
+  return a ? a : "assets";
+}
+
+// Every class-wide flag the taxi reads back to its process-start value.
+inline void clear_shared_state() {
+  game::lower_pay_flags();
+  for (std::size_t k = 0; k < game::touch_table.size(); ++k) game::touch_flag(k) = false;
+  game::rideon::passenger = false;
+  game::resultbutton::result = false;
+  game::scocou::score = 0;
+  game::passcou::count = 0;
+  game::mencou::mencount = 0;
+  game::mencou::pouse = false;
+}
+
+class stage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_shared_state();
+    rt = std::make_unique<engine::runtime>(classes(), engine::runtime_options{assets_dir(), 1});
+  }
+  void TearDown() override { clear_shared_state(); }
+
+  void load(const std::string& json, const std::string& name = "asakusa") {
+    std::vector<engine::load_error> errors;
+    const bool ok = rt->load_scene_json(name, json, errors);
+    std::string all;
+    for (auto& e : errors) all += e.text() + "\n";
+    ASSERT_TRUE(ok) << all;
+  }
+  // Frames of 1/50 s: exactly one physics step each at speed 1.
+  void frames(int n, double dt = 0.02) {
+    for (int i = 0; i < n; ++i) rt->frame(dt);
+  }
+  engine::entity& named(const std::string& n) {
+    engine::entity* e = rt->find_by_name(n);
+    EXPECT_NE(e, nullptr) << n;
+    return *e;
+  }
+  std::string text_of(const std::string& n) {
+    auto* l = named(n).label();
+    return l ? l->text : "";
+  }
+  bool shown(const std::string& n) { return named(n).shown_self(); }
+  template <class T>
+  T& first() {
+    T* c = rt->first<T>();
+    EXPECT_NE(c, nullptr);
+    return *c;
+  }
+  void tap_down() {
+    engine::input_events ev;
+    ev.pointer_down = true;
+    ev.pointer_held = true;
+    rt->set_input(ev);
+  }
+  void tap_up() {
+    engine::input_events ev;
+    ev.pointer_up = true;
+    rt->set_input(ev);
+  }
+  void hold() {
+    engine::input_events ev;
+    ev.pointer_held = true;
+    rt->set_input(ev);
+  }
+  void no_input() { rt->set_input(engine::input_events{}); }
+
+  std::unique_ptr<engine::runtime> rt;
+};
+
+// A seed under which the runtime's first draw in [a, b) gives `want`.
+inline std::uint64_t seed_for_first_draw(std::int32_t a, std::int32_t b, std::int32_t want) {
+  for (std::uint64_t s = 1; s < 10000; ++s) {
+    engine::random_source r(s);
+    if (r.range(a, b) == want) return s;
+  }
+  return 0;
+}
+
+}  // namespace taxi_test
