@@ -1,2 +1,5 @@
-// Placeholder until the command line lands.
-int main() { return 0; }
+// aliftaxi: the command line, the window or the headless console.
+#include "game_classes.h"
+#include "platform/console/app.h"
+
+int main(int argc, char** argv) { return engine::run_app(argc, argv, game::game_classes()); }

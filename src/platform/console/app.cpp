@@ -1,0 +1,233 @@
+#include "platform/console/app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "platform/console/cli.h"
+#include "platform/console/console.h"
+#include "platform/present/frame_stats.h"
+#include "platform/present/sdl_presenter.h"
+#include "platform/runtime/assets.h"
+#include "platform/runtime/runtime.h"
+#include "platform/services/local_services.h"
+#include "platform/store/store.h"
+
+namespace engine {
+
+namespace {
+
+// The folder for saved progress, rankings and the log: --data-dir, else the
+// platform's preferences folder. Empty when there is none to be had.
+std::string data_folder(const cli_options& o, std::string& problem) {
+  std::string dir = o.data_dir;
+  if (dir.empty()) {
+    if (char* pref = SDL_GetPrefPath("alif", "aliftaxi")) {
+      dir = pref;
+      SDL_free(pref);
+    } else {
+      problem = std::string("no preferences folder (") + SDL_GetError() + "); progress is kept in memory";
+      return "";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) problem = "cannot make the data folder " + dir + ": " + ec.message();
+  return dir;
+}
+
+// Log lines go to standard error and to aliftaxi.log in the data folder.
+class log_file {
+ public:
+  void open(const std::string& dir) {
+    if (dir.empty()) return;
+    file_.open(std::filesystem::path(dir) / "aliftaxi.log", std::ios::trunc);
+  }
+  void write(const std::string& line) {
+    std::cerr << line << '\n';
+    if (file_) file_ << line << std::endl;
+  }
+
+ private:
+  std::ofstream file_;
+};
+
+int check(const registry& classes, const std::string& assets) {
+  runtime rt(classes, {assets, 1});
+  rt.set_log_sink([](const std::string& line) { std::cerr << line << '\n'; });
+  std::vector<load_error> errors;
+  const bool sound = rt.check_all(errors);
+  for (const load_error& e : errors) std::cout << e.text() << '\n';
+  if (sound && errors.empty()) {
+    std::cout << "check: every scene and template is sound\n";
+    return 0;
+  }
+  std::cout << "check: " << errors.size() << " error" << (errors.size() == 1 ? "" : "s") << '\n';
+  return 1;
+}
+
+bool load_first_scene(runtime& rt, const std::string& name, const std::function<void(const std::string&)>& log) {
+  const auto names = rt.scene_names();
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
+    log("aliftaxi: no scene named \"" + name + "\"");
+    return false;
+  }
+  std::vector<load_error> errors;
+  if (rt.load_scene_now(name, errors)) return true;
+  for (const load_error& e : errors) log(e.text());
+  log("aliftaxi: scene \"" + name + "\" did not load");
+  return false;
+}
+
+// Takes the audio device away from the runtime however the run ends, so the
+// last scene's teardown never reaches a device already gone.
+struct device_lease {
+  runtime& rt;
+  device_lease(runtime& r, audio_device* d) : rt(r) { rt.audio().set_device(d); }
+  ~device_lease() { rt.audio().set_device(nullptr); }
+  device_lease(const device_lease&) = delete;
+  device_lease& operator=(const device_lease&) = delete;
+};
+
+int run_console(runtime& rt, local_services& services, const cli_options& o, const std::string& assets,
+                const std::function<void(const std::string&)>& log) {
+  auto audio = make_null_audio();
+  device_lease lease(rt, audio.get());
+  std::unique_ptr<presenter> render;
+  if (o.render) {
+    std::string why;
+    render = make_offscreen_presenter(assets, why, log);
+    if (!render) {
+      log("aliftaxi: cannot render offscreen: " + why);
+      return 1;
+    }
+  }
+  if (o.scene_given && !load_first_scene(rt, o.scene, log)) return 1;
+  console c(rt, &services, {o.strict, render.get()});
+  return c.run(std::cin, std::cout);
+}
+
+int run_window(runtime& rt, local_services& services, const cli_options& o, const std::string& assets,
+               const std::function<void(const std::string&)>& log) {
+  window_options wo;
+  wo.assets_dir = assets;
+  wo.fullscreen = o.fullscreen;
+  wo.log = log;
+  std::string why;
+  std::unique_ptr<presenter> window = make_window_presenter(wo, why);
+  if (!window) {
+    log("aliftaxi: no display to open a window on (" + why +
+        "); run headless with --console (see --help)");
+    return 1;
+  }
+  auto audio = make_sdl_audio(assets, o.mute, log);
+  if (!audio) audio = make_null_audio();
+  device_lease lease(rt, audio.get());
+  if (!load_first_scene(rt, o.scene, log)) return 1;
+
+  using clock = std::chrono::steady_clock;
+  frame_stats stats;
+  bool paused = false;
+  auto last = clock::now();
+  for (;;) {
+    input_events ev;
+    window->poll(ev);
+    if (ev.quit) break;
+    if (ev.focus_lost && !paused) {
+      // In the background: no frames, no sound, progress safe; the game
+      // clock's speed stays as the game set it.
+      paused = true;
+      audio->pause_all(true);
+      rt.store().commit();
+    }
+    if (ev.focus_gained && paused) {
+      paused = false;
+      audio->pause_all(false);
+      last = clock::now();  // the time away is not a frame
+    }
+    if (paused) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    const auto now = clock::now();
+    const double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    services.tick(dt);
+    if (service_overlay* top = services.active_overlay()) {
+      // The advert, dialog or board on screen takes the pointer and keys.
+      top->handle(ev);
+      ev.pointer_down = ev.pointer_up = ev.pointer_held = false;
+      ev.keys_down.clear();
+      ev.keys_up.clear();
+      ev.back = false;
+    }
+    services.deliver();
+    rt.set_input(ev);
+    rt.frame(dt);
+    frame_view view = rt.view();
+    services.draw(view);
+    if (o.fps) view.overlay = stats.overlay();
+    window->draw(view);
+    stats.add(dt);
+  }
+  rt.store().commit();
+  log("aliftaxi: " + stats.summary());
+  return 0;
+}
+
+}  // namespace
+
+int run_app(int argc, char** argv, const registry& classes) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const cli_parse parsed = parse_command_line(args);
+  if (!parsed.ok) {
+    std::cerr << "aliftaxi: " << parsed.error << "\n" << usage_text();
+    return 2;
+  }
+  const cli_options& o = parsed.options;
+  if (o.help) {
+    std::cout << usage_text();
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "aliftaxi " << ALIFTAXI_VERSION << '\n';
+    return 0;
+  }
+  const std::string assets = find_assets_dir(argc > 0 ? argv[0] : "aliftaxi");
+  if (o.check) return check(classes, assets);
+
+  std::string problem;
+  const std::string data = data_folder(o, problem);
+  log_file file;
+  file.open(problem.empty() ? data : "");
+  const std::function<void(const std::string&)> log = [&file](const std::string& line) { file.write(line); };
+  if (!problem.empty()) log("aliftaxi: " + problem);
+
+  try {
+    // The services outlive the runtime: components still call them while the
+    // last scene is taken down.
+    local_services_options so;
+    so.simulate = !o.console;
+    so.data_dir = problem.empty() ? data : "";
+    so.ads.seed = o.seed;
+    local_services services(so, log);
+    runtime rt(classes, {assets, o.seed});
+    rt.set_log_sink(log);
+    rt.set_store(problem.empty() ? open_store(data, log) : make_memory_store());
+    rt.set_services(services.interfaces());
+    const int status = o.console ? run_console(rt, services, o, assets, log)
+                                 : run_window(rt, services, o, assets, log);
+    rt.set_services({});
+    return status;
+  } catch (const std::exception& e) {
+    log(std::string("aliftaxi: stopped by an internal error: ") + e.what());
+    return 1;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#include "platform/console/cli.h"
+
+#include "platform/console/words.h"
+
+namespace engine {
+
+std::string usage_text() {
+  return "usage: aliftaxi [options]\n"
+         "  --help             show this help and exit\n"
+         "  --version          show the version and exit\n"
+         "  --data-dir DIR     keep saved progress, rankings and the log in DIR\n"
+         "  --seed N           seed the random source (default 1)\n"
+         "  --scene NAME       start in scene NAME (default boot)\n"
+         "  --console          run headless, driven by commands on standard input\n"
+         "  --strict           with --console: the first error ends the run with status 1\n"
+         "  --render           with --console: draw frames offscreen so screenshot works\n"
+         "  --check            check every scene and template, print each error, then exit\n"
+         "  --fullscreen       start full screen (F11 toggles)\n"
+         "  --mute             no music or effects\n"
+         "  --fps              show the frame time on screen\n";
+}
+
+cli_parse parse_command_line(const std::vector<std::string>& args) {
+  cli_parse r;
+  cli_options& o = r.options;
+  auto fail = [&r](std::string why) {
+    r.ok = false;
+    r.error = std::move(why);
+    return r;
+  };
+  struct flag {
+    const char* name;
+    bool cli_options::*member;
+  };
+  static const flag flags[] = {
+      {"--help", &cli_options::help},       {"--version", &cli_options::version},
+      {"--console", &cli_options::console}, {"--strict", &cli_options::strict},
+      {"--render", &cli_options::render},   {"--check", &cli_options::check},
+      {"--fullscreen", &cli_options::fullscreen}, {"--mute", &cli_options::mute},
+      {"--fps", &cli_options::fps},
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::string val;
+    bool inline_value = false;
+    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+      val = name.substr(eq + 1);
+      name = name.substr(0, eq);
+      inline_value = true;
+    }
+    bool matched = false;
+    for (const flag& f : flags)
+      if (name == f.name) {
+        if (inline_value) return fail("option " + name + " takes no value");
+        o.*f.member = true;
+        matched = true;
+      }
+    if (matched) continue;
+    if (name == "--data-dir" || name == "--seed" || name == "--scene") {
+      if (!inline_value) {
+        if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
+        val = args[++i];
+      }
+      if (val.empty()) return fail("option " + name + " needs a non-empty value");
+      if (name == "--data-dir") {
+        o.data_dir = val;
+      } else if (name == "--seed") {
+        auto n = parse_uint64(val);
+        if (!n) return fail("option --seed needs a whole number from 0 to 18446744073709551615, got \"" + val + "\"");
+        o.seed = *n;
+      } else {
+        o.scene = val;
+        o.scene_given = true;
+      }
+      continue;
+    }
+    if (name.rfind("-", 0) == 0) return fail("unknown option " + name);
+    return fail("unexpected argument \"" + args[i] + "\"");
+  }
+  if ((o.strict || o.render) && !o.console)
+    return fail(std::string("option ") + (o.strict ? "--strict" : "--render") + " needs --console");
+  if (o.check && o.console) return fail("options --check and --console do not go together");
+  return r;
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+// The command line of aliftaxi.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct cli_options {
+  bool help = false;
+  bool version = false;
+  bool console = false;  // headless, driven by the console on standard input
+  bool strict = false;   // console: the first error ends the run with status 1
+  bool render = false;   // console: draw frames offscreen so screenshot works
+  bool check = false;    // validate every scene and template, then exit
+  bool fullscreen = false;
+  bool mute = false;
+  bool fps = false;
+  std::string data_dir;  // empty: the platform's preferences folder
+  std::uint64_t seed = 1;
+  std::string scene = "boot";
+  bool scene_given = false;
+};
+
+struct cli_parse {
+  bool ok = true;
+  std::string error;  // one line naming the option
+  cli_options options;
+};
+
+// `args` without the program name. Accepts `--opt VALUE` and `--opt=VALUE`.
+cli_parse parse_command_line(const std::vector<std::string>& args);
+std::string usage_text();
+
+}  // namespace engine
