@@ -37,8 +37,10 @@ TEST(audio, plays_music_and_overlapping_effects_on_the_dummy_driver) {
   // An unknown clip is named once, however often it is asked for.
   audio->play_effect("nosuchclip");
   audio->play_effect("nosuchclip");
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_NE(log[0].find("nosuchclip"), std::string::npos);
+  audio->play_music("../sounds/title");  // names only, never paths
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_NE(log[0].find("nosuchclip"), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("not a clip name"), std::string::npos) << log[1];
 }
 
 TEST(audio, without_a_device_the_game_runs_silent_and_says_so_once) {

@@ -133,15 +133,18 @@ TEST_F(offscreen, sliders_fill_their_fraction_and_layers_draw_in_the_given_order
   EXPECT_TRUE(near(unpack(img.at(560, 500)), {255, 0, 0}));
 }
 
-TEST_F(offscreen, missing_art_and_the_fps_overlay) {
+TEST_F(offscreen, missing_or_path_like_art_is_named_once_and_the_fps_overlay_draws) {
   auto ghost = canvas_item(draw_item::what::sprite, {640, 360}, {100, 100});
   ghost.art = "no_such_art";
-  view_.items = {ghost, ghost};
+  auto escape = ghost;  // a real picture, but reached through a path
+  escape.art = "../art/sandbox_star";
+  view_.items = {ghost, ghost, escape};
   view_.overlay = "frame 16.7 ms";
   image img = shot();
-  shot();  // a second frame does not log the missing art again
-  ASSERT_EQ(log_.size(), 1u);
-  EXPECT_NE(log_[0].find("no_such_art.svg"), std::string::npos);
+  shot();  // a second frame does not log them again
+  ASSERT_EQ(log_.size(), 2u);
+  EXPECT_NE(log_[0].find("no_such_art.svg"), std::string::npos) << log_[0];
+  EXPECT_NE(log_[1].find("not an art name"), std::string::npos) << log_[1];
   EXPECT_TRUE(near(unpack(img.at(640, 360)), background));
   EXPECT_GT(changed(img, 10, 5, 210, 35), 100);
 }

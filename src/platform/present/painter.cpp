@@ -52,18 +52,14 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
     cached_texture made;
     const std::string path = art_dir_ + "/" + art + ".svg";
     std::string svg;
-    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb")) {
-      Sint64 size = SDL_RWsize(file);
-      if (size > 0) {
-        svg.resize(static_cast<std::size_t>(size));
-        svg.resize(SDL_RWread(file, svg.data(), 1, svg.size()));
-      }
-      SDL_RWclose(file);
+    if (!asset_name(art)) {
+      if (warned_.emplace(art, true).second)
+        log_("art: \"" + art + "\" is not an art name (letters, digits, '_' and '-' only)");
+    } else if (!read_asset(path, svg) && warned_.emplace(art, true).second) {
+      log_("art: cannot read " + path);
     }
     std::string why;
-    if (svg.empty()) {
-      if (warned_.emplace(art, true).second) log_("art: cannot read " + path);
-    } else {
+    if (!svg.empty()) {
       if (!check_art(svg, why) && warned_.emplace(art, true).second) log_("art: " + path + " " + why);
       SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
       if (SDL_Surface* s = IMG_LoadSizedSVG_RW(mem, w, h)) {

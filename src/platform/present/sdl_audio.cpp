@@ -4,11 +4,10 @@
 #include <SDL_mixer.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
+#include "platform/present/art.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/synth.h"
 
@@ -25,7 +24,8 @@ struct clip {
 
 class sdl_audio final : public audio_device {
  public:
-  sdl_audio(const std::string& assets_dir, log_fn log) : log_(std::move(log)) {
+  sdl_audio(const std::string& assets_dir, log_fn log)
+      : log_(std::move(log)), sounds_dir_(assets_dir + "/sounds") {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       say(std::string("audio: no audio device (") + SDL_GetError() + "); running silent");
       return;
@@ -37,7 +37,7 @@ class sdl_audio final : public audio_device {
     }
     open_ = true;
     Mix_AllocateChannels(effect_channels);
-    load_recipes(assets_dir + "/sounds");
+    preload();
   }
 
   ~sdl_audio() override {
@@ -98,35 +98,47 @@ class sdl_audio final : public audio_device {
     if (warned_.emplace(name, true).second) say("audio: clip \"" + name + "\": " + what);
   }
 
+  // A clip not synthesised yet is made on first use (on Android the asset
+  // folder cannot be listed, so nothing is preloaded there).
   clip* find(const std::string& name) {
     if (!open_) return nullptr;
     auto it = clips_.find(name);
     if (it == clips_.end()) {
-      say_once(name, "no recipe in assets/sounds");
-      return nullptr;
+      if (warned_.count(name) || !load(name)) return nullptr;
+      it = clips_.find(name);
     }
     return &it->second;
   }
 
-  void load_recipes(const std::string& dir) {
-    std::error_code ec;
-    for (const auto& file : std::filesystem::directory_iterator(dir, ec)) {
-      if (file.path().extension() != ".json") continue;
-      std::ifstream in(file.path());
-      std::stringstream text;
-      text << in.rdbuf();
-      std::string error;
-      auto samples = synthesise(text.str(), error);
-      if (samples.empty()) {
-        say(file.path().string() + ": " + error);
-        continue;
-      }
-      clips_[file.path().stem().string()].wav = wav_bytes(samples);
+  bool load(const std::string& name) {
+    if (!asset_name(name)) {
+      say_once(name, "not a clip name (letters, digits, '_' and '-' only)");
+      return false;
     }
-    if (ec) say("audio: cannot read " + dir + ": " + ec.message());
+    const std::string path = sounds_dir_ + "/" + name + ".json";
+    std::string text;
+    if (!read_asset(path, text)) {
+      say_once(name, "no recipe " + path);
+      return false;
+    }
+    std::string error;
+    auto samples = synthesise(text, error);
+    if (samples.empty()) {
+      say_once(name, path + ": " + error);
+      return false;
+    }
+    clips_[name].wav = wav_bytes(samples);
+    return true;
+  }
+
+  void preload() {
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(sounds_dir_, ec))
+      if (file.path().extension() == ".json") load(file.path().stem().string());
   }
 
   log_fn log_;
+  std::string sounds_dir_;
   bool open_ = false;
   bool paused_ = false;
   std::map<std::string, clip> clips_;
