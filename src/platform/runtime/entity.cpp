@@ -1,0 +1,85 @@
+// Entity methods: hierarchy, shown state, transform, parts and the body.
+#include "platform/runtime/entity.h"
+
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_impl.h"
+
+namespace engine {
+
+bool entity::active() const {
+  for (const entity* e = this; e; e = e->parent())
+    if (!e->shown_) return false;
+  return true;
+}
+
+void entity::show(bool on) {
+  if (shown_ == on) return;
+  shown_ = on;
+  runtime::impl::callback_scope scope(*runtime_);
+  runtime::impl::refresh_active(*runtime_, *this);
+}
+
+entity* entity::parent() const { return runtime_->find(parent_); }
+
+entity* entity::child(const std::string& name) const {
+  for (entity_handle h : children_)
+    if (entity* c = runtime_->find(h); c && c->name_ == name) return c;
+  return nullptr;
+}
+
+vec2 entity::position() const { return runtime::impl::transform_of(*this).position; }
+
+void entity::set_position(vec2 world) { runtime::impl::set_world(*runtime_, *this, world, true); }
+
+float entity::rotation() const { return runtime::impl::transform_of(*this).rotation; }
+
+void entity::set_rotation(float degrees) {
+  entity* p = parent();
+  local_rotation_ = degrees - (p ? p->rotation() : 0.0f);
+  runtime::impl::mark_moved(*runtime_, *this);
+}
+
+void entity::set_local_position(vec2 p) {
+  local_position_ = p;
+  runtime::impl::mark_moved(*runtime_, *this);
+}
+
+void entity::set_text(const std::string& text) {
+  if (label_) label_->text = text;
+}
+
+rgba entity::color() const {
+  if (sprite_) return sprite_->color;
+  if (shape_) return shape_->color;
+  return {};
+}
+
+void entity::set_color(rgba c) {
+  if (sprite_) sprite_->color = c;
+  else if (shape_) shape_->color = c;
+}
+
+vec2 entity::velocity() const {
+  physics_world* w = runtime_->physics();
+  if (!w || !body_ || physics_body_ < 0) return {};
+  return w->velocity(physics_body_);
+}
+
+void entity::set_velocity(vec2 v) {
+  physics_world* w = runtime_->physics();
+  if (w && body_ && physics_body_ >= 0) w->set_velocity(physics_body_, v);
+}
+
+void entity::add_force(vec2 f) {
+  physics_world* w = runtime_->physics();
+  if (w && body_ && physics_body_ >= 0) w->add_force(physics_body_, f);
+}
+
+void entity::sleep() {
+  physics_world* w = runtime_->physics();
+  if (w && body_ && physics_body_ >= 0) w->sleep(physics_body_);
+}
+
+void entity::remove(float delay) { runtime_->remove(*this, delay); }
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+// The runtime's private state: entity slots, scene order, calls, routines,
+// pending removals and loads, the templates of the scene; and the helpers
+// that run the lifecycle over them.
+#pragma once
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/scene_loader.h"
+
+namespace engine {
+
+struct world_transform {
+  vec2 position;
+  float rotation = 0.0f;  // degrees
+  vec2 scale{1.0f, 1.0f};
+};
+
+struct runtime::impl {
+  struct slot {
+    std::unique_ptr<entity> e;
+    std::uint32_t generation = 1;
+    bool owns_body = false;  // the body in physics_body_ was made for this entity
+    bool moved = false;      // moved by game code since the last physics step
+  };
+  std::vector<slot> slots;
+  std::vector<std::uint32_t> free_slots;
+  std::vector<entity*> order;  // live entities, scene order
+  std::uint64_t next_order = 1;
+  std::uint64_t next_ticket = 1;
+  std::uint64_t next_seq = 1;
+
+  // A delayed or repeating call, or a delayed removal.
+  struct call {
+    entity_handle owner;
+    component* target = nullptr;
+    std::string op;
+    double due = 0.0;
+    double period = 0.0;
+    bool repeating = false;
+    bool removal = false;
+    std::uint64_t seq = 0;
+  };
+  std::vector<call> calls;
+
+  struct running {
+    entity_handle owner;
+    std::unique_ptr<routine> r;
+    std::shared_ptr<async_op> wait;
+  };
+  std::vector<running> routines;
+
+  std::vector<entity_handle> pending_removal;
+  std::optional<std::string> pending_load;
+  std::shared_ptr<scene_blueprint> pending_blueprint;  // a load asked for inside a callback
+  template_set templates;
+
+  input_events input;
+  bool input_set = false;
+  std::optional<std::mt19937_64> shuffle;
+  std::vector<std::string> log_lines;
+  double accumulator = 0.0;
+  int phase_depth = 0;  // > 0 while callbacks of a frame run
+
+  slot& slot_of(const entity& e) { return slots[e.handle().index]; }
+
+  // Held while game callbacks run from outside a frame (a press, a call, a
+  // contact, a spawn): removals they ask for wait until the outermost ends,
+  // so no component is freed while its own code runs.
+  class callback_scope {
+   public:
+    explicit callback_scope(runtime& rt) : rt_(rt) { ++rt_.impl_->phase_depth; }
+    ~callback_scope() {
+      if (--rt_.impl_->phase_depth == 0) flush_removals(rt_);
+    }
+    callback_scope(const callback_scope&) = delete;
+    callback_scope& operator=(const callback_scope&) = delete;
+
+   private:
+    runtime& rt_;
+  };
+
+  // --- entities
+  static entity* create(runtime& rt, entity* parent);
+  static world_transform transform_of(const entity& e);
+  static void set_world(runtime& rt, entity& e, vec2 world, bool moved);
+  static void mark_moved(runtime& rt, entity& e);
+  static void subtree(const runtime& rt, entity& root, std::vector<entity*>& out);
+  // Awake/on_enable and physics enabling for entities whose active state changed.
+  static void refresh_active(runtime& rt, entity& root);
+  static void destroy_tree(runtime& rt, entity& root);
+  static void flush_removals(runtime& rt);
+  static void drop_orphans(runtime& rt);
+  // --- building from blueprints
+  static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
+                       std::vector<const blueprint_entity*>& from);
+  static void apply_settings(runtime& rt, const std::vector<entity*>& made,
+                             const std::vector<const blueprint_entity*>& from,
+                             const std::vector<entity*>& roots, bool template_unit);
+  static void attach_physics(runtime& rt, const std::vector<entity*>& made);
+  static void swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp);
+  // --- frame phases
+  static std::vector<component*> phase_list(runtime& rt);
+  static void fixed_tick(runtime& rt);
+  static void run_calls(runtime& rt);
+  static void run_starts(runtime& rt);
+  static void run_routines(runtime& rt);
+  static void apply_input(runtime& rt);
+  static void deliver(runtime& rt, entity_handle a, entity_handle b, bool trigger);
+  static entity* button_at(const runtime& rt, vec2 p);
+};
+
+}  // namespace engine

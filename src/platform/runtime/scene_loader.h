@@ -1,0 +1,74 @@
+// Reads scene and template JSON into checked blueprints. A blueprint holds
+// only validated values, so building entities from it cannot fail.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/entity.h"
+#include "platform/runtime/registry.h"
+#include "platform/runtime/runtime.h"
+
+namespace engine {
+
+struct blueprint_component {
+  const class_info* cls = nullptr;
+  std::vector<std::pair<const field_info*, value>> values;
+  // Entity settings: the target as child indices from the root of the unit
+  // (scene: first index is the top-level entity; template: the template root).
+  std::vector<std::pair<const field_info*, std::vector<int>>> refs;
+};
+
+struct blueprint_entity {
+  std::string name;
+  std::string tag;
+  bool shown = true;
+  vec2 position;
+  float rotation = 0.0f;
+  vec2 scale{1.0f, 1.0f};
+  std::optional<engine::sprite> sprite;
+  std::optional<engine::shape> shape;
+  std::optional<engine::label> label;
+  std::optional<engine::button> button;
+  std::optional<engine::slider> slider;
+  std::optional<ui_rect> ui;
+  std::optional<body_def> body;
+  std::vector<collider_def> colliders;
+  std::vector<blueprint_component> components;
+  std::vector<blueprint_entity> children;
+};
+
+using template_set = std::map<std::string, std::shared_ptr<const blueprint_entity>>;
+
+struct scene_blueprint {
+  scene_settings settings;
+  std::vector<blueprint_entity> entities;
+  template_set templates;  // shared ones plus the scene's own
+};
+
+class scene_loader {
+ public:
+  scene_loader(const registry& classes, std::string assets_dir)
+      : classes_(classes), assets_dir_(std::move(assets_dir)) {}
+
+  // Builds the blueprint of scene `file` from `text`; false with errors.
+  bool scene(const std::string& file, const std::string& text, scene_blueprint& out,
+             std::vector<load_error>& errors);
+  // Checks one template file on its own (with the shared templates at hand).
+  void check_template_file(const std::string& file, const std::string& text,
+                           std::vector<load_error>& errors);
+
+  std::string scene_file(const std::string& name) const;
+  std::vector<std::string> template_files() const;
+  std::vector<std::string> scene_files() const;
+
+ private:
+  const registry& classes_;
+  std::string assets_dir_;
+};
+
+bool read_text_file(const std::string& path, std::string& out);
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+// What the presenter draws, where canvas entities sit, and whether a world
+// entity is on screen.
+#include <algorithm>
+
+#include "platform/runtime/canvas.h"
+#include "platform/runtime/runtime.h"
+#include "platform/runtime/runtime_impl.h"
+
+namespace engine {
+
+canvas_box canvas_rect(const entity& e) {
+  canvas_box parent{{0.0f, 0.0f}, {canvas_width, canvas_height}};
+  if (entity* p = e.parent(); p && p->on_canvas()) parent = canvas_rect(*p);
+  const ui_rect* r = e.ui();
+  if (!r) return parent;
+  vec2 c{parent.top_left.x + r->anchor.x * parent.size.x + r->offset.x,
+         parent.top_left.y + r->anchor.y * parent.size.y + r->offset.y};
+  return {{c.x - r->size.x * 0.5f, c.y - r->size.y * 0.5f}, r->size};
+}
+
+bool entity::visible_on_screen() const {
+  if (on_canvas()) return true;
+  vec2 size;
+  if (sprite_) size = sprite_->size;
+  else if (shape_) size = shape_->size;
+  else return false;
+  world_transform t = runtime::impl::transform_of(*this);
+  float hw = std::abs(size.x * t.scale.x) * 0.5f, hh = std::abs(size.y * t.scale.y) * 0.5f;
+  const camera& cam = runtime_->scene().camera;
+  float cw = cam.half_height * 16.0f / 9.0f, ch = cam.half_height;
+  return t.position.x + hw >= cam.center.x - cw && t.position.x - hw <= cam.center.x + cw &&
+         t.position.y + hh >= cam.center.y - ch && t.position.y - hh <= cam.center.y + ch;
+}
+
+frame_view runtime::view() const {
+  frame_view v;
+  v.camera = settings_.camera;
+  v.background = settings_.background;
+  struct keyed {
+    draw_item item;
+    std::uint64_t order;
+    int part;  // keeps an entity's shape under its label
+  };
+  std::vector<keyed> world, canvas;
+  for (entity* e : impl_->order) {
+    if (!e->active()) continue;
+    bool on = e->on_canvas();
+    std::vector<keyed>& out = on ? canvas : world;
+    vec2 center;
+    float rotation = 0.0f;
+    vec2 scale{1.0f, 1.0f};
+    vec2 rect_size;
+    if (on) {
+      canvas_box b = canvas_rect(*e);
+      center = b.center();
+      rect_size = b.size;
+    } else {
+      world_transform t = impl::transform_of(*e);
+      center = t.position;
+      rotation = t.rotation;
+      scale = t.scale;
+    }
+    auto base = [&](draw_item::what kind, vec2 size, int layer, int order) {
+      draw_item d;
+      d.kind = kind;
+      d.canvas = on;
+      d.center = center;
+      d.size = {size.x * scale.x, size.y * scale.y};
+      d.rotation = rotation;
+      d.layer = layer;
+      d.order = order;
+      return d;
+    };
+    if (e->sprite_) {
+      draw_item d = base(draw_item::what::sprite, e->sprite_->size, e->sprite_->layer, e->sprite_->order);
+      d.color = e->sprite_->color;
+      d.art = e->sprite_->art;
+      out.push_back({d, e->order_, 0});
+    }
+    if (e->shape_ || e->button_) {
+      // A button is drawn as a panel in its normal, pressed or disabled colour.
+      engine::shape s = e->shape_ ? *e->shape_ : engine::shape{};
+      if (!e->shape_) {
+        s.form = shape::kind::panel;
+        s.size = on ? rect_size : vec2{1.0f, 1.0f};
+        s.layer = e->label_ ? e->label_->layer : 0;
+      }
+      draw_item d = base(draw_item::what::shape, s.size, s.layer, s.order);
+      d.form = s.form;
+      d.corner = s.corner;
+      d.color = s.color;
+      if (e->button_) {
+        const button& b = *e->button_;
+        d.color = !b.pressable ? b.disabled : b.held ? b.pressed : b.normal;
+      }
+      out.push_back({d, e->order_, 1});
+    }
+    if (e->slider_) {
+      const slider& s = *e->slider_;
+      draw_item d = base(draw_item::what::slider, on ? rect_size : vec2{1.0f, 1.0f}, 0, 0);
+      float span = s.max - s.min;
+      d.fraction = span != 0.0f ? std::clamp((s.value - s.min) / span, 0.0f, 1.0f) : 0.0f;
+      out.push_back({d, e->order_, 2});
+    }
+    if (e->label_) {
+      const label& l = *e->label_;
+      draw_item d = base(draw_item::what::label, on ? rect_size : vec2{0.0f, 0.0f}, l.layer, l.order);
+      d.color = l.color;
+      d.text = l.text;
+      d.text_size = l.size;  // reference pixels on the canvas, scene units in the world
+      d.alignment = l.alignment;
+      out.push_back({d, e->order_, 3});
+    }
+  }
+  auto less = [](const keyed& a, const keyed& b) {
+    if (a.item.layer != b.item.layer) return a.item.layer < b.item.layer;
+    if (a.item.order != b.item.order) return a.item.order < b.item.order;
+    if (a.order != b.order) return a.order < b.order;
+    return a.part < b.part;
+  };
+  std::stable_sort(world.begin(), world.end(), less);
+  std::stable_sort(canvas.begin(), canvas.end(), less);
+  for (auto& k : world) v.items.push_back(std::move(k.item));
+  for (auto& k : canvas) v.items.push_back(std::move(k.item));
+  return v;
+}
+
+}  // namespace engine

@@ -1,0 +1,420 @@
+// The frame order, the clock, calls, routines, removal, spawning, shown
+// state and scene loads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+#include "fixture.h"
+#include "platform/runtime/assets.h"
+
+using rtest::harness;
+using rtest::probe;
+using strings = std::vector<std::string>;
+
+namespace {
+
+const char* two_probes = R"({"entities": [
+  {"name": "A", "components": [{"class": "probe"}]},
+  {"name": "B", "shown": false, "components": [{"class": "probe"}]}]})";
+
+bool has(const strings& j, const std::string& s) { return std::find(j.begin(), j.end(), s) != j.end(); }
+
+TEST(Lifecycle, AwakeAtLoadThenStartBeforeFirstUpdateThenFixedSteps) {
+  harness h;
+  h.load(two_probes, true);
+  EXPECT_EQ(harness::take(), (strings{"awake:A", "enable:A"}));  // B is hidden: nothing yet
+  h.rt.frame(0.02);
+  // Not started during this frame's fixed step, so no fixed step before start.
+  EXPECT_EQ(harness::take(), (strings{"start:A", "update:A"}));
+  h.rt.frame(0.02);
+  EXPECT_EQ(harness::take(), (strings{"fixed:A", "update:A"}));
+}
+
+TEST(Lifecycle, HiddenEntityGetsNothingUntilShownThenStartsAtNextStartPhase) {
+  harness h;
+  h.load(two_probes);
+  h.frames(3);
+  harness::take();
+  engine::entity& b = h.named("B");
+  b.show(true);
+  EXPECT_EQ(harness::take(), (strings{"awake:B", "enable:B"}));
+  h.rt.frame(0.02);
+  EXPECT_EQ(harness::take(), (strings{"fixed:A", "start:B", "update:A", "update:B"}));
+  b.show(false);
+  h.frames(2);
+  auto j = harness::take();
+  EXPECT_FALSE(has(j, "update:B"));
+  EXPECT_FALSE(has(j, "fixed:B"));
+  b.show(true);  // enabled again, not awoken again
+  EXPECT_EQ(harness::take(), (strings{"enable:B"}));
+}
+
+TEST(Lifecycle, ChildOfHiddenParentIsInactiveAndContactsSkipIt) {
+  harness h;
+  h.load(R"({"entities": [
+    {"name": "P", "shown": false, "children": [{"name": "C", "components": [{"class": "probe"}]}]},
+    {"name": "X", "components": [{"class": "probe"}]}]})");
+  engine::entity& c = h.named("C");
+  EXPECT_TRUE(c.shown_self());
+  EXPECT_FALSE(c.active());
+  h.rt.contact(c, h.named("X"), true);
+  EXPECT_TRUE(harness::take().empty());
+  h.named("P").show(true);
+  EXPECT_TRUE(c.active());
+  EXPECT_EQ(harness::take(), (strings{"awake:C", "enable:C"}));
+  h.rt.contact(c, h.named("X"), true);
+  EXPECT_EQ(harness::take(), (strings{"trigger<X>:C", "trigger<C>:X"}));
+}
+
+TEST(Clock, FixedStepCountForFrameTimeAndSpeed) {
+  struct row {
+    double dt;
+    int frames;
+    float speed;
+    int steps;
+  } rows[] = {
+      {0.02, 50, 1.0f, 50},     // one per frame, none lost to float error
+      {1.0 / 60, 60, 1.0f, 50},  // one second in 60 frames
+      {0.5, 1, 1.0f, 5},        // a stall is clamped to 0.1 s
+      {0.02, 10, 2.0f, 20},
+      {0.02, 10, 0.5f, 5},
+      {0.02, 10, 0.0f, 0},  // frozen
+  };
+  for (const auto& r : rows) {
+    harness h;
+    h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]}]})");
+    h.rt.frame(0.0);  // start
+    probe::fixed_steps = 0;
+    h.rt.set_speed(r.speed);
+    h.frames(r.frames, r.dt);
+    EXPECT_EQ(probe::fixed_steps, r.steps) << "dt " << r.dt << " x" << r.frames << " speed " << r.speed;
+  }
+}
+
+TEST(Clock, GameClockAndFrameDeltaFollowSpeed) {
+  harness h;
+  h.load(two_probes);
+  h.frames(5, 0.05);
+  EXPECT_NEAR(h.rt.now(), 0.25, 1e-9);
+  EXPECT_FLOAT_EQ(h.rt.frame_delta(), 0.05f);
+  h.rt.set_speed(0.0f);
+  h.frames(3, 0.05);
+  EXPECT_NEAR(h.rt.now(), 0.25, 1e-9);
+  EXPECT_FLOAT_EQ(h.rt.frame_delta(), 0.0f);
+  EXPECT_TRUE(has(harness::take(), "update:A"));  // per-frame steps go on while frozen
+  h.rt.frame(5.0);  // clamped
+  h.rt.set_speed(1.0f);
+  h.rt.frame(5.0);
+  EXPECT_NEAR(h.rt.now(), 0.35, 1e-6);
+}
+
+TEST(Calls, DelayedAndRepeatingCallsRunOnTheGameClockAndHoldWhileFrozen) {
+  harness h;
+  h.load(two_probes);
+  probe& a = h.comp("A");
+  a.invoke_repeating("tick", 0.5f, 1.0f);
+  h.frames(24);  // 0.48 s
+  EXPECT_EQ(probe::ticks, 0);
+  h.frames(1);  // 0.50 s
+  EXPECT_EQ(probe::ticks, 1);
+  h.frames(25);  // 1.00 s
+  h.rt.set_speed(0.0f);
+  h.frames(100);  // two real seconds frozen
+  EXPECT_EQ(probe::ticks, 1);
+  h.rt.set_speed(1.0f);
+  h.frames(24);  // game 1.48 s
+  EXPECT_EQ(probe::ticks, 1);
+  h.frames(1);  // game 1.50 s
+  EXPECT_EQ(probe::ticks, 2);
+  a.invoke("tick", 0.1f);
+  h.frames(5);
+  EXPECT_EQ(probe::ticks, 3);
+}
+
+TEST(Calls, DueCallsRunInDueOrderAndUnknownOpsAreLogged) {
+  harness h;
+  h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]},
+                          {"name": "B", "components": [{"class": "probe"}]}]})");
+  h.comp("A").invoke("tick", 0.06f);
+  h.comp("B").invoke("tick", 0.03f);
+  h.rt.frame(0.1);  // both fall due in one frame
+  strings ticks;
+  for (const auto& s : harness::take())
+    if (s.rfind("tick", 0) == 0) ticks.push_back(s);
+  EXPECT_EQ(ticks, (strings{"tick:B", "tick:A"}));
+  h.comp("A").invoke("nothing", 0.0f);
+  auto log = h.rt.take_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("nothing"), std::string::npos);
+}
+
+TEST(Removal, TakesEffectAfterThePhaseAndRunsOnRemove) {
+  harness h;
+  h.load(two_probes);
+  h.rt.frame(0.02);
+  harness::take();
+  engine::entity_handle a = h.named("A").handle();
+  h.named("A").remove();  // between frames: at once
+  EXPECT_EQ(h.rt.find(a), nullptr);
+  EXPECT_EQ(harness::take(), (strings{"remove:A"}));
+
+  h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]},
+                          {"name": "B", "components": [{"class": "probe"}],
+                           "children": [{"name": "kid", "components": [{"class": "probe"}]}]}]})");
+  h.rt.frame(0.02);
+  harness::take();
+  engine::entity& b = h.named("B");
+  engine::entity_handle kid = h.named("kid").handle();
+  h.comp("A").target = b.handle();
+  h.rt.remove(b, 0.1f);
+  h.frames(4);
+  EXPECT_NE(h.rt.find(kid), nullptr);
+  h.frames(1);
+  EXPECT_EQ(h.rt.find(b.handle()), nullptr);
+  EXPECT_EQ(h.rt.find(kid), nullptr);  // children go too
+  EXPECT_EQ(h.comp("A").resolve(h.comp("A").target), nullptr);  // a handle reads as gone
+}
+
+TEST(Removal, RemovalInACallLetsTheRestOfThatPhaseRun) {
+  harness h;
+  h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}, {"class": "probe"}]},
+                          {"name": "B", "components": [{"class": "probe"}]}]})");
+  h.rt.frame(0.02);
+  harness::take();
+  // A's first component removes A during the calls phase: its second still
+  // runs its call in that phase; A's update never comes.
+  auto& comps = h.named("A").components();
+  static_cast<probe*>(comps[0].get())->invoke("vanish", 0.0f);
+  static_cast<probe*>(comps[1].get())->invoke("tick", 0.0f);
+  h.rt.frame(0.02);
+  EXPECT_EQ(harness::take(), (strings{"fixed:A", "fixed:A", "fixed:B", "tick:A", "remove:A", "remove:A", "update:B"}));
+}
+
+TEST(Removal, BothSidesOfAContactRunEvenWhenTheFirstRemovesBoth) {
+  struct bomb : engine::component {
+    void on_trigger(engine::entity& other) override {
+      other.remove();
+      owner().remove();
+    }
+  };
+  engine::registry reg = rtest::classes();
+  reg.add(engine::class_def<bomb>("bomb").build());
+  engine::runtime rt(reg, {});
+  std::vector<engine::load_error> errors;
+  ASSERT_TRUE(rt.load_scene_json("s", R"({"entities": [
+    {"name": "A", "components": [{"class": "bomb"}, {"class": "probe"}]},
+    {"name": "B", "components": [{"class": "probe"}]}]})", errors));
+  rtest::journal().clear();
+  rt.contact(*rt.find_by_name("A"), *rt.find_by_name("B"), true);
+  EXPECT_EQ(harness::take(), (strings{"trigger<B>:A", "trigger<A>:B", "remove:B", "remove:A"}));
+  EXPECT_EQ(rt.entities_in_order().size(), 0u);
+}
+
+TEST(Removal, DropsPendingCallsAndRoutines) {
+  struct waits : engine::routine {
+    std::shared_ptr<engine::async_op> op;
+    int* resumed;
+    waits(std::shared_ptr<engine::async_op> o, int* r) : op(std::move(o)), resumed(r) {}
+    std::shared_ptr<engine::async_op> resume() override {
+      ++*resumed;
+      return *resumed == 1 ? op : nullptr;
+    }
+  };
+  harness h;
+  h.load(two_probes);
+  probe& a = h.comp("A");
+  a.invoke("tick", 0.5f);
+  a.invoke_repeating("tick", 0.1f, 0.1f);
+  auto op = std::make_shared<engine::async_op>();
+  int resumed = 0;
+  h.rt.start_routine(a, std::make_unique<waits>(op, &resumed));
+  EXPECT_EQ(resumed, 1);  // runs at once up to its first wait
+  a.owner().remove(0.05f);
+  h.frames(3);
+  op->done = true;
+  h.frames(50);
+  EXPECT_EQ(probe::ticks, 0);
+  EXPECT_EQ(resumed, 1);
+}
+
+TEST(Routines, ResumeInTheFrameTheAwaitedOperationIsDone) {
+  struct two_waits : engine::routine {
+    std::vector<std::shared_ptr<engine::async_op>> ops;
+    int step = 0;
+    std::shared_ptr<engine::async_op> resume() override {
+      rtest::journal().push_back("resume" + std::to_string(step));
+      return step < 2 ? ops[static_cast<std::size_t>(step++)] : nullptr;
+    }
+  };
+  harness h;
+  h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]}]})");
+  h.rt.frame(0.02);
+  harness::take();
+  auto r = std::make_unique<two_waits>();
+  auto first = std::make_shared<engine::async_op>(), second = std::make_shared<engine::async_op>();
+  r->ops = {first, second};
+  h.rt.start_routine(h.comp("A"), std::move(r));
+  EXPECT_EQ(harness::take(), (strings{"resume0"}));
+  h.frames(2);
+  EXPECT_EQ(harness::take(), (strings{"fixed:A", "update:A", "fixed:A", "update:A"}));
+  first->done = true;
+  h.rt.frame(0.02);
+  EXPECT_EQ(harness::take(), (strings{"fixed:A", "update:A", "resume1"}));  // after the per-frame steps
+  second->done = true;
+  h.rt.frame(0.02);
+  h.rt.frame(0.02);
+  auto j = harness::take();
+  EXPECT_EQ(std::count(j.begin(), j.end(), "resume2"), 1);
+}
+
+TEST(Spawn, CloneIsNamedPlacedEnabledAtOnceAndStartsBeforeItsFirstUpdate) {
+  harness h;
+  h.load(R"({"templates": [{"name": "shot", "position": [9, 9], "components": [{"class": "probe", "n": 7,
+                             "target": "@tip"}], "children": [{"name": "tip", "position": [1, 0]}]}],
+             "entities": [{"name": "gun", "components": [{"class": "probe", "tmpl": "#shot"}]},
+                          {"name": "tip"}]})");
+  h.rt.frame(0.02);
+  harness::take();
+  probe& gun = h.comp("gun");
+  engine::entity* s = gun.spawn(gun.tmpl, {2.0f, 3.0f}, 90.0f);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->name(), "shot(Clone)");
+  EXPECT_FLOAT_EQ(s->position().x, 2.0f);
+  EXPECT_FLOAT_EQ(s->position().y, 3.0f);
+  EXPECT_FLOAT_EQ(s->rotation(), 90.0f);
+  probe* p = s->get<probe>();
+  EXPECT_EQ(p->n, 7);
+  // The template's "@tip" is its own child, not the scene's "tip".
+  engine::entity* tip = p->resolve(p->target);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->parent(), s);
+  EXPECT_NEAR(tip->position().x, 2.0f, 1e-5);  // rotated a quarter turn
+  EXPECT_NEAR(tip->position().y, 4.0f, 1e-5);
+  EXPECT_EQ(harness::take(), (strings{"awake:shot(Clone)", "enable:shot(Clone)"}));
+  EXPECT_EQ(gun.spawn({}, {}, 0.0f), nullptr);
+  EXPECT_EQ(gun.spawn({"nosuch"}, {}, 0.0f), nullptr);
+  h.rt.frame(0.02);
+  EXPECT_EQ(harness::take(), (strings{"fixed:gun", "start:shot(Clone)", "update:gun", "update:shot(Clone)"}));
+}
+
+TEST(Spawn, SpawnedDuringUpdateIsNotUpdatedThatFrame) {
+  struct spawner : engine::component {
+    engine::template_ref tmpl{"t"};
+    void update() override {
+      if (rt().frame_count() == 1) spawn(tmpl, {}, 0.0f);
+    }
+  };
+  engine::registry reg = rtest::classes();
+  reg.add(engine::class_def<spawner>("spawner").build());
+  engine::runtime rt(reg, {});
+  std::vector<engine::load_error> errors;
+  ASSERT_TRUE(rt.load_scene_json("s", R"({"templates": [{"name": "t", "components": [{"class": "probe"}]}],
+    "entities": [{"name": "s", "components": [{"class": "spawner"}]}]})", errors));
+  rtest::journal().clear();
+  rt.frame(0.02);
+  rt.frame(0.02);
+  EXPECT_EQ(harness::take(), (strings{"awake:t(Clone)", "enable:t(Clone)"}));
+  rt.frame(0.02);
+  EXPECT_EQ(harness::take(), (strings{"start:t(Clone)", "update:t(Clone)"}));
+}
+
+TEST(SceneLoad, ReplacesTheSceneAtFrameEndAndKeepsSurvivors) {
+  harness h;
+  h.load(R"({"entities": [{"name": "keeper", "components": [{"class": "probe"}]},
+                          {"name": "old", "components": [{"class": "probe"}]}]})");
+  h.rt.frame(0.02);
+  h.rt.keep_across_loads(h.named("keeper"));
+  std::vector<engine::load_error> errors;
+  ASSERT_TRUE(h.rt.load_scene_json("next", R"({"entities": [{"name": "new", "components": [{"class": "probe"}]}]})",
+                                   errors));
+  EXPECT_EQ(h.rt.scene_name(), "next");
+  EXPECT_EQ(h.rt.find_by_name("old"), nullptr);
+  ASSERT_NE(h.rt.find_by_name("keeper"), nullptr);
+  auto j = harness::take();
+  EXPECT_TRUE(has(j, "remove:old"));
+  EXPECT_FALSE(has(j, "remove:keeper"));
+  EXPECT_TRUE(has(j, "awake:new"));
+  h.rt.frame(0.02);
+  j = harness::take();
+  EXPECT_TRUE(has(j, "update:keeper"));
+  EXPECT_FALSE(has(j, "start:keeper"));
+  EXPECT_TRUE(has(j, "start:new"));
+
+  // A load asked for by the game waits for the end of the frame.
+  h.rt.load_scene("missing-scene");
+  h.rt.frame(0.02);
+  EXPECT_EQ(h.rt.scene_name(), "next");  // the failed load changed nothing
+  auto log = h.rt.take_log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log[0].find("missing-scene"), std::string::npos);
+}
+
+TEST(Random, RangeStaysInBoundsAndSpreadsEvenly) {
+  engine::random_source r(42);
+  std::map<int, int> counts;
+  for (int i = 0; i < 40000; ++i) ++counts[r.range(0, 4)];
+  ASSERT_EQ(counts.size(), 4u);
+  for (auto [v, n] : counts) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 3);
+    EXPECT_NEAR(n, 10000, 500);
+  }
+  EXPECT_EQ(r.range(5, 5), 5);
+  EXPECT_EQ(r.range(5, 2), 5);
+  for (int i = 0; i < 100; ++i) {
+    int v = r.range(-3, -1);
+    EXPECT_TRUE(v == -3 || v == -2);
+    int w = r.range(INT_MIN, INT_MAX);
+    EXPECT_LT(w, INT_MAX);
+  }
+  engine::random_source a(7), b(7);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
+
+TEST(Shuffle, ChangesOrderButNotOrderFreeResults) {
+  std::string scene = R"({"entities": [)";
+  for (int i = 1; i <= 12; ++i)
+    scene += std::string(i > 1 ? "," : "") + R"({"name": "e)" + std::to_string(i) + R"(", "position": [)" +
+             std::to_string(i) + R"(, 0], "components": [{"class": "summer", "weight": )" + std::to_string(i) +
+             R"(}, {"class": "adder", "weight": )" + std::to_string(i) + "}]}";
+  scene += "]}";
+  auto run = [&](std::optional<std::uint64_t> seed) {
+    harness h;
+    h.load(scene);
+    rtest::summer::sum = 0;
+    rtest::adder::sum = 0;
+    h.rt.set_shuffle(seed);
+    h.frames(10);
+    return std::pair{rtest::summer::sum, rtest::adder::sum};
+  };
+  auto plain = run(std::nullopt), mixed = run(99);
+  EXPECT_EQ(plain.first, mixed.first);    // the order-free sum is the same
+  EXPECT_NE(plain.second, mixed.second);  // the order-bound one shows the shuffle happened
+  EXPECT_EQ(run(99), mixed);              // and a seed repeats
+}
+
+TEST(Log, GoesToTheSinkAndIsKeptForTaking) {
+  harness h;
+  strings sunk;
+  h.rt.set_log_sink([&](const std::string& l) { sunk.push_back(l); });
+  h.rt.log("one");
+  h.rt.log("two");
+  EXPECT_EQ(sunk, (strings{"one", "two"}));
+  EXPECT_EQ(h.rt.take_log(), (strings{"one", "two"}));
+  EXPECT_TRUE(h.rt.take_log().empty());
+}
+
+TEST(Assets, EnvironmentVariableWins) {
+  const char* old = std::getenv("ALIFTAXI_ASSETS");
+  std::string saved = old ? old : "";
+  setenv("ALIFTAXI_ASSETS", "/some/where", 1);
+  EXPECT_EQ(engine::find_assets_dir("x"), "/some/where");
+  unsetenv("ALIFTAXI_ASSETS");
+  EXPECT_FALSE(engine::find_assets_dir("x").empty());
+  if (old) setenv("ALIFTAXI_ASSETS", saved.c_str(), 1);
+}
+
+}  // namespace

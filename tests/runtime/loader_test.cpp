@@ -1,0 +1,171 @@
+// Scene files: what a sound scene builds, and one error of each kind with
+// its file, JSON path and line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+
+using rtest::harness;
+using rtest::probe;
+
+namespace {
+
+std::vector<engine::load_error> errors_of(harness& h, const std::string& json) {
+  std::vector<engine::load_error> errors;
+  EXPECT_FALSE(h.rt.load_scene_json("bad.json", json, errors)) << json;
+  return errors;
+}
+
+TEST(SceneFile, SettingsPartsAndReferencesArrive) {
+  harness h;
+  h.load(R"({"camera": {"center": [1, 2], "half_height": 7}, "physics": {"scale": 0.5, "gravity": [0, -3]},
+    "background": [0, 0, 0, 1], "back": "probe.tick",
+    "entities": [
+      {"name": "a", "tag": "ground", "position": [1, 2], "rotation": 30, "scale": [2, 2],
+       "sprite": {"art": "craft", "size": [3, 4], "color": [2, 0.5, 0, 1], "layer": 2},
+       "components": [{"class": "probe", "n": -4, "f": 3, "b": true, "s": "hi", "target": "@b/c", "tmpl": null}]},
+      {"name": "b", "children": [{"name": "c", "label": {"text": "Token:", "align": "left"}}]}]})");
+  const engine::scene_settings& s = h.rt.scene();
+  EXPECT_FLOAT_EQ(s.camera.half_height, 7.0f);
+  EXPECT_FLOAT_EQ(s.physics_scale, 0.5f);
+  EXPECT_EQ(s.back_binding, "probe.tick");
+  engine::entity& a = h.named("a");
+  EXPECT_EQ(a.tag(), "ground");
+  EXPECT_FLOAT_EQ(a.rotation(), 30.0f);
+  EXPECT_FLOAT_EQ(a.color().r, 2.0f);  // kept unclamped
+  EXPECT_EQ(a.sprite()->art, "craft");
+  probe& p = *a.get<probe>();
+  EXPECT_EQ(p.n, -4);
+  EXPECT_FLOAT_EQ(p.f, 3.0f);  // an integer is a fine float
+  EXPECT_TRUE(p.b);
+  EXPECT_EQ(p.s, "hi");
+  ASSERT_NE(p.resolve(p.target), nullptr);
+  EXPECT_EQ(p.resolve(p.target)->name(), "c");
+  EXPECT_TRUE(p.tmpl.empty());
+  EXPECT_EQ(h.named("c").label()->alignment, engine::label::align::left);
+}
+
+TEST(SceneFile, EachKindOfErrorNamesItsPath) {
+  struct row {
+    const char* json;
+    const char* path;
+    const char* says;
+  } rows[] = {
+      {R"({"bogus": 1})", "/bogus", "unknown key"},
+      {R"({"entities": [{"name": "a", "colour": 1}]})", "/entities/0/colour", "unknown key"},
+      {R"({"entities": [{"name": "a", "sprite": {"art": "x", "tint": 1}}]})", "/entities/0/sprite/tint", "unknown key"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "nosuch"}]}]})", "/entities/0/components/0/class",
+       "unknown component class"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "zz": 1}]}]})",
+       "/entities/0/components/0/zz", "no field"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "hidden_field": 1}]}]})",
+       "/entities/0/components/0/hidden_field", "not a setting"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "ticks": 1}]}]})",
+       "/entities/0/components/0/ticks", "not a setting"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "n": "3"}]}]})",
+       "/entities/0/components/0/n", "expected integer"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "n": 1.5}]}]})",
+       "/entities/0/components/0/n", "expected integer"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "b": 1}]}]})",
+       "/entities/0/components/0/b", "expected boolean"},
+      {R"({"entities": [{"name": "a", "position": [1]}]})", "/entities/0/position", "expected [x, y]"},
+      {R"({"entities": [{"name": "a", "children": [{"name": "b", "components": [{"class": "probe",
+          "target": "@Nobody"}]}]}]})", "/entities/0/children/0/components/0/target", "no entity named \"Nobody\""},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "target": "@a/zz"}]}]})",
+       "/entities/0/components/0/target", "no entity named \"a/zz\""},
+      {R"({"entities": [{"name": "a", "components": [{"class": "probe", "tmpl": "#none"}]}]})",
+       "/entities/0/components/0/tmpl", "no template named \"none\""},
+      {R"({"entities": [{"name": "a", "extends": "#none"}]})", "/entities/0/extends", "no template named"},
+      {R"({"entities": [{"name": "a", "button": {"op": "probe.nothing"}}]})", "/entities/0/button/op",
+       "registers no operation \"nothing\""},
+      {R"({"entities": [{"name": "a", "button": {"op": "ghost.tick"}}]})", "/entities/0/button/op",
+       "unknown component class"},
+      {R"({"back": "probe.nothing", "entities": [{"name": "a", "components": [{"class": "probe"}]}]})", "/back",
+       "registers no operation"},
+      {R"({"back": "probe.tick"})", "/back", "no component of class probe"},
+      {R"({"entities": [{"name": "a", "body": {"type": "floaty"}}]})", "/entities/0/body/type", "dynamic"},
+      // Inside a template a reference resolves within the template only.
+      {R"({"templates": [{"name": "t", "components": [{"class": "probe", "target": "@a"}]}],
+          "entities": [{"name": "a"}]})", "/templates/0/components/0/target", "no entity named \"a\""},
+  };
+  for (const auto& r : rows) {
+    harness h;
+    auto errors = errors_of(h, r.json);
+    ASSERT_EQ(errors.size(), 1u) << r.json << "\n" << (errors.empty() ? "" : errors[1].text());
+    EXPECT_EQ(errors[0].file, "bad.json");
+    EXPECT_EQ(errors[0].path, r.path) << r.json;
+    EXPECT_NE(errors[0].message.find(r.says), std::string::npos) << errors[0].text();
+  }
+}
+
+TEST(SceneFile, ErrorsCarryLinesAndAFailedLoadChangesNothing) {
+  harness h;
+  h.load(R"({"entities": [{"name": "keep", "components": [{"class": "probe"}]}]})");
+  auto errors = errors_of(h, "{\n  \"entities\": [\n    {\"name\": \"a\",\n     \"colour\": 1}]}");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].line, 4);
+  EXPECT_EQ(errors[0].text(), "bad.json:4: /entities/0/colour: unknown key \"colour\"");
+  errors = errors_of(h, "{\n  \"entities\": [\n  }");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].line, 3);
+  EXPECT_NE(errors[0].message.find("malformed JSON"), std::string::npos);
+  // Several errors are all reported.
+  errors = errors_of(h, R"({"a": 1, "entities": [{"name": "x", "b": 2}]})");
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(h.rt.scene_name(), "test");
+  EXPECT_NE(h.rt.find_by_name("keep"), nullptr);
+  EXPECT_EQ(rtest::journal().size(), 0u);  // no on_remove for the kept scene
+}
+
+TEST(SceneFile, ExtendsMergesObjectsReplacesArraysAndAppendsComponents) {
+  harness h;
+  h.load(R"({"templates": [{"name": "letter", "tag": "enemy", "position": [1, 1],
+      "sprite": {"art": "a1", "layer": 3}, "colliders": [{"box": [1, 1]}, {"circle": 1}],
+      "components": [{"class": "probe", "n": 1, "s": "base"}]}],
+    "entities": [{"name": "mine", "extends": "#letter", "sprite": {"art": "a2"}, "colliders": [{"circle": 0.5}],
+      "components": [{"class": "probe", "n": 2}, {"class": "adder"}]}]})");
+  engine::entity& e = h.named("mine");
+  EXPECT_EQ(e.tag(), "enemy");
+  EXPECT_EQ(e.sprite()->art, "a2");
+  EXPECT_EQ(e.sprite()->layer, 3);
+  ASSERT_EQ(e.components().size(), 2u);
+  probe& p = *e.get<probe>();
+  EXPECT_EQ(p.n, 2);
+  EXPECT_EQ(p.s, "base");
+  ASSERT_NE(h.rt.physics(), nullptr);
+  EXPECT_EQ(h.rt.physics()->body_count(), 1);  // a static body for its one collider
+}
+
+TEST(CheckAll, ReportsEveryFileWithItsErrors) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("rt-check-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  fs::create_directories(dir / "templates");
+  auto write = [&](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+  write(dir / "scenes" / "good.json",
+        R"({"entities": [{"name": "g", "components": [{"class": "probe", "tmpl": "#shared"}]}]})");
+  write(dir / "scenes" / "bad.json", R"({"entities": [{"name": "b", "extends": "#shared", "oops": 1}]})");
+  write(dir / "templates" / "shared.json", R"({"templates": [{"name": "shared", "components": [{"class": "probe"}]},
+    {"name": "broken", "components": [{"class": "probe", "n": true}]}]})");
+  engine::runtime rt(rtest::classes(), {dir.string(), 1});
+  EXPECT_EQ(rt.scene_names(), (std::vector<std::string>{"bad", "good"}));
+  std::vector<engine::load_error> errors;
+  EXPECT_FALSE(rt.check_all(errors));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].file, (dir / "scenes" / "bad.json").string());
+  EXPECT_EQ(errors[0].path, "/entities/0/oops");
+  EXPECT_EQ(errors[1].file, (dir / "templates" / "shared.json").string());
+  EXPECT_EQ(errors[1].path, "/templates/1/components/0/n");
+  errors.clear();
+  ASSERT_TRUE(rt.load_scene_now("good", errors));
+  probe& p = *rt.find_by_name("g")->get<probe>();
+  engine::entity* s = p.spawn(p.tmpl, {}, 0.0f);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->name(), "shared(Clone)");
+  EXPECT_FALSE(rt.load_scene_now("nosuch", errors));
+  fs::remove_all(dir);
+}
+
+}  // namespace

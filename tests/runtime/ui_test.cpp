@@ -1,0 +1,155 @@
+// Buttons, pointer and keys, canvas rectangles, the drawn view and the
+// on-screen test.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "platform/runtime/canvas.h"
+
+using rtest::harness;
+using rtest::probe;
+
+namespace {
+
+const char* buttons = R"({"back": "probe.tick", "entities": [
+  {"name": "own", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100]},
+   "button": {"op": "probe.tick", "key": "Space"}, "label": {"text": "Go"},
+   "components": [{"class": "probe"}]},
+  {"name": "far", "ui": {"anchor": [1, 1], "offset": [-100, -50], "size": [200, 100]},
+   "button": {"op": "probe.tick", "pressable": false}},
+  {"name": "lone", "button": {"op": "probe.tick"}},
+  {"name": "first", "components": [{"class": "probe"}]}]})";
+
+TEST(Buttons, PressRunsOwnComponentElseFirstOfClassOnlyWhenShownAndPressable) {
+  harness h;
+  h.load(buttons);
+  // "first" comes later in scene order than "own", so the own entity wins.
+  EXPECT_TRUE(h.rt.press(h.named("own")));
+  EXPECT_EQ(harness::take(), (std::vector<std::string>{"tick:own"}));
+  // Move the probe-less button's target: the first live probe is on "own".
+  EXPECT_TRUE(h.rt.press(h.named("lone")));
+  EXPECT_EQ(harness::take(), (std::vector<std::string>{"tick:own"}));
+  EXPECT_FALSE(h.rt.press(h.named("far")));  // not pressable
+  h.named("own").show(false);
+  harness::take();
+  EXPECT_FALSE(h.rt.press(h.named("own")));  // hidden
+  h.named("own").show(true);
+  // A handler set at run time replaces the binding.
+  h.rt.set_button_handler(h.named("own"), h.comp("first"), "vanish");
+  EXPECT_TRUE(h.rt.press(h.named("own")));
+  EXPECT_EQ(h.rt.find_by_name("first"), nullptr);
+  h.rt.set_button_handler(h.named("own"), h.comp("own"), "");
+  harness::take();
+  EXPECT_TRUE(h.rt.press(h.named("own")));
+  EXPECT_EQ(harness::take(), (std::vector<std::string>{"tick:own"}));
+}
+
+TEST(Buttons, PointerReleaseKeysAndBackRunThroughTheFrame) {
+  harness h;
+  h.load(buttons);
+  h.rt.frame(0.02);
+  auto ticks = [] { return probe::ticks; };
+  engine::input_events down;
+  down.pointer_down = down.pointer_held = true;
+  down.pointer = {150, 80};
+  h.rt.set_input(down);
+  h.rt.frame(0.02);
+  EXPECT_TRUE(h.rt.pointer().pressed);
+  EXPECT_TRUE(h.named("own").button()->held);
+  EXPECT_EQ(ticks(), 0);
+  h.rt.frame(0.02);
+  EXPECT_FALSE(h.rt.pointer().pressed);
+  EXPECT_TRUE(h.rt.pointer().held);
+  engine::input_events up;
+  up.pointer_up = true;
+  up.pointer = {150, 80};
+  h.rt.set_input(up);
+  h.rt.frame(0.02);
+  EXPECT_TRUE(h.rt.pointer().released);
+  EXPECT_FALSE(h.named("own").button()->held);
+  EXPECT_EQ(ticks(), 1);
+  up.pointer = {400, 80};  // outside every rectangle
+  h.rt.set_input(up);
+  h.rt.frame(0.02);
+  up.pointer = {1100, 640};  // over the button that is not pressable
+  h.rt.set_input(up);
+  h.rt.frame(0.02);
+  EXPECT_EQ(ticks(), 1);
+  engine::input_events keys;
+  keys.keys_down = {"Space", "Up"};
+  keys.back = true;
+  h.rt.set_input(keys);
+  h.rt.frame(0.02);
+  EXPECT_EQ(ticks(), 3);  // the key's button and the back binding
+}
+
+TEST(Canvas, ChildRectangleAnchorsOnItsParent) {
+  harness h;
+  h.load(R"({"entities": [{"name": "panel", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100]},
+    "children": [{"name": "corner", "ui": {"anchor": [1, 1], "offset": [0, 0], "size": [20, 10]}},
+                 {"name": "world"}]}]})");
+  engine::canvas_box p = engine::canvas_rect(h.named("panel"));
+  EXPECT_FLOAT_EQ(p.top_left.x, 0.0f);
+  EXPECT_FLOAT_EQ(p.top_left.y, 0.0f);
+  engine::canvas_box c = engine::canvas_rect(h.named("corner"));
+  EXPECT_FLOAT_EQ(c.top_left.x, 190.0f);
+  EXPECT_FLOAT_EQ(c.top_left.y, 95.0f);
+  EXPECT_FLOAT_EQ(c.size.x, 20.0f);
+}
+
+TEST(View, SortsWorldThenCanvasSkipsHiddenAndColoursButtons) {
+  harness h;
+  h.load(R"({"background": [0.5, 0, 0, 1], "entities": [
+    {"name": "top", "sprite": {"art": "hi", "layer": 5}},
+    {"name": "low", "sprite": {"art": "lo", "layer": 1, "size": [2, 1]}, "scale": [2, 3]},
+    {"name": "gone", "shown": false, "sprite": {"art": "gone"}},
+    {"name": "btn", "ui": {"size": [300, 80]}, "button": {"op": "probe.tick", "pressable": false,
+     "disabled": [0.1, 0.2, 0.3, 1]}, "label": {"text": "Go", "size": 30}},
+    {"name": "bar", "ui": {"size": [100, 10]}, "slider": {"min": 0, "max": 200, "value": 50}}]})");
+  engine::frame_view v = h.rt.view();
+  EXPECT_FLOAT_EQ(v.background.r, 0.5f);
+  ASSERT_EQ(v.items.size(), 5u);
+  EXPECT_EQ(v.items[0].art, "lo");
+  EXPECT_FLOAT_EQ(v.items[0].size.x, 4.0f);
+  EXPECT_FLOAT_EQ(v.items[0].size.y, 3.0f);
+  EXPECT_EQ(v.items[1].art, "hi");
+  for (std::size_t i = 2; i < 5; ++i) EXPECT_TRUE(v.items[i].canvas);
+  // The slider and the button's panel sit under the button's label.
+  EXPECT_EQ(v.items.back().kind, engine::draw_item::what::label);
+  EXPECT_EQ(v.items.back().text, "Go");
+  bool panel = false, bar = false;
+  for (const auto& it : v.items) {
+    if (it.kind == engine::draw_item::what::shape) {
+      panel = true;
+      EXPECT_EQ(it.form, engine::shape::kind::panel);
+      EXPECT_FLOAT_EQ(it.color.g, 0.2f);
+      EXPECT_FLOAT_EQ(it.size.x, 300.0f);
+      EXPECT_FLOAT_EQ(it.center.x, 640.0f);
+    }
+    if (it.kind == engine::draw_item::what::slider) {
+      bar = true;
+      EXPECT_FLOAT_EQ(it.fraction, 0.25f);
+    }
+  }
+  EXPECT_TRUE(panel && bar);
+}
+
+TEST(View, VisibleOnScreenUsesSpriteBoundsAgainstTheSixteenByNineView) {
+  harness h;
+  h.load(R"({"camera": {"center": [0, 0], "half_height": 5}, "entities": [
+    {"name": "edge", "position": [9.3, 0], "sprite": {"art": "x"}},
+    {"name": "out", "position": [9.5, 0], "sprite": {"art": "x"}},
+    {"name": "wide", "position": [9.5, 0], "scale": [2, 1], "sprite": {"art": "x"}},
+    {"name": "above", "position": [0, 5.6], "shape": {"form": "rect"}},
+    {"name": "bare"},
+    {"name": "ui", "ui": {"offset": [5000, 0]}}]})");
+  EXPECT_TRUE(h.named("edge").visible_on_screen());
+  EXPECT_FALSE(h.named("out").visible_on_screen());
+  EXPECT_TRUE(h.named("wide").visible_on_screen());
+  EXPECT_FALSE(h.named("above").visible_on_screen());
+  EXPECT_FALSE(h.named("bare").visible_on_screen());
+  EXPECT_TRUE(h.named("ui").visible_on_screen());
+  h.rt.camera().center = {1, 0};
+  EXPECT_TRUE(h.named("out").visible_on_screen());
+}
+
+}  // namespace
