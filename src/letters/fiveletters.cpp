@@ -1,0 +1,81 @@
+#include "letters/fiveletters.h"
+
+#include <string>
+
+#include "letters/gamemanager.h"
+#include "letters/score.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/runtime.h"
+#include "shell/ui.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::array<engine::vec2, five_cells> five_table{{
+    {10.5f, -2.4f}, {11.0f, -1.2f}, {11.5f, 0.0f}, {12.0f, 1.2f}, {12.5f, 2.4f}}};
+
+// The count the finish rule waits for.
+constexpr std::int32_t five_finish = 46;
+
+}  // namespace
+
+engine::vec2 five_cell(int k) {
+  if (k < 1 || k > five_cells) return five_table[0];
+  return five_table[static_cast<std::size_t>(k - 1)];
+}
+
+void gamemanager2::start() {
+  kananum = 0;
+  cell_taken.fill(false);
+  letter_placed.fill(false);
+  auto& random = rt().random();
+  auto place = [&](int letter, int cell) {
+    spawn(letterUI[static_cast<std::size_t>(letter - 1)], five_cell(cell), 0.0f);
+    cell_taken[static_cast<std::size_t>(cell)] = true;
+  };
+  i = random.range(1, five_cells + 1);
+  place(1, i);
+  // The flags were just cleared, so every letter finds a free cell.
+  for (int n = 2; n <= five_cells; ++n) {
+    if (letter_placed[static_cast<std::size_t>(n)]) continue;
+    do {
+      i = random.range(1, five_cells + 1);
+    } while (cell_taken[static_cast<std::size_t>(i)]);
+    place(n, i);
+    letter_placed[static_cast<std::size_t>(n)] = true;
+  }
+}
+
+// The finish rule: waits for a count of 46, which nothing in play gives, so
+// the board is free practice; the rule is kept for a scene that moves it.
+void gamemanager2::update() {
+  if (kananum != five_finish) return;
+  timer::pouse = true;
+  show_entity(*this, finish, true);
+}
+
+void abcgen10::start() {
+  if (!(interval > 0.0f)) {
+    rt().log("abcgen10 on \"" + owner().name() + "\": interval " + std::to_string(interval) +
+             " is not above 0; using 1");
+    interval = 1.0f;
+  }
+  for (int n = 1; n <= feeder_slots; ++n)
+    invoke_repeating("SpawnObj" + std::to_string(n), 0.5f * static_cast<float>(n), interval);
+}
+
+void abcgen10::spawn_slot(int n) {
+  spawn(obj[static_cast<std::size_t>(n - 1)], owner().position(), owner().rotation());
+}
+
+void practicestart::start() {
+  gamemanager::kananum = 0;
+  gamemanager::bombOn = false;
+  gamemanager::playerHit = false;
+  gamemanager::bombCount = 0;
+  gamemanager::timeon = false;
+  gamemanager::playerposition = 4;
+}
+
+}  // namespace game

@@ -1,0 +1,98 @@
+#include "letters/gamemanager.h"
+
+#include <algorithm>
+
+#include "letters/score.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/runtime.h"
+#include "shell/soundmanager.h"
+#include "shell/ui.h"
+
+namespace game {
+
+namespace {
+
+// Column positions from the right and row heights from the top, as exact
+// single-precision decimals (not computed, so 1.2 reads as 1.2f).
+constexpr std::array<float, 7> column_x{9.0f, 7.8f, 6.6f, 5.4f, 4.2f, 3.0f, 1.8f};
+constexpr std::array<float, 7> row_y{3.6f, 2.4f, 1.2f, 0.0f, -1.2f, -2.4f, -3.6f};
+
+}  // namespace
+
+engine::vec2 board_cell(int k) {
+  const int n = std::clamp(k, 1, board_slots) - 1;
+  return {column_x[static_cast<std::size_t>(n / 7)], row_y[static_cast<std::size_t>(n % 7)]};
+}
+
+void gamemanager::reset_state() {
+  bombOn = false;
+  playerHit = false;
+  waveon = false;
+  timeon = false;
+  finishok = false;
+  bombCount = 0;
+  kananum2 = 0;
+  playerposition = 4;
+  kananum = 0;
+  cell_taken.fill(false);
+  letter_placed.fill(false);
+}
+
+void gamemanager::start() {
+  play_bgm(BGMType::InGame, this);
+  reset_state();
+  // A run ends with the clock frozen and nothing else restarts it on the way
+  // back in ("Play again" reloads this scene): a new run starts it again.
+  rt().set_speed(1.0f);
+  fill_board();
+}
+
+// Places letters 1..28 in number order, each on a cell drawn uniformly among
+// the cells still free: taken cells are simply drawn again.
+void gamemanager::fill_board() {
+  auto& random = rt().random();
+  auto place = [&](int letter, int cell) {
+    spawn(letterUI[static_cast<std::size_t>(letter - 1)], board_cell(cell), 0.0f);
+    cell_taken[static_cast<std::size_t>(cell)] = true;
+  };
+  i = random.range(1, wave_letters + 1);
+  place(1, i);
+  for (int n = 2; n <= wave_letters; ++n) {
+    if (letter_placed[static_cast<std::size_t>(n)]) continue;
+    // The fill clears the flags first, so a free cell always exists in play;
+    // flags written from outside could leave none, and then the letter is
+    // left out rather than drawn for ever.
+    const bool any_free = std::any_of(cell_taken.begin() + 1, cell_taken.begin() + wave_letters + 1,
+                                      [](bool taken) { return !taken; });
+    if (!any_free) continue;
+    do {
+      i = random.range(1, wave_letters + 1);
+    } while (cell_taken[static_cast<std::size_t>(i)]);
+    place(n, i);
+    letter_placed[static_cast<std::size_t>(n)] = true;
+  }
+}
+
+void gamemanager::update() {
+  if (kananum == wave_letters) {
+    cell_taken.fill(false);
+    letter_placed.fill(false);
+    fill_board();
+    kananum = 0;
+    ++kananum2;
+  }
+  if (finishok) {
+    score::pouse = true;
+    show_entity(*this, finish, true);
+  }
+  if (kananum == 0) {
+    show_entity(*this, wave, true);
+    waveon = true;
+  }
+  if (kananum > 4) {
+    show_entity(*this, wave, false);
+    waveon = false;
+  }
+}
+
+}  // namespace game

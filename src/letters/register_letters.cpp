@@ -1,0 +1,176 @@
+// Every class of the letter shooter, as the scenes and the console name them.
+#include <array>
+#include <string>
+#include <utility>
+
+#include "game_classes.h"
+#include "letters/craft.h"
+#include "letters/cues.h"
+#include "letters/fiveletters.h"
+#include "letters/gamemanager.h"
+#include "letters/letters.h"
+#include "letters/score.h"
+#include "letters/weapons.h"
+#include "platform/runtime/registry.h"
+#include "shell/members.h"
+
+namespace game {
+
+namespace {
+
+// Template settings held in an array member, registered one by one as
+// PREFIX + number + SUFFIX ("a1UI", "obj3").
+template <class C, std::size_t N>
+void add_template_slots(engine::class_info& info, std::array<engine::template_ref, N> C::*slots,
+                        const std::string& prefix, const std::string& suffix) {
+  for (std::size_t k = 0; k < N; ++k) {
+    engine::field_info f;
+    f.name = prefix + std::to_string(k + 1) + suffix;
+    f.type = engine::field_type::templ;
+    f.setting = true;
+    f.default_value = engine::template_ref{};
+    f.get = [slots, k](const engine::component* c) {
+      return engine::value{(static_cast<const C*>(c)->*slots)[k]};
+    };
+    f.set = [slots, k](engine::component* c, const engine::value& v) {
+      (static_cast<C*>(c)->*slots)[k] = std::get<engine::template_ref>(v);
+    };
+    info.fields.push_back(std::move(f));
+  }
+}
+
+// Class-wide flags held in an array, registered as PREFIX + index for
+// indices first..last.
+template <class C, std::size_t N>
+void add_shared_flags(engine::class_def<C>& def, std::array<bool, N>& flags, const std::string& prefix,
+                      std::size_t first, std::size_t last) {
+  for (std::size_t k = first; k <= last; ++k) def.shared(prefix + std::to_string(k), &flags[k]);
+}
+
+engine::class_info gamemanager_class() {
+  using G = gamemanager;
+  engine::class_def<G> def("gamemanager");
+  def.shared("bombOn", &G::bombOn)
+      .shared("playerHit", &G::playerHit)
+      .shared("bombCount", &G::bombCount)
+      .shared("waveon", &G::waveon)
+      .shared("timeon", &G::timeon)
+      .shared("kananum2", &G::kananum2)
+      .shared("finishok", &G::finishok)
+      .shared("playerposition", &G::playerposition)
+      .shared("kananum", &G::kananum);
+  add_shared_flags(def, G::cell_taken, "i", 1, board_slots);
+  add_shared_flags(def, G::letter_placed, "a", 2, board_slots);
+  def.field("i", &G::i).setting("wave", &G::wave).setting("finish", &G::finish);
+  engine::class_info info = def.build();
+  add_template_slots(info, &G::letterUI, "a", "UI");
+  return info;
+}
+
+engine::class_info gamemanager2_class() {
+  using G = gamemanager2;
+  engine::class_def<G> def("gamemanager2");
+  def.shared("kananum", &G::kananum);
+  add_shared_flags(def, G::cell_taken, "i", 1, five_cells);
+  add_shared_flags(def, G::letter_placed, "a", 2, five_cells);
+  def.field("i", &G::i).setting("finish", &G::finish);
+  engine::class_info info = def.build();
+  add_template_slots(info, &G::letterUI, "a", "UI");
+  return info;
+}
+
+template <std::size_t... K>
+engine::class_info abcgen10_class(std::index_sequence<K...>) {
+  using A = abcgen10;
+  engine::class_def<A> def("abcgen10");
+  def.setting("interval", &A::interval);
+  (def.op("SpawnObj" + std::to_string(K + 1), &A::template SpawnObj<static_cast<int>(K + 1)>), ...);
+  engine::class_info info = def.build();
+  // Settings in declared order: obj1..obj10 before interval.
+  engine::class_info slots;
+  add_template_slots(slots, &A::obj, "obj", "");
+  info.fields.insert(info.fields.begin(), slots.fields.begin(), slots.fields.end());
+  return info;
+}
+
+template <int N>
+void register_letter(engine::registry& r) {
+  using L = letter<N>;
+  engine::class_def<L> def("a" + std::to_string(N));
+  if constexpr (L::armed) {
+    def.setting("obj2", member_of<L>(&armed_letter_fields::obj2))
+        .setting("item", member_of<L>(&armed_letter_fields::item))
+        .field("i", member_of<L>(&armed_letter_fields::i))
+        .field("t", member_of<L>(&armed_letter_fields::t))
+        .setting("enemyShot", member_of<L>(&armed_letter_fields::enemyShot))
+        .op("Shoot", &L::Shoot);
+  } else {
+    def.setting("obj2", member_of<L>(&plain_letter_fields::obj2));
+  }
+  r.add(def.build());
+}
+
+template <int... N>
+void register_all_letters(engine::registry& r, std::integer_sequence<int, N...>) {
+  (register_letter<N + 1>(r), ...);
+}
+
+}  // namespace
+
+void register_letters(engine::registry& r) {
+  r.add(gamemanager_class());
+  r.add(engine::class_def<score>("score")
+            .shared("ti", &score::ti)
+            .shared("time", &score::time)
+            .shared("pouse", &score::pouse)
+            .field("uiText", &score::uiText)
+            .build());
+  r.add(engine::class_def<timer>("timer")
+            .shared("ti", &timer::ti)
+            .shared("time", &timer::time)
+            .shared("pouse", &timer::pouse)
+            .build());
+  r.add(engine::class_def<textwave>("textwave").field("uiText", &textwave::uiText).build());
+  r.add(engine::class_def<chengetext>("chengetext").build());
+  r.add(engine::class_def<chengecolor>("chengecolor").build());
+  r.add(engine::class_def<finalscore>("finalscore").build());
+
+  register_all_letters(r, std::make_integer_sequence<int, board_slots>{});
+
+  r.add(engine::class_def<moveablerange>("moveablerange").build());
+  r.add(engine::class_def<playerup>("playerup").op("playerup1", &playerup::playerup1).build());
+  r.add(engine::class_def<playerdown>("playerdown").op("playerdown1", &playerdown::playerdown1).build());
+  r.add(engine::class_def<spownshoot>("spownshoot")
+            .setting("obj1", &spownshoot::obj1)
+            .shared("time", &spownshoot::time)
+            .build());
+  r.add(engine::class_def<shotmove>("shotmove")
+            .setting("speed", &shotmove::speed)
+            .setting("gravity", &shotmove::gravity)
+            .setting("nonVisibleAct", &shotmove::nonVisibleAct)
+            .field("rb", &shotmove::rb)
+            .field("sr", &shotmove::sr)
+            .build());
+  r.add(engine::class_def<shotbutton>("shotbutton").build());
+  r.add(engine::class_def<itemanddamage>("itemanddamage")
+            .op("playercolor0", &itemanddamage::playercolor0)
+            .op("playercolor1", &itemanddamage::playercolor1)
+            .op("playerHit", &itemanddamage::playerHit)
+            .build());
+  r.add(engine::class_def<playerhititem>("playerhititem").op("destroy", &playerhititem::destroy).build());
+  r.add(engine::class_def<itemuse>("itemuse")
+            .field("bombWait", &itemuse::bombWait)
+            .op("bombshot", &itemuse::bombshot)
+            .op("bombWaiting", &itemuse::bombWaiting)
+            .build());
+  r.add(engine::class_def<bombnum>("bombnum").field("uiText", &bombnum::uiText).build());
+  r.add(engine::class_def<bombused>("bombused").op("reset", &bombused::reset).build());
+  r.add(engine::class_def<gameover>("gameover").build());
+  r.add(engine::class_def<lifetime>("lifetime").setting("seconds", &lifetime::seconds).build());
+
+  r.add(gamemanager2_class());
+  r.add(abcgen10_class(std::make_index_sequence<feeder_slots>{}));
+  r.add(engine::class_def<practicestart>("practicestart").build());
+}
+
+}  // namespace game
