@@ -641,10 +641,8 @@ void runtime::impl::deliver(runtime& rt, entity_handle ha, entity_handle hb, boo
 }
 
 std::vector<component*> runtime::impl::phase_list(runtime& rt) {
-  std::vector<entity*> ents = rt.impl_->order;
-  if (rt.impl_->shuffle) std::shuffle(ents.begin(), ents.end(), *rt.impl_->shuffle);
   std::vector<component*> out;
-  for (entity* e : ents)
+  for (entity* e : rt.impl_->order)
     if (e->active())
       for (auto& c : e->components_)
         if (c->alive_ && c->started_) out.push_back(c.get());

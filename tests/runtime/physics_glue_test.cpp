@@ -1,0 +1,78 @@
+// The runtime over the physics world: bodies and colliders from scene data,
+// positions both ways, contacts reporting the collider's own entity, hidden
+// entities leaving the world.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixture.h"
+
+using rtest::harness;
+
+namespace {
+
+bool has(const std::vector<std::string>& j, const std::string& s) { return std::find(j.begin(), j.end(), s) != j.end(); }
+
+std::string falling_taxi(bool ground_shown) {
+  return std::string(R"({"physics": {"scale": 0.5, "gravity": [0, -10]}, "entities": [
+    {"name": "taxi", "position": [0, 3], "body": {"type": "dynamic"},
+     "children": [{"name": "seat", "position": [0.5, 0], "colliders": [{"box": [1, 1], "sensor": true}],
+                   "components": [{"class": "probe"}]}]},
+    {"name": "ground", "shown": )") +
+         (ground_shown ? "true" : "false") +
+         R"(, "position": [0, 0], "colliders": [{"box": [20, 1]}], "components": [{"class": "probe"}]}]})";
+}
+
+TEST(PhysicsGlue, ContactReportsTheChildColliderAndBodiesMoveTheirEntities) {
+  harness h;
+  h.load(falling_taxi(true));
+  ASSERT_NE(h.rt.physics(), nullptr);
+  EXPECT_EQ(h.rt.physics()->body_count(), 2);  // the taxi's, and a static one for the ground
+  h.frames(60);
+  auto j = harness::take();
+  EXPECT_TRUE(has(j, "trigger<seat>:ground"));
+  EXPECT_TRUE(has(j, "trigger<ground>:seat"));
+  EXPECT_EQ(std::count(j.begin(), j.end(), "trigger<seat>:ground"), 1);  // a begin, once
+  EXPECT_LT(h.named("taxi").position().y, 1.5f);
+  EXPECT_NEAR(h.named("seat").position().x, 0.5f, 1e-4);  // the child rides along
+}
+
+TEST(PhysicsGlue, HiddenCollidersTouchNothing) {
+  harness h;
+  h.load(falling_taxi(false));
+  h.frames(60);
+  EXPECT_FALSE(has(harness::take(), "trigger<ground>:seat"));
+  EXPECT_LT(h.named("taxi").position().y, -1.0f);  // fell through
+}
+
+TEST(PhysicsGlue, GameMovesAndVelocitiesReachTheBody) {
+  harness h;
+  h.load(R"({"physics": {"gravity": [0, 0]}, "entities": [
+    {"name": "car", "body": {"type": "dynamic"}, "colliders": [{"circle": 0.5}], "components": [{"class": "probe"}]}]})");
+  engine::entity& car = h.named("car");
+  car.set_position({5.0f, 1.0f});
+  h.frames(2);
+  EXPECT_NEAR(car.position().x, 5.0f, 1e-3);
+  EXPECT_NEAR(car.position().y, 1.0f, 1e-3);
+  car.set_velocity({3.0f, 0.0f});
+  EXPECT_NEAR(car.velocity().x, 3.0f, 1e-3);
+  h.frames(50);
+  EXPECT_NEAR(car.position().x, 8.0f, 0.05);
+  car.remove();
+  EXPECT_EQ(h.rt.physics()->body_count(), 0);
+}
+
+TEST(PhysicsGlue, KeptEntityGetsItsBodyInTheNextScenesWorld) {
+  harness h;
+  h.load(R"({"entities": [{"name": "pet", "body": {"type": "kinematic"}, "colliders": [{"box": [1, 1]}]},
+                          {"name": "wall", "colliders": [{"box": [1, 1]}]}]})");
+  h.rt.keep_across_loads(h.named("pet"));
+  std::vector<engine::load_error> errors;
+  ASSERT_TRUE(h.rt.load_scene_json("next", R"({"physics": {"scale": 2}, "entities": []})", errors));
+  EXPECT_EQ(h.rt.physics()->body_count(), 1);
+  h.named("pet").set_velocity({1.0f, 0.0f});
+  h.frames(10);
+  EXPECT_NEAR(h.named("pet").position().x, 0.2f, 1e-3);
+}
+
+}  // namespace
