@@ -107,6 +107,7 @@ TEST_F(adverts, failures_are_logged_in_the_services_words) {
   load_title();
   frame();
   log();
+  ads.take();
   ads.listener->on_init_failed("INTERNAL_ERROR", "no network");
   ads.listener->on_load_failed("Rewarded_Android", "NO_FILL", "nothing to show");
   ads.listener->on_show_failed("Rewarded_Android", "VIDEO_PLAYER_ERROR", "decoder");

@@ -26,7 +26,7 @@ std::string manager(const std::string& name, const std::string& prefix) {
   for (const char* f : {"bgmInTitle", "bgmInGame", "seLevelClear", "seGameOver", "seShoot", "seHit",
                         "seItemGet", "seHitMe"})
     c += std::string(R"(, ")") + f + R"(": ")" + prefix + f + "\"";
-  return R"({"name": ")" + name + R"(", "components": [)" + c + "]}";
+  return R"({"name": ")" + name + R"(", "components": [)" + c + "}]}";
 }
 
 class sound : public testing::scene_test {
