@@ -220,12 +220,15 @@ std::vector<std::int16_t> synthesise(const std::string& recipe_json) {
 }
 
 std::vector<std::uint8_t> wav_bytes(const std::vector<std::int16_t>& samples, int rate) {
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
   std::vector<std::uint8_t> out;
+  out.reserve(44 + data);  // also keeps GCC 12's -O2 stringop-overflow false positive away
   auto put = [&out](std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
-  auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
-  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  auto tag = [&out](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+  };
   tag("RIFF");
   put(36 + data, 4);
   tag("WAVE");
