@@ -2,9 +2,12 @@
 """Prints one Markdown table from Google Benchmark JSON files.
 
 A row named .../engine/... is set beside its twin .../box2d/... (bare Box2D
-in the same process) and shows the ratio of the two times.
+in the same process) and shows the ratio of the two times; a row with the
+figure physics_us (the stage's own physics world stepped alone) shows the
+whole frame's time against that.
 """
 import json
+import re
 import sys
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -41,20 +44,25 @@ def main(paths):
         rows.extend(b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration")
 
     seconds = {b["name"]: b["real_time"] * UNITS.get(b.get("time_unit", "ns"), 1e-9) for b in rows}
-    print("| benchmark | time per iteration | vs bare Box2D | figures |")
+    print("| benchmark | time per iteration | vs Box2D | figures |")
     print("| --- | ---: | ---: | --- |")
     for b in rows:
-        name = b["name"]
+        name = re.sub(r"/iterations:\d+$", "", b["name"])
         if b.get("error_occurred"):
             print(f"| {name} | failed | | {b.get('error_message', '')} |")
             continue
-        twin = name.replace("/engine", "/box2d", 1)
-        ratio = f"{seconds[name] / seconds[twin]:.2f}x" if twin != name and seconds.get(twin) else ""
+        mine = seconds[b["name"]]
+        twin = b["name"].replace("/engine", "/box2d", 1)
+        ratio = ""
+        if twin != b["name"] and seconds.get(twin):
+            ratio = f"{mine / seconds[twin]:.2f}x"
+        elif b.get("physics_us"):  # a whole frame against its own physics world alone
+            ratio = f"{mine / (b['physics_us'] * 1e-6):.2f}x"
         figures = ", ".join(f"{k} {nice_number(v)}" for k, v in b.items()
                             if k not in SKIP and isinstance(v, (int, float)))
         if b.get("label"):
             figures = ", ".join(x for x in (b["label"], figures) if x)
-        print(f"| {name} | {nice_time(seconds[name])} | {ratio} | {figures} |")
+        print(f"| {name} | {nice_time(mine)} | {ratio} | {figures} |")
     if context:
         print()
         print(f"Host: {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs at "
