@@ -167,13 +167,13 @@ TEST(Removal, TakesEffectAfterThePhaseAndRunsOnRemove) {
   h.rt.frame(0.02);
   harness::take();
   engine::entity& b = h.named("B");
-  engine::entity_handle kid = h.named("kid").handle();
-  h.comp("A").target = b.handle();
+  engine::entity_handle kid = h.named("kid").handle(), bh = b.handle();
+  h.comp("A").target = bh;
   h.rt.remove(b, 0.1f);
   h.frames(4);
   EXPECT_NE(h.rt.find(kid), nullptr);
   h.frames(1);
-  EXPECT_EQ(h.rt.find(b.handle()), nullptr);
+  EXPECT_EQ(h.rt.find(bh), nullptr);
   EXPECT_EQ(h.rt.find(kid), nullptr);  // children go too
   EXPECT_EQ(h.comp("A").resolve(h.comp("A").target), nullptr);  // a handle reads as gone
 }
@@ -342,6 +342,12 @@ TEST(SceneLoad, ReplacesTheSceneAtFrameEndAndKeepsSurvivors) {
   EXPECT_TRUE(has(j, "update:keeper"));
   EXPECT_FALSE(has(j, "start:keeper"));
   EXPECT_TRUE(has(j, "start:new"));
+
+  // A load made at once replaces one the game asked for earlier.
+  h.rt.load_scene("missing-scene");
+  ASSERT_TRUE(h.rt.load_scene_json("next", R"({"entities": []})", errors));
+  h.rt.frame(0.02);
+  EXPECT_TRUE(h.rt.take_log().empty());
 
   // A load asked for by the game waits for the end of the frame.
   h.rt.load_scene("missing-scene");

@@ -45,6 +45,30 @@ TEST(PhysicsGlue, HiddenCollidersTouchNothing) {
   EXPECT_LT(h.named("taxi").position().y, -1.0f);  // fell through
 }
 
+TEST(PhysicsGlue, EntityRemovedBeforeTheStepTakesNoPartInItsContacts) {
+  struct quitter : engine::component {
+    void fixed_update() override { owner().remove(); }
+  };
+  engine::registry reg = rtest::classes();
+  reg.add(engine::class_def<quitter>("quitter").build());
+  engine::runtime rt(reg, {});
+  std::vector<engine::load_error> errors;
+  // Two balls lie inside the zone when it appears; one leaves in the fixed step before.
+  ASSERT_TRUE(rt.load_scene_json("s", R"({"physics": {"gravity": [0, 0]}, "entities": [
+    {"name": "zone", "shown": false, "colliders": [{"box": [4, 4], "sensor": true}], "components": [{"class": "probe"}]},
+    {"name": "stay", "body": {}, "colliders": [{"circle": 0.3}]},
+    {"name": "quit", "body": {}, "colliders": [{"circle": 0.3}], "components": [{"class": "quitter"}]}]})",
+                                 errors));
+  rt.frame(0.02);  // starts
+  rt.find_by_name("zone")->show(true);
+  rtest::journal().clear();
+  rt.frame(0.02);
+  auto j = harness::take();
+  EXPECT_TRUE(has(j, "trigger<stay>:zone"));
+  EXPECT_FALSE(has(j, "trigger<quit>:zone"));
+  EXPECT_EQ(rt.find_by_name("quit"), nullptr);
+}
+
 TEST(PhysicsGlue, GameMovesAndVelocitiesReachTheBody) {
   harness h;
   h.load(R"({"physics": {"gravity": [0, 0]}, "entities": [

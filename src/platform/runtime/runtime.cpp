@@ -289,6 +289,9 @@ void runtime::impl::attach_physics(runtime& rt, const std::vector<entity*>& made
 void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp) {
   impl& m = *rt.impl_;
   callback_scope scope(rt);
+  // This load replaces any asked for earlier; one asked for during it waits for the next frame's end.
+  m.pending_load.reset();
+  m.pending_blueprint.reset();
   m.pending_removal.clear();
   // Every entity of the old scene goes, except those kept across loads.
   for (int guard = 0; guard < 64; ++guard) {
