@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -293,6 +294,53 @@ TEST(sqlite_store, other_tables_in_the_file_are_left_alone) {
   EXPECT_EQ(sqlite3_column_int(st, 0), 37);
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+// Another program holding the file locked is not damage: the file stays where it is.
+TEST(sqlite_store, locked_file_is_left_in_place_and_saving_resumes_when_free) {
+  temp_folder dir;
+  log_lines log;
+  auto game = engine::open_store(dir.path.string(), log.fn());
+  game->set_int("playtoken", 10);
+  ASSERT_TRUE(game->commit());
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO progress VALUES ('growth', 0, 4);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  // The game saving meanwhile is held off, says so once, and keeps its change.
+  game->set_int("playtoken", 9);
+  EXPECT_FALSE(game->commit());
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(game->commit());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200))
+      << "a frame must not wait again for the lock";
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("cannot save progress"), std::string::npos) << log.lines[0];
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(game->commit());
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_NE(log.lines[1].find("saving progress again"), std::string::npos) << log.lines[1];
+  game.reset();
+
+  // A program starting while another holds the file for itself is told, and takes nothing aside.
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  log_lines second;
+  auto late = engine::open_store(dir.path.string(), second.fn());
+  ASSERT_EQ(second.lines.size(), 1u);
+  EXPECT_NE(second.lines[0].find("in use by another program"), std::string::npos) << second.lines[0];
+  EXPECT_TRUE(damaged_copies(dir.path).empty());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  log_lines after_log;
+  auto after = engine::open_store(dir.path.string(), after_log.fn());
+  EXPECT_EQ(after->get_int("playtoken"), 9);
+  EXPECT_EQ(after->get_int("growth"), 4);
+  EXPECT_TRUE(after_log.lines.empty());
 }
 
 TEST(sqlite_store, damaged_file_keeps_its_wal_beside_it) {

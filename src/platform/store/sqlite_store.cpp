@@ -290,8 +290,12 @@ class sqlite_progress_file final : public progress_file {
     bool ok = write_all(changes, why);
     if (!ok && !failing_) {
       log_("store: cannot save progress: " + why + " (" + path_ + ")");
+      // Another program may keep the file locked for long: wait for it once,
+      // not in every frame, and just try again at the next commit.
+      sqlite3_busy_timeout(db_.get(), 0);
     } else if (ok && failing_) {
       log_("store: saving progress again (" + path_ + ")");
+      sqlite3_busy_timeout(db_.get(), busy_timeout_ms);
     }
     failing_ = !ok;
     return ok;
