@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "platform/present/image_file.h"
 #include "platform/present/sdl_presenter.h"
@@ -157,4 +158,39 @@ TEST(offscreen_errors, screenshot_to_a_bad_path_reports_it) {
   EXPECT_FALSE(p->screenshot("/no/such/dir/shot.png", error));
   EXPECT_NE(error.find("/no/such/dir/shot.png"), std::string::npos) << error;
   EXPECT_FALSE(make_null_presenter()->screenshot("x.png", error));
+}
+
+TEST_F(offscreen, numbers_the_game_may_set_never_break_a_frame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  auto marker = canvas_item(draw_item::what::shape, {100, 100}, {40, 40});
+  marker.color = {1, 1, 0, 1};
+  std::vector<draw_item> odd;
+  for (auto kind : {draw_item::what::sprite, draw_item::what::shape, draw_item::what::label,
+                    draw_item::what::slider}) {
+    auto base = canvas_item(kind, {640, 360}, {200, 100});
+    base.art = "sandbox_star";
+    base.text = "Token:1";
+    for (vec2 c : {vec2{nan, 0}, vec2{0, inf}, vec2{1e30f, 1e30f}}) {
+      auto d = base;
+      d.center = c;
+      odd.push_back(d);
+    }
+    for (vec2 s : {vec2{nan, 10}, vec2{inf, inf}, vec2{1e30f, 1e30f}, vec2{-50, -50}, vec2{0, 0}}) {
+      auto d = base;
+      d.size = s;
+      odd.push_back(d);
+    }
+    auto d = base;
+    d.rotation = nan;
+    d.corner = nan;
+    d.text_size = nan;
+    d.fraction = inf;
+    odd.push_back(d);
+  }
+  odd.push_back(marker);
+  view_.items = odd;
+  view_.camera.half_height = 0.0f;
+  image img = shot();
+  EXPECT_TRUE(near(unpack(img.at(100, 100)), {255, 255, 0}));
 }

@@ -15,6 +15,9 @@ namespace {
 constexpr std::uint64_t keep_unused_frames = 180;  // about 3 s at 60 fps
 constexpr int max_texture_side = 4096;
 
+constexpr float max_output = 1.0e6f;  // output pixels from the origin
+bool sane(vec2 v) { return std::abs(v.x) < max_output && std::abs(v.y) < max_output; }  // NaN fails
+
 SDL_Color to_sdl(rgba c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 
 }  // namespace
@@ -79,7 +82,7 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
   return it->second.texture ? &it->second : nullptr;
 }
 
-void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s) {
+void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
   const cached_texture* t = sprite_texture(item.art, static_cast<int>(std::lround(std::abs(s.x))),
                                            static_cast<int>(std::lround(std::abs(s.y))));
   if (!t) return;
@@ -88,7 +91,7 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s) {
   SDL_SetTextureAlphaMod(t->texture, channel(item.color.a));
   SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x), std::abs(s.y)};
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -item.rotation, nullptr,
+  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, nullptr,
                     static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -100,7 +103,7 @@ void painter::draw_shape(shape::kind form, vec2 c, vec2 s, float corner, float a
   std::vector<vec2> outline;
   constexpr float tau = 2.0f * std::numbers::pi_v<float>;
   if (form == shape::kind::circle) {
-    const int n = std::clamp(static_cast<int>(std::max(hw, hh) * 0.8f), 24, 96);
+    const int n = static_cast<int>(std::clamp(std::max(hw, hh) * 0.8f, 24.0f, 96.0f));
     for (int i = 0; i < n; ++i)
       outline.push_back({hw * std::cos(tau * i / n), hh * std::sin(tau * i / n)});
   } else if (form == shape::kind::panel && corner > 0.0f) {
@@ -146,16 +149,19 @@ void painter::draw_label(const std::string& text, float px, rgba color, label::a
   SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot, SDL_FLIP_NONE);
 }
 
-void painter::draw_slider(const draw_item& item, vec2 c, vec2 s, float scale) {
+void painter::draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, float angle) {
   const float corner = std::abs(s.y) * 0.5f;
   rgba track{0.15f, 0.15f, 0.18f, 0.85f * std::clamp(item.color.a, 0.0f, 1.0f)};
-  draw_shape(shape::kind::panel, c, s, corner, item.rotation, track);
+  draw_shape(shape::kind::panel, c, s, corner, angle, track);
   const float f = std::isfinite(item.fraction) ? std::clamp(item.fraction, 0.0f, 1.0f) : 0.0f;
   const float inset = 3.0f * scale;
   vec2 fill{(std::abs(s.x) - 2 * inset) * f, std::abs(s.y) - 2 * inset};
   if (fill.x <= 0.0f || fill.y <= 0.0f) return;
-  vec2 at{c.x - (std::abs(s.x) - 2 * inset) * 0.5f + fill.x * 0.5f, c.y};
-  draw_shape(shape::kind::panel, at, fill, fill.y * 0.5f, 0.0f, item.color);
+  // The fill starts at the track's left end, turned with the track.
+  const float along = fill.x * 0.5f - (std::abs(s.x) - 2 * inset) * 0.5f;
+  const float rad = -angle * std::numbers::pi_v<float> / 180.0f;
+  vec2 at{c.x + along * std::cos(rad), c.y + along * std::sin(rad)};
+  draw_shape(shape::kind::panel, at, fill, fill.y * 0.5f, angle, item.color);
 }
 
 void painter::paint(const frame_view& view, int out_w, int out_h) {
@@ -178,18 +184,20 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
     const float k = (item.canvas ? 1.0f : unit) * box.scale;  // output pixels per item unit
     const vec2 c = box.to_output(centre);
     const vec2 s{item.size.x * k, item.size.y * k};
+    // World label sizes are hundredths of a unit, canvas ones reference pixels.
+    const float px = item.text_size * (item.canvas ? 1.0f : 0.01f) * k;
+    // The game may set any number: what would land far off (or nowhere) is
+    // left out rather than handed to the rasteriser.
+    if (!sane(c) || !sane(s) || !(std::abs(px) < max_output)) continue;
+    const float angle = std::isfinite(item.rotation) ? item.rotation : 0.0f;
+    const float corner = std::isfinite(item.corner) ? std::max(item.corner * k, 0.0f) : 0.0f;
     switch (item.kind) {
-      case draw_item::what::sprite: draw_sprite(item, c, s); break;
-      case draw_item::what::shape:
-        draw_shape(item.form, c, s, item.corner * k, item.rotation, item.color);
+      case draw_item::what::sprite: draw_sprite(item, c, s, angle); break;
+      case draw_item::what::shape: draw_shape(item.form, c, s, corner, angle, item.color); break;
+      case draw_item::what::label:
+        draw_label(item.text, px, item.color, item.alignment, c, s, angle);
         break;
-      case draw_item::what::label: {
-        // World label sizes are hundredths of a unit, canvas ones reference pixels.
-        const float px = item.text_size * (item.canvas ? 1.0f : 0.01f) * k;
-        draw_label(item.text, px, item.color, item.alignment, c, s, item.rotation);
-        break;
-      }
-      case draw_item::what::slider: draw_slider(item, c, s, box.scale); break;
+      case draw_item::what::slider: draw_slider(item, c, s, box.scale, angle); break;
     }
   }
   if (!view.overlay.empty()) {

@@ -202,6 +202,7 @@ class offscreen_presenter final : public presenter {
 
 std::unique_ptr<presenter> make_window_presenter(const window_options& options, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // smooth turned sprites
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
@@ -231,6 +232,7 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options, 
 std::unique_ptr<presenter> make_offscreen_presenter(std::string assets_dir, std::string& error,
                                                     log_fn log) {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(canvas_width),
                                      static_cast<int>(canvas_height), 32, SDL_PIXELFORMAT_ARGB8888);
