@@ -403,7 +403,8 @@ std::string console::cmd_set(const words& w) {
       break;
     }
     default:
-      refuse(w[1] + " is a " + field_type_name(fi.type) + " field; set writes booleans, integers and floats");
+      refuse("set writes only boolean, integer and float fields; " + w[1] + " is of type " +
+             field_type_name(fi.type));
   }
   component* target = fi.shared ? nullptr : &first_live(rt_, n.cls);
   fi.set(target, v);

@@ -17,7 +17,8 @@ const char* ads_error_name(ads_error e) {
   return "INTERNAL_ERROR";
 }
 
-local_ads::local_ads(ads_options options) : options_(options), fill_(options.seed) {}
+local_ads::local_ads(ads_options options, std::function<void(const std::string&)> log)
+    : options_(options), log_(std::move(log)), fill_(options.seed) {}
 
 void local_ads::listen(ads_listener* l) {
   if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end())
@@ -156,6 +157,8 @@ void local_ads::deliver() {
     std::vector<ads_listener*> targets;
     if (p.broadcast) targets = listeners_;
     else targets.push_back(p.target);
+    // Said once, so a script that sent it before anyone listened can tell.
+    if (targets.empty() && log_) log_("advertising: a notification reached no listener (nobody has called in)");
     for (ads_listener* l : targets) {
       // A listener may have gone away while an earlier one was told.
       if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
@@ -175,7 +178,9 @@ void local_ads::deliver() {
 
 void local_ads::tick(double real_seconds) {
   clock_ += real_seconds;
-  if (showing_) show_left_ = std::max(0.0, show_left_ - real_seconds);
+  // Within a microsecond counts as run out, so frame times that add up to
+  // the countdown in floating point still end it.
+  if (showing_) show_left_ = show_left_ - real_seconds < 1e-6 ? 0.0 : show_left_ - real_seconds;
 }
 
 void local_ads::finish_show(show_completion state) {

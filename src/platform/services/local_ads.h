@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -47,7 +48,7 @@ struct ads_options {
 
 class local_ads : public ads_service, public service_overlay {
  public:
-  explicit local_ads(ads_options options = {});
+  explicit local_ads(ads_options options = {}, std::function<void(const std::string&)> log = {});
 
   // ads_service
   void initialize(const std::string& game_id, bool test_mode, ads_listener* listener) override;
@@ -85,6 +86,7 @@ class local_ads : public ads_service, public service_overlay {
   void finish_show(show_completion state);
 
   ads_options options_;
+  std::function<void(const std::string&)> log_;
   std::vector<std::string> calls_;
   std::vector<ads_listener*> listeners_;  // in the order they first called
   std::deque<pending> queue_;

@@ -12,7 +12,7 @@ T simulated(T o, bool on) {
 
 local_services::local_services(const local_services_options& options,
                                std::function<void(const std::string&)> log)
-    : ads(simulated(options.ads, options.simulate)),
+    : ads(simulated(options.ads, options.simulate), log),
       review(simulated(options.review, options.simulate)),
       ranking(options.data_dir, std::move(log), options.simulate) {}
 

@@ -1,0 +1,61 @@
+// The command line: every option, and one clear line for each bad one.
+#include "platform/console/cli.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+cli_parse parse(std::vector<std::string> args) { return parse_command_line(args); }
+
+TEST(CommandLine, DefaultsWithoutOptions) {
+  const cli_parse p = parse({});
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.options.scene, "boot");
+  EXPECT_EQ(p.options.seed, 1u);
+  EXPECT_FALSE(p.options.console);
+  EXPECT_TRUE(p.options.data_dir.empty());
+}
+
+TEST(CommandLine, EveryOptionIsRead) {
+  const cli_parse p = parse({"--console", "--strict", "--render", "--data-dir", "/tmp/d", "--seed=3",
+                             "--scene", "title", "--mute", "--fps", "--fullscreen"});
+  ASSERT_TRUE(p.ok) << p.error;
+  const cli_options& o = p.options;
+  EXPECT_TRUE(o.console && o.strict && o.render && o.mute && o.fps && o.fullscreen);
+  EXPECT_EQ(o.data_dir, "/tmp/d");
+  EXPECT_EQ(o.seed, 3u);
+  EXPECT_EQ(o.scene, "title");
+  EXPECT_TRUE(o.scene_given);
+  EXPECT_TRUE(parse({"--check"}).options.check);
+  EXPECT_TRUE(parse({"--help"}).options.help);
+  EXPECT_TRUE(parse({"--version"}).options.version);
+}
+
+TEST(CommandLine, BadOptionsNameWhatIsWrong) {
+  struct row {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const row rows[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"stray"}, "unexpected argument \"stray\""},
+      {{"--seed"}, "option --seed needs a value"},
+      {{"--seed", "-4"}, "option --seed needs a whole number"},
+      {{"--seed", "12x"}, "option --seed needs a whole number"},
+      {{"--data-dir="}, "option --data-dir needs a non-empty value"},
+      {{"--console=yes"}, "option --console takes no value"},
+      {{"--strict"}, "option --strict needs --console"},
+      {{"--render"}, "option --render needs --console"},
+      {{"--check", "--console"}, "options --check and --console do not go together"},
+  };
+  for (const row& r : rows) {
+    const cli_parse p = parse(r.args);
+    EXPECT_FALSE(p.ok) << r.args[0];
+    EXPECT_EQ(p.error.rfind(r.error, 0), 0u) << p.error;
+  }
+}
+
+}  // namespace
+}  // namespace engine
