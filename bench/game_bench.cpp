@@ -255,24 +255,30 @@ void stage_offscreen_frame(benchmark::State& state, std::string scene) {
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
 
-// Spawning a board of 28 copies of a template and clearing it again.
+// Spawning a board's worth (28) of copies of a template, letting them start,
+// and removing them again.
 void board_fill(benchmark::State& state, std::string scene, std::string templ) {
   session g(scene);
   if (!g.error.empty()) {
     state.SkipWithError(g.error.c_str());
     return;
   }
+  std::vector<engine::entity_handle> spawned;
   for (auto _ : state) {
-    std::vector<engine::entity*> spawned;
-    for (int i = 0; i < 28; ++i)
-      spawned.push_back(
-          g.rt->spawn({templ}, {static_cast<float>(i % 4), static_cast<float>(i / 4)}, 0.0f));
-    if (!spawned.front()) {
-      state.SkipWithError(("no template " + templ).c_str());
-      return;
+    spawned.clear();
+    for (int i = 0; i < 28; ++i) {
+      const engine::vec2 cell{9.0f - 1.2f * static_cast<float>(i / 7),
+                              3.6f - 1.2f * static_cast<float>(i % 7)};
+      engine::entity* e = g.rt->spawn({templ}, cell, 0.0f);
+      if (!e) {
+        state.SkipWithError(("no template " + templ).c_str());
+        return;
+      }
+      spawned.push_back(e->handle());
     }
     g.frame();  // they start
-    for (engine::entity* e : spawned) g.rt->remove(*e);
+    for (engine::entity_handle h : spawned)
+      if (engine::entity* e = g.rt->find(h)) g.rt->remove(*e);
     g.frame();  // and go
   }
   state.counters["spawns_per_iteration"] = 28;
@@ -297,6 +303,10 @@ const bool registered = [] {
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(300);
   }
+  if (!stages.empty())
+    benchmark::RegisterBenchmark(("game/board_fill/" + stages.front()).c_str(), board_fill,
+                                 stages.front(), std::string("taxi_office"))
+        ->Unit(benchmark::kMicrosecond);
   if (scene_exists("mainstage")) {
     benchmark::RegisterBenchmark("game/speed/mainstage", stage_speed, std::string("mainstage"))
         ->Unit(benchmark::kMillisecond)
