@@ -210,6 +210,7 @@ TEST_P(damaged_file, is_kept_aside_and_a_fresh_store_starts) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find(dir.db().string()), std::string::npos) << log.lines[0];
     EXPECT_NE(log.lines[0].find("damaged"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(log.lines[0].find('\n'), std::string::npos) << log.lines[0];
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(log.lines[0].find(aside[0].string()), std::string::npos) << log.lines[0];
     if (was_file) {
@@ -269,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"integer_out_of_range",
                     [](const fs::path& d) {
                       make_store_with_rows(d, 3);
-                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 0, 4294967296);");
+                      // The key's newline must not split the log line.
+                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pe' || char(10) || 't', 0, 4294967296);");
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });

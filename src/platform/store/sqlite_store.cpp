@@ -350,11 +350,22 @@ class sqlite_progress_file final : public progress_file {
   bool failing_ = false;
 };
 
+// Log lines carry text from the file (keys, SQLite's own reports): keep each on one line.
+std::string one_line(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<store> open_sqlite_store(const std::string& data_dir, const log_fn& log_to,
                                          const char* vfs) {
-  log_fn log = log_to ? log_to : [](const std::string&) {};
+  log_fn log = [log_to](const std::string& line) {
+    if (log_to) log_to(one_line(line));
+  };
   const std::string not_saved = "; progress will not be saved";
   fs::path dir(data_dir.empty() ? "." : data_dir);
   std::error_code ec;
