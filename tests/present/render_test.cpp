@@ -194,3 +194,45 @@ TEST_F(offscreen, numbers_the_game_may_set_never_break_a_frame) {
   image img = shot();
   EXPECT_TRUE(near(unpack(img.at(100, 100)), {255, 255, 0}));
 }
+
+TEST_F(offscreen, labels_and_sprites_are_made_once_and_dropped_when_unused) {
+  auto label = text_at("Token:1", {320, 120});
+  auto star = canvas_item(draw_item::what::sprite, {900, 360}, {100, 100});
+  star.art = "sandbox_star";
+  view_.items = {label, star};
+  for (int i = 0; i < 10; ++i) presenter_->draw(view_);
+  auto n = counts_of(*presenter_);
+  EXPECT_EQ(n.labels_made, 1u);
+  EXPECT_EQ(n.sprites_made, 1u);
+
+  // A new text, colour or size is a new texture; a new tint or place is not.
+  struct step {
+    const char* what;
+    void (*change)(draw_item& label, draw_item& star);
+    int labels, sprites;
+  };
+  const step steps[] = {
+      {"text", [](draw_item& l, draw_item&) { l.text = "Token:2"; }, 1, 0},
+      {"colour", [](draw_item& l, draw_item&) { l.color = {1, 0, 0, 1}; }, 1, 0},
+      {"text size", [](draw_item& l, draw_item&) { l.text_size = 20; }, 1, 0},
+      {"alpha and place", [](draw_item& l, draw_item& s) { l.color.a = 0.5f; l.center.x += 50; s.center.y += 20; }, 0, 0},
+      {"tint", [](draw_item&, draw_item& s) { s.color = {1, 0, 0, 1}; }, 0, 0},
+      {"sprite size", [](draw_item&, draw_item& s) { s.size = {150, 150}; }, 0, 1},
+  };
+  for (const step& st : steps) {
+    st.change(view_.items[0], view_.items[1]);
+    const auto before = counts_of(*presenter_);
+    presenter_->draw(view_);
+    presenter_->draw(view_);
+    const auto after = counts_of(*presenter_);
+    EXPECT_EQ(after.labels_made - before.labels_made, static_cast<std::uint64_t>(st.labels)) << st.what;
+    EXPECT_EQ(after.sprites_made - before.sprites_made, static_cast<std::uint64_t>(st.sprites)) << st.what;
+  }
+  // Entries not drawn for a few seconds go; the ones in use stay.
+  EXPECT_GT(counts_of(*presenter_).labels_cached, 1u);
+  for (int i = 0; i < 400; ++i) presenter_->draw(view_);
+  n = counts_of(*presenter_);
+  EXPECT_EQ(n.labels_cached, 1u);
+  EXPECT_EQ(n.sprites_cached, 1u);
+  EXPECT_EQ(counts_of(*make_null_presenter()).labels_made, 0u);
+}

@@ -53,6 +53,7 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
   auto it = sprites_.find(key);
   if (it == sprites_.end()) {
     cached_texture made;
+    ++sprites_made_;
     const std::string path = art_dir_ + "/" + art + ".svg";
     std::string svg;
     if (!asset_name(art)) {

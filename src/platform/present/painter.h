@@ -25,6 +25,8 @@ class painter {
   void drop_caches();
   std::size_t cached_sprites() const { return sprites_.size(); }
   std::size_t cached_labels() const { return text_.size(); }
+  std::uint64_t sprites_made() const { return sprites_made_; }
+  std::uint64_t labels_made() const { return text_.made(); }
 
  private:
   const cached_texture* sprite_texture(const std::string& art, int w, int h);
@@ -41,6 +43,7 @@ class painter {
   std::map<std::string, cached_texture> sprites_;
   std::map<std::string, bool> warned_;
   std::uint64_t frame_ = 0;
+  std::uint64_t sprites_made_ = 0;
 };
 
 // Clamps a colour channel kept as set to a byte.

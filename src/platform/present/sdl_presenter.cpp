@@ -25,7 +25,13 @@ bool save_png(SDL_Surface* surface, const std::string& path, std::string& error)
   return true;
 }
 
-class window_presenter final : public presenter {
+// Both presenters draw with a painter; counts_of reads its caches.
+class sdl_presenter : public presenter {
+ public:
+  virtual const painter& paint_state() const = 0;
+};
+
+class window_presenter final : public sdl_presenter {
  public:
   window_presenter(SDL_Window* window, SDL_Renderer* renderer, const window_options& options)
       : window_(window), renderer_(renderer), painter_(renderer, options.assets_dir,
@@ -103,6 +109,7 @@ class window_presenter final : public presenter {
   }
 
   bool has_window() const override { return true; }
+  const painter& paint_state() const override { return painter_; }
 
  private:
   std::pair<int, int> paint() {
@@ -168,7 +175,7 @@ class window_presenter final : public presenter {
   SDL_FingerID finger_ = -1;
 };
 
-class offscreen_presenter final : public presenter {
+class offscreen_presenter final : public sdl_presenter {
  public:
   offscreen_presenter(SDL_Surface* surface, SDL_Renderer* renderer, const std::string& assets_dir,
                       log_fn log)
@@ -191,6 +198,7 @@ class offscreen_presenter final : public presenter {
   }
 
   bool has_window() const override { return false; }
+  const painter& paint_state() const override { return painter_; }
 
  private:
   SDL_Surface* surface_;
@@ -199,6 +207,18 @@ class offscreen_presenter final : public presenter {
 };
 
 }  // namespace
+
+render_counts counts_of(const presenter& p) {
+  render_counts n;
+  if (auto* sdl = dynamic_cast<const sdl_presenter*>(&p)) {
+    const painter& state = sdl->paint_state();
+    n.labels_made = state.labels_made();
+    n.sprites_made = state.sprites_made();
+    n.labels_cached = state.cached_labels();
+    n.sprites_cached = state.cached_sprites();
+  }
+  return n;
+}
 
 std::unique_ptr<presenter> make_window_presenter(const window_options& options, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");

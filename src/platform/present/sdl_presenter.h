@@ -2,6 +2,7 @@
 // free of SDL so the app and the console can include it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,18 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options,
 // driver. `screenshot` writes exactly that surface.
 std::unique_ptr<presenter> make_offscreen_presenter(std::string assets_dir, std::string& error,
                                                     log_fn log = {});
+
+// What an SDL presenter's caches hold and how often they had to make a
+// texture: a label is made once per text, size and colour, a sprite once per
+// art and pixel size, and both are dropped after a while unused.
+struct render_counts {
+  std::uint64_t labels_made = 0;
+  std::uint64_t sprites_made = 0;
+  std::size_t labels_cached = 0;
+  std::size_t sprites_cached = 0;
+};
+// Zeros for a presenter that is not one of these.
+render_counts counts_of(const presenter& p);
 
 // Music and effects synthesised from the recipes in assets_dir/sounds. With
 // `mute` or without an audio device it stays silent (the latter logs one line).

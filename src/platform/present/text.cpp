@@ -125,6 +125,7 @@ const cached_texture* text_cache::get(const std::string& text, int px, SDL_Color
   auto it = labels_.find(key);
   if (it == labels_.end()) {
     cached_texture made;
+    ++made_;
     if (SDL_Surface* s = render(text, px, color)) {
       made.texture = SDL_CreateTextureFromSurface(renderer_, s);
       made.w = s->w;

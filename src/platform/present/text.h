@@ -36,6 +36,7 @@ class text_cache {
   // The renderer lost its textures.
   void drop();
   std::size_t size() const { return labels_.size(); }
+  std::uint64_t made() const { return made_; }
 
  private:
   TTF_Font* font(script kind, int px);
@@ -48,6 +49,7 @@ class text_cache {
   std::map<std::pair<script, int>, TTF_Font*> fonts_;
   std::map<script, bool> missing_font_;
   std::map<std::string, cached_texture> labels_;
+  std::uint64_t made_ = 0;
 };
 
 }  // namespace engine
