@@ -30,15 +30,18 @@ using clock_type = std::chrono::steady_clock;
 using ms = std::chrono::milliseconds;
 
 constexpr int keys_per_frame = 8;
-constexpr int commands_per_frame = keys_per_frame + 3;  // the int keys, a float, maybe a clear, frame
-constexpr std::int32_t frames_per_trial = 1'000'000;    // values are trial * this + frame
+constexpr int commands_per_frame =
+    keys_per_frame + 3;                               // the int keys, a float, maybe a clear, frame
+constexpr std::int32_t frames_per_trial = 1'000'000;  // values are trial * this + frame
 
 std::string frame_commands(int trial, int frame) {
   std::int32_t v = trial * frames_per_trial + frame;
   // Every seventh frame starts from an empty store, so deletions are in flight too.
   std::string out = frame % 7 == 3 ? "store clear\n" : "store keys\n";
-  for (int k = 0; k < keys_per_frame; ++k) out += "store set c" + std::to_string(k) + " int " + std::to_string(v) + "\n";
-  out += "store set x float " + std::to_string(frame) + ".5\n";  // exact: frames stay far below 2^23
+  for (int k = 0; k < keys_per_frame; ++k)
+    out += "store set c" + std::to_string(k) + " int " + std::to_string(v) + "\n";
+  out +=
+      "store set x float " + std::to_string(frame) + ".5\n";  // exact: frames stay far below 2^23
   out += "frame\n";
   return out;
 }
@@ -64,7 +67,8 @@ child spawn(const std::string& game, const fs::path& data, const fs::path& error
     if (err >= 0) dup2(err, 2);
     for (int fd : {in[0], in[1], out[0], out[1], err}) close(fd);
     std::string dir = data.string();
-    execl(game.c_str(), game.c_str(), "--console", "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+    execl(game.c_str(), game.c_str(), "--console", "--data-dir", dir.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -126,7 +130,8 @@ trial_result drive(child& c, int trial, std::optional<ms> kill_after, int frames
       ssize_t n = read(c.from, buf, sizeof buf);
       if (n <= 0) break;  // the game is gone
       if (r.first_answer_ms < 0) {
-        r.first_answer_ms = std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+        r.first_answer_ms =
+            std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
       }
       answers.append(buf, static_cast<std::size_t>(n));
       std::size_t eol;
@@ -135,7 +140,8 @@ trial_result drive(child& c, int trial, std::optional<ms> kill_after, int frames
         answers.erase(0, eol + 1);
         bool keys_answer = answered % commands_per_frame == 0;
         bool frame_answer = answered % commands_per_frame == commands_per_frame - 1;
-        if (!(line == "ok" || (keys_answer && !line.empty() && line[0] == '[')) && r.bad_answer.empty()) {
+        if (!(line == "ok" || (keys_answer && !line.empty() && line[0] == '[')) &&
+            r.bad_answer.empty()) {
           r.bad_answer = line;
         }
         if (frame_answer && line == "ok") r.acked = static_cast<int>(answered / commands_per_frame);
@@ -223,7 +229,8 @@ int main(int argc, char** argv) {
   trial_result warm = drive(c, 0, std::nullopt, 30);
   found_frame now = read_store(data);
   if (!warm.bad_answer.empty() || warm.acked != 29 || !now.problem.empty() || now.value != 29) {
-    std::fprintf(stderr, "power_cut: the clean run failed (answer \"%s\", %d frames answered, store: %s)\n",
+    std::fprintf(stderr,
+                 "power_cut: the clean run failed (answer \"%s\", %d frames answered, store: %s)\n",
                  warm.bad_answer.c_str(), warm.acked + 1, now.problem.c_str());
     show_errors(errors);
     return 1;
@@ -244,23 +251,29 @@ int main(int argc, char** argv) {
     if (problem.empty()) {
       std::int32_t lowest = r.acked >= 0 ? trial * frames_per_trial + r.acked : previous;
       std::int32_t highest = r.sent >= 0 ? trial * frames_per_trial + r.sent : previous;
-      bool in_range = f.value && (*f.value == previous || (*f.value >= trial * frames_per_trial && *f.value <= highest));
+      bool in_range = f.value && (*f.value == previous ||
+                                  (*f.value >= trial * frames_per_trial && *f.value <= highest));
       if (!in_range || *f.value < lowest) {
-        problem = "the store holds " + (f.value ? std::to_string(*f.value) : std::string("nothing")) +
-                  ", expected a frame from " + std::to_string(lowest) + " to " + std::to_string(highest);
+        problem =
+            "the store holds " + (f.value ? std::to_string(*f.value) : std::string("nothing")) +
+            ", expected a frame from " + std::to_string(lowest) + " to " + std::to_string(highest);
       }
     }
     if (!problem.empty()) {
-      std::fprintf(stderr, "power_cut: trial %d (killed after %ld ms, %d frames answered): %s; files kept in %s\n",
-                   trial, static_cast<long>(kill_after.count()), r.acked + 1, problem.c_str(), work.c_str());
+      std::fprintf(
+          stderr,
+          "power_cut: trial %d (killed after %ld ms, %d frames answered): %s; files kept in %s\n",
+          trial, static_cast<long>(kill_after.count()), r.acked + 1, problem.c_str(), work.c_str());
       show_errors(errors);
       return 1;
     }
     if (r.acked >= 0) ++kills_with_frames;
     previous = *f.value;
   }
-  std::printf("power_cut: %d kills, %d of them after frames were committed; the store was whole every time\n",
-              trials, kills_with_frames);
+  std::printf(
+      "power_cut: %d kills, %d of them after frames were committed; the store was whole every "
+      "time\n",
+      trials, kills_with_frames);
   std::error_code ec;
   fs::remove_all(work, ec);
   return 0;

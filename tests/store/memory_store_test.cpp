@@ -32,9 +32,10 @@ TEST(memory_store, reads_typed_values_and_fallbacks) {
 
 TEST(memory_store, keys_are_sorted_and_delete_all_empties) {
   auto s = engine::make_memory_store();
-  for (const char* k : {"passcou2", "HighScore", "TimesLanched", "growth", "HighScore2"}) s->set_int(k, 1);
-  EXPECT_EQ(s->keys(), (std::vector<std::string>{"HighScore", "HighScore2", "TimesLanched", "growth",
-                                                 "passcou2"}));
+  for (const char* k : {"passcou2", "HighScore", "TimesLanched", "growth", "HighScore2"})
+    s->set_int(k, 1);
+  EXPECT_EQ(s->keys(), (std::vector<std::string>{"HighScore", "HighScore2", "TimesLanched",
+                                                 "growth", "passcou2"}));
   s->delete_all();
   EXPECT_TRUE(s->keys().empty());
   EXPECT_FALSE(s->has("growth"));

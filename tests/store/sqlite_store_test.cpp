@@ -65,8 +65,13 @@ TEST(sqlite_store, values_come_back_bit_for_bit_after_reopening) {
 
 TEST(sqlite_store, keys_are_data_kept_exactly_and_sorted) {
   // Case, quotes, SQL text, an empty key and non-ASCII letters all stay plain keys.
-  const std::vector<std::string> keys = {"Time", "time", "", "it's", "x'); DROP TABLE progress; --",
-                                         "\xd8\xa3\xd9\x84\xd9\x81", std::string("nul\0inside", 10)};
+  const std::vector<std::string> keys = {"Time",
+                                         "time",
+                                         "",
+                                         "it's",
+                                         "x'); DROP TABLE progress; --",
+                                         "\xd8\xa3\xd9\x84\xd9\x81",
+                                         std::string("nul\0inside", 10)};
   temp_folder dir;
   log_lines log;
   {
@@ -78,7 +83,8 @@ TEST(sqlite_store, keys_are_data_kept_exactly_and_sorted) {
   auto sorted = keys;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(s->keys(), sorted);
-  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(s->get_int(keys[i], -1), static_cast<int>(i));
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    EXPECT_EQ(s->get_int(keys[i], -1), static_cast<int>(i));
   EXPECT_EQ(s->get_float("Time", 5.0f), 5.0f);  // an int key read as a float is the fallback
   EXPECT_TRUE(log.lines.empty());
 }
@@ -93,10 +99,10 @@ TEST(sqlite_store, frames_without_real_change_touch_no_file) {
   ASSERT_EQ(s->writes(), 1u);
   const long file_writes = engine::store_testing::file_writes();
   for (int frame = 0; frame < 20; ++frame) {
-    s->set_int("playtoken", 10);     // the same value
-    s->set_float("Time", 3.0f);      // changed and changed back in one frame
+    s->set_int("playtoken", 10);  // the same value
+    s->set_float("Time", 3.0f);   // changed and changed back in one frame
     s->set_float("Time", -0.0f);
-    s->set_int("growth", 4);         // a new key, gone again within the frame
+    s->set_int("growth", 4);  // a new key, gone again within the frame
     s->delete_all();
     s->set_int("playtoken", 10);
     s->set_float("Time", -0.0f);
@@ -231,11 +237,15 @@ const std::string sqlite_header("SQLite format 3\0", 16);
 INSTANTIATE_TEST_SUITE_P(
     sqlite_store, damaged_file,
     ::testing::Values(
-        damage_case{"zero_length", [](const fs::path& d) { write_bytes(d / "progress.db", ""); }, false},
+        damage_case{"zero_length", [](const fs::path& d) { write_bytes(d / "progress.db", ""); },
+                    false},
         damage_case{"random_bytes",
-                    [](const fs::path& d) { write_bytes(d / "progress.db", random_bytes(8192)); }, true},
+                    [](const fs::path& d) { write_bytes(d / "progress.db", random_bytes(8192)); },
+                    true},
         damage_case{"header_then_garbage",
-                    [](const fs::path& d) { write_bytes(d / "progress.db", random_bytes(8192, sqlite_header)); },
+                    [](const fs::path& d) {
+                      write_bytes(d / "progress.db", random_bytes(8192, sqlite_header));
+                    },
                     true},
         damage_case{"truncated",
                     [](const fs::path& d) {
@@ -251,8 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         damage_case{"table_of_another_layout",
                     [](const fs::path& d) {
-                      run_sql(d / "progress.db", "CREATE TABLE progress (name TEXT, value REAL);"
-                                                 "INSERT INTO progress VALUES ('playtoken', 3.0);");
+                      run_sql(d / "progress.db",
+                              "CREATE TABLE progress (name TEXT, value REAL);"
+                              "INSERT INTO progress VALUES ('playtoken', 3.0);");
                     },
                     true},
         damage_case{"row_of_an_unknown_kind",
@@ -271,14 +282,18 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& d) {
                       make_store_with_rows(d, 3);
                       // The key's newline must not split the log line.
-                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pe' || char(10) || 't', 0, 4294967296);");
+                      run_sql(
+                          d / "progress.db",
+                          "INSERT INTO progress VALUES ('pe' || char(10) || 't', 0, 4294967296);");
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(sqlite_store, other_tables_in_the_file_are_left_alone) {
   temp_folder dir;
-  run_sql(dir.db(), "CREATE TABLE ranking (board TEXT, score INTEGER); INSERT INTO ranking VALUES ('Time', 37);");
+  run_sql(
+      dir.db(),
+      "CREATE TABLE ranking (board TEXT, score INTEGER); INSERT INTO ranking VALUES ('Time', 37);");
   log_lines log;
   {
     auto s = engine::open_store(dir.path.string(), log.fn());
@@ -308,8 +323,8 @@ TEST(sqlite_store, locked_file_is_left_in_place_and_saving_resumes_when_free) {
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO progress VALUES ('growth', 0, 4);", nullptr,
-                         nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO progress VALUES ('growth', 0, 4);",
+                         nullptr, nullptr, nullptr),
             SQLITE_OK);
   // The game saving meanwhile is held off, says so once, and keeps its change.
   game->set_int("playtoken", 9);
@@ -328,12 +343,14 @@ TEST(sqlite_store, locked_file_is_left_in_place_and_saving_resumes_when_free) {
   game.reset();
 
   // A program starting while another holds the file for itself is told, and takes nothing aside.
-  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   log_lines second;
   auto late = engine::open_store(dir.path.string(), second.fn());
   ASSERT_EQ(second.lines.size(), 1u);
-  EXPECT_NE(second.lines[0].find("in use by another program"), std::string::npos) << second.lines[0];
+  EXPECT_NE(second.lines[0].find("in use by another program"), std::string::npos)
+      << second.lines[0];
   EXPECT_TRUE(damaged_copies(dir.path).empty());
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);

@@ -37,7 +37,8 @@ TEST_P(failing_writes, keep_changes_pending_log_once_and_recover) {
   for (int i = 0; i < key_count; ++i) s->set_int(key(i), 1);
   const long before = engine::store_testing::file_writes();
   ASSERT_TRUE(s->commit());
-  ASSERT_LT(c.ok_writes, engine::store_testing::file_writes() - before) << "the fault must land inside a commit";
+  ASSERT_LT(c.ok_writes, engine::store_testing::file_writes() - before)
+      << "the fault must land inside a commit";
 
   engine::store_testing::fail_writes_after(c.ok_writes, c.fault);
   for (int i = 0; i < c.changes; ++i) s->set_int(key(i), 2);
@@ -64,17 +65,19 @@ TEST_P(failing_writes, keep_changes_pending_log_once_and_recover) {
 
   log_lines after;
   auto reopened = engine::open_store(dir.path.string(), after.fn());
-  for (int i = 0; i < key_count; ++i) ASSERT_EQ(reopened->get_int(key(i)), i < c.changes ? 2 : 1) << i;
+  for (int i = 0; i < key_count; ++i)
+    ASSERT_EQ(reopened->get_int(key(i)), i < c.changes ? 2 : 1) << i;
   EXPECT_EQ(reopened->get_int("playtoken"), 10);
   EXPECT_TRUE(after.lines.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(store_faults, failing_writes,
-                         ::testing::Values(fault_case{"disk_full_at_once", write_fault::disk_full, 0, 3},
-                                           fault_case{"io_error_at_once", write_fault::io_error, 0, 3},
-                                           fault_case{"disk_full_halfway", write_fault::disk_full, 3, key_count},
-                                           fault_case{"io_error_halfway", write_fault::io_error, 6, key_count}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    store_faults, failing_writes,
+    ::testing::Values(fault_case{"disk_full_at_once", write_fault::disk_full, 0, 3},
+                      fault_case{"io_error_at_once", write_fault::io_error, 0, 3},
+                      fault_case{"disk_full_halfway", write_fault::disk_full, 3, key_count},
+                      fault_case{"io_error_halfway", write_fault::io_error, 6, key_count}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Two games on one data folder: both keep saving, and neither damages the file.
 TEST(store_faults, two_programs_share_one_folder_without_damage) {
@@ -114,7 +117,8 @@ TEST(store_faults, two_programs_share_one_folder_without_damage) {
   EXPECT_TRUE(log.lines.empty());
   for (int who = 0; who < 2; ++who) {
     for (int k = 0; k < 10; ++k) {
-      EXPECT_EQ(s->get_int("game" + std::to_string(who) + "-" + std::to_string(k), -1), frames - 10 + k);
+      EXPECT_EQ(s->get_int("game" + std::to_string(who) + "-" + std::to_string(k), -1),
+                frames - 10 + k);
     }
   }
   auto shared = s->get_int("shared");

@@ -12,7 +12,8 @@ namespace store_test {
 struct temp_folder {
   std::filesystem::path path;
   temp_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "aliftaxi-store-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "aliftaxi-store-XXXXXX").string();
     path = mkdtemp(pattern.data());
   }
   ~temp_folder() {

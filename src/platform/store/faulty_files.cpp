@@ -48,7 +48,9 @@ int x_file_size(sqlite3_file* f, sqlite3_int64* size) {
   return real_of(f)->pMethods->xFileSize(real_of(f), size);
 }
 int x_lock(sqlite3_file* f, int level) { return real_of(f)->pMethods->xLock(real_of(f), level); }
-int x_unlock(sqlite3_file* f, int level) { return real_of(f)->pMethods->xUnlock(real_of(f), level); }
+int x_unlock(sqlite3_file* f, int level) {
+  return real_of(f)->pMethods->xUnlock(real_of(f), level);
+}
 int x_check_reserved_lock(sqlite3_file* f, int* out) {
   return real_of(f)->pMethods->xCheckReservedLock(real_of(f), out);
 }
@@ -66,13 +68,31 @@ int x_shm_lock(sqlite3_file* f, int offset, int n, int flags) {
   return real_of(f)->pMethods->xShmLock(real_of(f), offset, n, flags);
 }
 void x_shm_barrier(sqlite3_file* f) { real_of(f)->pMethods->xShmBarrier(real_of(f)); }
-int x_shm_unmap(sqlite3_file* f, int del) { return real_of(f)->pMethods->xShmUnmap(real_of(f), del); }
+int x_shm_unmap(sqlite3_file* f, int del) {
+  return real_of(f)->pMethods->xShmUnmap(real_of(f), del);
+}
 
 // Version 2: no memory-mapped I/O, so every page SQLite writes passes x_write.
 const sqlite3_io_methods faulty_methods = {
-    2,          x_close, x_read, x_write, x_truncate, x_sync, x_file_size, x_lock, x_unlock,
-    x_check_reserved_lock, x_file_control, x_sector_size, x_device_characteristics,
-    x_shm_map, x_shm_lock, x_shm_barrier, x_shm_unmap, nullptr, nullptr,
+    2,
+    x_close,
+    x_read,
+    x_write,
+    x_truncate,
+    x_sync,
+    x_file_size,
+    x_lock,
+    x_unlock,
+    x_check_reserved_lock,
+    x_file_control,
+    x_sector_size,
+    x_device_characteristics,
+    x_shm_map,
+    x_shm_lock,
+    x_shm_barrier,
+    x_shm_unmap,
+    nullptr,
+    nullptr,
 };
 
 sqlite3_vfs* system_vfs = nullptr;
@@ -96,9 +116,13 @@ int x_full_pathname(sqlite3_vfs*, const char* name, int n, char* out) {
 }
 void* x_dl_open(sqlite3_vfs*, const char* name) { return system_vfs->xDlOpen(system_vfs, name); }
 void x_dl_error(sqlite3_vfs*, int n, char* out) { system_vfs->xDlError(system_vfs, n, out); }
-void (*x_dl_sym(sqlite3_vfs*, void* h, const char* sym))(void) { return system_vfs->xDlSym(system_vfs, h, sym); }
+void (*x_dl_sym(sqlite3_vfs*, void* h, const char* sym))(void) {
+  return system_vfs->xDlSym(system_vfs, h, sym);
+}
 void x_dl_close(sqlite3_vfs*, void* h) { system_vfs->xDlClose(system_vfs, h); }
-int x_randomness(sqlite3_vfs*, int n, char* out) { return system_vfs->xRandomness(system_vfs, n, out); }
+int x_randomness(sqlite3_vfs*, int n, char* out) {
+  return system_vfs->xRandomness(system_vfs, n, out);
+}
 int x_sleep(sqlite3_vfs*, int us) { return system_vfs->xSleep(system_vfs, us); }
 int x_current_time(sqlite3_vfs*, double* out) { return system_vfs->xCurrentTime(system_vfs, out); }
 int x_get_last_error(sqlite3_vfs*, int n, char* out) {

@@ -45,7 +45,9 @@ std::string error_text(sqlite3* db, int rc) {
 // One prepared statement, finalized with its owner.
 class statement {
  public:
-  statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  statement(sqlite3* db, const char* sql) {
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
   ~statement() { sqlite3_finalize(stmt_); }
   statement(const statement&) = delete;
   statement& operator=(const statement&) = delete;
@@ -141,7 +143,8 @@ bool load_rows(sqlite3* db, std::map<std::string, stored_value>& out, std::strin
     if (kind == kind_int && bits >= std::numeric_limits<std::int32_t>::min() &&
         bits <= std::numeric_limits<std::int32_t>::max()) {
       out.emplace(std::move(key), static_cast<std::int32_t>(bits));
-    } else if (kind == kind_float && bits >= 0 && bits <= std::numeric_limits<std::uint32_t>::max()) {
+    } else if (kind == kind_float && bits >= 0 &&
+               bits <= std::numeric_limits<std::uint32_t>::max()) {
       out.emplace(std::move(key), std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
     } else {
       rc = SQLITE_CORRUPT;
@@ -170,12 +173,13 @@ opened open_file(const fs::path& path, const char* vfs) {
   std::error_code ec;
   auto status = fs::status(path, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
-    return fail(open_result::damaged, fs::is_directory(status) ? "a folder is in its place" : "not a regular file");
+    return fail(open_result::damaged,
+                fs::is_directory(status) ? "a folder is in its place" : "not a regular file");
   }
 
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           vfs);
+  int rc = sqlite3_open_v2(path.c_str(), &raw,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
   db_handle db(raw);
   if (rc != SQLITE_OK) return fail(classify(rc), error_text(raw, rc));
   sqlite3_extended_result_codes(raw, 1);
@@ -186,7 +190,8 @@ opened open_file(const fs::path& path, const char* vfs) {
   std::string why;
   {
     statement check(raw, "PRAGMA quick_check");
-    if (!check.ok()) return fail(classify(check.prepare_result()), error_text(raw, check.prepare_result()));
+    if (!check.ok())
+      return fail(classify(check.prepare_result()), error_text(raw, check.prepare_result()));
     rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) return fail(classify(rc), error_text(raw, rc));
     const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
@@ -197,7 +202,8 @@ opened open_file(const fs::path& path, const char* vfs) {
   bool has_table = false;
   {
     statement table(raw, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'progress'");
-    if (!table.ok()) return fail(classify(table.prepare_result()), error_text(raw, table.prepare_result()));
+    if (!table.ok())
+      return fail(classify(table.prepare_result()), error_text(raw, table.prepare_result()));
     rc = sqlite3_step(table.get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(classify(rc), error_text(raw, rc));
     has_table = rc == SQLITE_ROW;
@@ -212,7 +218,8 @@ opened open_file(const fs::path& path, const char* vfs) {
   if (rc != SQLITE_ROW) return fail(classify(rc), error_text(raw, rc));
   const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
   if (!mode || std::string(mode) != "wal") {
-    return fail(open_result::unreadable, "cannot switch to WAL mode (" + std::string(mode ? mode : "?") + ")");
+    return fail(open_result::unreadable,
+                "cannot switch to WAL mode (" + std::string(mode ? mode : "?") + ")");
   }
   sqlite3_reset(wal.get());
 
@@ -396,19 +403,19 @@ std::unique_ptr<store> open_sqlite_store(const std::string& data_dir, const log_
     fs::path aside;
     std::string why;
     if (!set_aside(path, aside, why)) {
-      log("store: " + path.string() + " is damaged (" + o.why + ") and cannot be moved aside (" + why + ")" +
-          not_saved);
+      log("store: " + path.string() + " is damaged (" + o.why + ") and cannot be moved aside (" +
+          why + ")" + not_saved);
       return make_memory_store();
     }
     std::string damaged = o.why;
     o = open_file(path, vfs);
     if (o.result != open_result::ok) {
-      log("store: " + path.string() + " is damaged (" + damaged + "); moved it aside to " + aside.string() +
-          ", but a fresh store cannot be made (" + o.why + ")" + not_saved);
+      log("store: " + path.string() + " is damaged (" + damaged + "); moved it aside to " +
+          aside.string() + ", but a fresh store cannot be made (" + o.why + ")" + not_saved);
       return make_memory_store();
     }
-    log("store: " + path.string() + " is damaged (" + damaged + "); moved it aside to " + aside.string() +
-        " and started a fresh store");
+    log("store: " + path.string() + " is damaged (" + damaged + "); moved it aside to " +
+        aside.string() + " and started a fresh store");
   }
   auto file = std::make_unique<sqlite_progress_file>(std::move(o.db), path.string(), log);
   return make_kept_store(std::move(o.values), std::move(file));
