@@ -1,0 +1,130 @@
+// The letter shooter under test: shell + letters classes, a runtime over an
+// in-memory store, a sound manager that stays across loads (so effects can be
+// read back), and helpers to load scenes, run frames and find letters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game_classes.h"
+#include "letters/craft.h"
+#include "letters/fiveletters.h"
+#include "letters/gamemanager.h"
+#include "letters/score.h"
+#include "letters/weapons.h"
+#include "platform/runtime/runtime.h"
+#include "shell/soundmanager.h"
+
+namespace letters_test {
+
+inline const engine::registry& classes() {
+  static const engine::registry r = [] {
+    engine::registry reg;
+    game::register_shell(reg);
+    game::register_letters(reg);
+    return reg;
+  }();
+  return r;
+}
+
+inline std::string assets_dir() {
+  const char* a = std::getenv("ALIFTAXI_ASSETS");
+  return a ? a : "assets";
+}
+
+// Every class-wide field of the shooter back to its process-start value.
+inline void clear_shared_state() {
+  using G = game::gamemanager;
+  G::reset_state();
+  G::playerposition = 0;
+  game::score::ti = 0;
+  game::score::time = 0;
+  game::score::pouse = false;
+  game::timer::ti = 999.0f;
+  game::timer::time = 0.0f;
+  game::timer::pouse = false;
+  game::spownshoot::time = 0.0f;
+  game::gamemanager2::kananum = 0;
+  game::gamemanager2::cell_taken.fill(false);
+  game::gamemanager2::letter_placed.fill(false);
+  game::soundmanager::playingBGM = game::BGMType::None;
+}
+
+inline const char* sound_scene = R"({"entities": [{"name": "SoundManager", "components": [
+  {"class": "soundmanager", "bgmInTitle": "title", "bgmInGame": "ingame", "seLevelClear": "levelclear",
+   "seGameOver": "gameover", "seShoot": "shoot", "seHit": "hit", "seItemGet": "itemget",
+   "seHitMe": "hitme"}]}]})";
+
+class shooter : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh(1); }
+  void TearDown() override {
+    rt.reset();
+    clear_shared_state();
+  }
+
+  // A new runtime (as a new process would see the shooter state it left).
+  void fresh(std::uint64_t seed) {
+    rt.reset();
+    clear_shared_state();
+    rt = std::make_unique<engine::runtime>(classes(), engine::runtime_options{assets_dir(), seed});
+    load_json("boot", sound_scene);
+  }
+  void load_json(const std::string& name, const std::string& json) {
+    std::vector<engine::load_error> errors;
+    const bool ok = rt->load_scene_json(name, json, errors);
+    std::string all;
+    for (auto& e : errors) all += e.text() + "\n";
+    ASSERT_TRUE(ok) << all;
+  }
+  // A real scene from the assets folder; the frame after it starts it.
+  void load(const std::string& name) {
+    std::vector<engine::load_error> errors;
+    const bool ok = rt->load_scene_now(name, errors);
+    std::string all;
+    for (auto& e : errors) all += e.text() + "\n";
+    ASSERT_TRUE(ok) << all;
+  }
+  void frames(int n, double dt = 0.02) {
+    for (int k = 0; k < n; ++k) rt->frame(dt);
+  }
+  // Runs whole frames of `dt` until `seconds` of real time have passed.
+  void run(double seconds, double dt = 0.02) { frames(static_cast<int>(seconds / dt + 0.5), dt); }
+
+  engine::entity* named(const std::string& n) const { return rt->find_by_name(n); }
+  std::vector<engine::entity*> matching(const std::string& prefix) const {
+    std::vector<engine::entity*> out;
+    for (engine::entity* e : rt->entities_in_order())
+      if (!e->removing() && e->name().rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+  }
+  int count(const std::string& prefix) const { return static_cast<int>(matching(prefix).size()); }
+  // The board's copy of letter n.
+  engine::entity* letter(int n) const { return named("t (" + std::to_string(n) + ")(Clone)"); }
+  std::vector<std::string> sounds() { return rt->audio().take_actions(); }
+  static bool heard(const std::vector<std::string>& s, const std::string& what) {
+    return std::find(s.begin(), s.end(), what) != s.end();
+  }
+  std::string text_of(const std::string& n) const {
+    engine::entity* e = named(n);
+    return e && e->label() ? e->label()->text : "<none>";
+  }
+
+  // A craft shot touching `target`, as a contact would report; the shot is
+  // taken away after, so it cannot touch later letters by itself.
+  void shoot_at(engine::entity& target) {
+    engine::entity* s = rt->spawn({"letters_shot"}, {-20.0f, 0.0f}, 0.0f);
+    ASSERT_NE(s, nullptr);
+    rt->contact(target, *s, true);
+    s->remove();
+  }
+
+  std::unique_ptr<engine::runtime> rt;
+};
+
+}  // namespace letters_test
