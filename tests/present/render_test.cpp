@@ -50,11 +50,17 @@ class offscreen : public ::testing::Test {
 
   image shot() {
     presenter_->draw(view_);
-    const auto path = std::filesystem::path(::testing::TempDir()) / "present_shot.png";
+    // One file per test: ctest runs tests in parallel processes.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      (std::string("present_") + test->name() + ".png");
     std::string error;
     EXPECT_TRUE(presenter_->screenshot(path.string(), error)) << error;
     image img;
     EXPECT_TRUE(read_image(path.string(), img, error)) << error;
+    EXPECT_EQ(img.width, 1280);
+    EXPECT_EQ(img.height, 720);
+    if (img.width != 1280 || img.height != 720) img = {1280, 720, std::vector<std::uint32_t>(1280 * 720)};
     return img;
   }
 

@@ -26,7 +26,7 @@ TEST(window, draws_letterboxed_and_reads_back_what_it_shows) {
   if (!window) GTEST_SKIP() << "no dummy video driver: " << error;
   EXPECT_TRUE(window->has_window());
 
-  const auto path = (std::filesystem::path(::testing::TempDir()) / "window_shot.png").string();
+  const auto path = (std::filesystem::path(::testing::TempDir()) / "present_window.png").string();
   EXPECT_FALSE(window->screenshot(path, error)) << "nothing drawn yet";
 
   input_events ev;
