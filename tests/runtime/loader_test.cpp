@@ -111,6 +111,11 @@ TEST(SceneFile, ErrorsCarryLinesAndAFailedLoadChangesNothing) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].line, 3);
   EXPECT_NE(errors[0].message.find("malformed JSON"), std::string::npos);
+  // Deep nesting is refused with a line, not a crash.
+  errors = errors_of(h, R"({"entities": [{"name": "a", "components": [{"class": "probe", "s": )" +
+                            std::string(5000, '[') + std::string(5000, ']') + "}]}]}");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].path, "/entities/0/components/0/s");
   // Several errors are all reported.
   errors = errors_of(h, R"({"a": 1, "entities": [{"name": "x", "b": 2}]})");
   EXPECT_EQ(errors.size(), 2u);

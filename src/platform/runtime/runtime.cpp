@@ -796,8 +796,9 @@ void runtime::impl::apply_input(runtime& rt) {
 
 void runtime::frame(double real_dt) {
   impl& m = *impl_;
-  double dt = std::clamp(real_dt, 0.0, static_cast<double>(max_frame_time));
+  double dt = real_dt > 0.0 ? std::min(real_dt, static_cast<double>(max_frame_time)) : 0.0;  // NaN too
   double game_dt = dt * std::max(0.0f, speed_);
+  if (!std::isfinite(game_dt)) game_dt = 0.0;  // an endless speed would never finish its fixed steps
   ++m.phase_depth;
   // 1. input
   impl::apply_input(*this);

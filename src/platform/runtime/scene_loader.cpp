@@ -32,8 +32,9 @@ class line_scanner {
  public:
   line_scanner(const std::string& t, std::map<std::string, int>& out) : t_(t), out_(out) {}
   void run() {
+    if (t_.rfind("\xEF\xBB\xBF", 0) == 0) i_ = 3;  // a byte-order mark
     skip();
-    value("");
+    value("", 0);
   }
 
  private:
@@ -59,20 +60,21 @@ class line_scanner {
     ++i_;
     return s;
   }
-  void value(const std::string& path) {
-    if (i_ >= t_.size()) return;
+  void value(const std::string& path, int depth) {
+    if (depth > 256) stop_ = true;  // deeper values simply get no line
+    if (stop_ || i_ >= t_.size()) return;
     out_.emplace(path, line_);
     char c = t_[i_];
     if (c == '{') {
       ++i_;
       skip();
-      while (i_ < t_.size() && t_[i_] != '}') {
+      while (!stop_ && i_ < t_.size() && t_[i_] != '}') {
         if (t_[i_] != '"') return;  // not valid JSON; give up quietly
         std::string key = str();
         skip();
         if (i_ < t_.size() && t_[i_] == ':') ++i_;
         skip();
-        value(path + "/" + escape_key(key));
+        value(path + "/" + escape_key(key), depth + 1);
         skip();
         if (i_ < t_.size() && t_[i_] == ',') ++i_;
         skip();
@@ -82,8 +84,8 @@ class line_scanner {
       ++i_;
       skip();
       int n = 0;
-      while (i_ < t_.size() && t_[i_] != ']') {
-        value(path + "/" + std::to_string(n++));
+      while (!stop_ && i_ < t_.size() && t_[i_] != ']') {
+        value(path + "/" + std::to_string(n++), depth + 1);
         skip();
         if (i_ < t_.size() && t_[i_] == ',') ++i_;
         skip();
@@ -99,6 +101,7 @@ class line_scanner {
   std::map<std::string, int>& out_;
   std::size_t i_ = 0;
   int line_ = 1;
+  bool stop_ = false;
 };
 
 struct source {
@@ -137,7 +140,6 @@ class builder {
     errors_.push_back(std::move(e));
   }
   void set_source(std::shared_ptr<const source> s) { src_ = std::move(s); }
-  std::size_t error_count() const { return errors_.size(); }
 
   // Collects the templates of a `templates` array (shadowing earlier ones).
   void gather_templates(const json& arr, const std::string& path, std::shared_ptr<const source> s) {
