@@ -155,6 +155,7 @@ class window_presenter final : public sdl_presenter {
   // The first finger down is the pointer until it lifts.
   void finger(const SDL_TouchFingerEvent& f, Uint32 type, const letterbox& box, int ww, int wh,
               input_events& ev) {
+    if (f.touchId == SDL_MOUSE_TOUCHID) return;  // a mouse seen as a finger: taken as the mouse
     const vec2 at = box.to_canvas({f.x * static_cast<float>(ww), f.y * static_cast<float>(wh)});
     if (type == SDL_FINGERDOWN && finger_ < 0) {
       finger_ = f.fingerId;
