@@ -1,8 +1,9 @@
 # Fonts for Latin, Arabic and Japanese labels come from Debian's font packages
 # (scripts/setup.sh installs them) and are cut down at build time to the
-# characters the game shows: every character written in assets/**/*.json,
-# printable ASCII, the ellipsis, the Arabic letters and the katakana. The
-# results go to build/assets/fonts with their licences beside them.
+# characters the game shows: every character written in assets/**/*.json and
+# in the game's sources (labels such as "メンタル:"), printable ASCII, the
+# ellipsis, the Arabic letters and the kana. The results go to
+# build/assets/fonts with their licences beside them.
 
 set(ALIFTAXI_FONT_LATIN /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
     CACHE FILEPATH "Font for Latin labels")
@@ -39,16 +40,18 @@ endif()
 
 set(font_dir ${CMAKE_CURRENT_BINARY_DIR}/assets/fonts)
 set(font_text ${CMAKE_CURRENT_BINARY_DIR}/font_text.txt)
-file(GLOB_RECURSE font_json CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/*.json)
+file(GLOB_RECURSE font_json CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/*.json
+     ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h)
 add_custom_command(
   OUTPUT ${font_text}
   COMMAND ${CMAKE_COMMAND} -DOUT=${font_text} -DASSETS=${CMAKE_CURRENT_SOURCE_DIR}/assets
+          -DSOURCES=${CMAKE_CURRENT_SOURCE_DIR}/src
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/font_text.cmake
   DEPENDS ${font_json} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/font_text.cmake
   COMMENT "Gathering the characters the game shows")
 
 set(font_outputs)
-set(font_unicodes "U+0020-007E,U+00A0,U+2026,U+0627-064A,U+060C,U+061F,U+0660-0669,U+3000-303F,U+30A0-30FF,U+FF01-FF5E")
+set(font_unicodes "U+0020-007E,U+00A0,U+2026,U+0627-064A,U+060C,U+061F,U+0660-0669,U+3000-303F,U+3040-309F,U+30A0-30FF,U+FF01-FF5E")
 foreach(kind IN ITEMS latin arabic japanese)
   string(TOUPPER ${kind} upper)
   set(out ${font_dir}/${kind}.ttf)
