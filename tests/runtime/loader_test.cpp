@@ -115,7 +115,8 @@ TEST(SceneFile, ErrorsCarryLinesAndAFailedLoadChangesNothing) {
   errors = errors_of(h, R"({"entities": [{"name": "a", "components": [{"class": "probe", "s": )" +
                             std::string(5000, '[') + std::string(5000, ']') + "}]}]}");
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].path, "/entities/0/components/0/s");
+  EXPECT_NE(errors[0].message.find("nesting"), std::string::npos);
+  EXPECT_EQ(errors[0].line, 1);
   // Several errors are all reported.
   errors = errors_of(h, R"({"a": 1, "entities": [{"name": "x", "b": 2}]})");
   EXPECT_EQ(errors.size(), 2u);

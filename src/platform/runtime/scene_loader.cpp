@@ -636,6 +636,27 @@ std::shared_ptr<source> make_source(const std::string& file, const std::string& 
 
 // Parses `text`; on failure one error with the line of the fault.
 bool parse(const std::string& file, const std::string& text, json& out, std::vector<load_error>& errors) {
+  // Copies of parsed values recurse, so nesting is bounded before parsing.
+  constexpr int max_depth = 128;
+  int depth = 0, line = 1;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\n') ++line;
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) {
+        errors.push_back({file, "", line, "nesting deeper than " + std::to_string(max_depth) + " levels"});
+        return false;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
   try {
     out = json::parse(text);
     return true;
