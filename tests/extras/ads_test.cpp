@@ -41,6 +41,15 @@ TEST_F(adverts, start_initializes_loads_and_drops_an_old_grant) {
   EXPECT_EQ(log(), std::vector<std::string>{"Loading Ad: Rewarded_Android"});
 }
 
+TEST_F(adverts, unit_in_use_is_the_one_the_scene_gives) {
+  load("title", scene_of({R"({"name": "Adverts", "components": [{"class": "voreladsshown", "_androidAdUnitId": "Rewarded_Test"}]})"}));
+  frame();
+  EXPECT_EQ(controller()._adUnitId, "Rewarded_Test");
+  EXPECT_EQ(ads.take().back(), "load Rewarded_Test");
+  ads.listener->on_loaded("Rewarded_Test");  // no show button in this scene: only the log line
+  EXPECT_EQ(log().back(), "Ad Loaded: Rewarded_Test");
+}
+
 TEST_F(adverts, show_button_works_once_its_own_unit_has_loaded) {
   load_title();
   frame();
