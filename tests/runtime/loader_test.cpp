@@ -117,6 +117,11 @@ TEST(SceneFile, ErrorsCarryLinesAndAFailedLoadChangesNothing) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].message.find("nesting"), std::string::npos);
   EXPECT_EQ(errors[0].line, 1);
+  // Templates extending each other in a circle are refused.
+  errors = errors_of(h, R"({"templates": [{"name": "a", "extends": "#b"}, {"name": "b", "extends": "#a"}],
+                            "entities": [{"name": "x", "extends": "#a"}]})");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].message.find("loop"), std::string::npos);
   // Several errors are all reported.
   errors = errors_of(h, R"({"a": 1, "entities": [{"name": "x", "b": 2}]})");
   EXPECT_EQ(errors.size(), 2u);
