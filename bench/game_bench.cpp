@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,56 +137,76 @@ void startup(benchmark::State& state) {
 }
 BENCHMARK(startup)->Name("game/startup")->Unit(benchmark::kMillisecond);
 
-// The app itself: process start to the title's first frame and a clean exit,
-// through the console on a fresh data folder (a first launch).
-void process_startup(benchmark::State& state) {
 #ifdef ALIFTAXI_APP
+struct app_result {
+  bool clean = false;  // ended with status 0
+  double peak_rss_mib = 0.0;
+  std::vector<std::string> answers;  // one line per command
+};
+
+// Runs the app's console on a fresh data folder (a first launch) with
+// `script` on its standard input.
+app_result run_app(const std::string& script) {
+  app_result result;
   std::string dir = (std::filesystem::temp_directory_path() / "aliftaxi-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
+  if (!mkdtemp(dir.data())) return result;
+  const std::string answers = dir + "/answers.txt";
   std::signal(SIGPIPE, SIG_IGN);
-  const char script[] = "load title\nframe\nquit\n";
-  for (auto _ : state) {
-    std::filesystem::remove_all(std::filesystem::path(dir) / "progress.db");
-    int in[2];
-    if (pipe(in) != 0) {
-      state.SkipWithError("no pipe");
-      break;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(in[0], STDIN_FILENO);
-      close(in[0]);
-      close(in[1]);
-      if (int null = open("/dev/null", O_WRONLY); null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-      }
-      execl(ALIFTAXI_APP, ALIFTAXI_APP, "--console", "--data-dir", dir.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
+  int in[2];
+  if (pipe(in) != 0) {
+    std::filesystem::remove_all(dir);
+    return result;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
     close(in[0]);
-    const ssize_t written = write(in[1], script, sizeof script - 1);
     close(in[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (written < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the app did not start and quit cleanly");
-      break;
+    if (int out = open(answers.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); out >= 0)
+      dup2(out, STDOUT_FILENO);
+    if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
+    const std::string data = dir + "/data";
+    execl(ALIFTAXI_APP, ALIFTAXI_APP, "--console", "--data-dir", data.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  const ssize_t written = pid > 0 ? write(in[1], script.data(), script.size()) : -1;
+  close(in[1]);
+  int status = 0;
+  rusage usage{};
+  const bool waited = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
+  std::ifstream lines(answers);
+  for (std::string line; std::getline(lines, line);) result.answers.push_back(line);
+  std::filesystem::remove_all(dir);
+  result.peak_rss_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  result.clean = written == static_cast<ssize_t>(script.size()) && waited && WIFEXITED(status) &&
+                 WEXITSTATUS(status) == 0;
+  return result;
+}
+#endif
+
+// The app itself through its console: start-up to the title's first frame
+// and a clean exit.
+void app_run(benchmark::State& state, std::string script) {
+#ifdef ALIFTAXI_APP
+  app_result r;
+  for (auto _ : state) {
+    r = run_app(script);
+    if (!r.clean) {
+      state.SkipWithError("the app did not run the script and quit cleanly");
+      return;
     }
   }
-  std::filesystem::remove_all(dir);
+  int errors = 0;
+  for (const auto& a : r.answers) errors += a.rfind("error:", 0) == 0;
+  state.counters["app_peak_rss_MiB"] = r.peak_rss_mib;
+  state.counters["console_errors"] = errors;
 #else
+  (void)script;
   state.SkipWithError("built without the app");
 #endif
 }
-BENCHMARK(process_startup)
-    ->Name("game/process_startup")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
 
 // Wall seconds of one step of the stage's own physics world as it stands,
 // outside the frame (its contacts go nowhere): the physics share of a frame.
@@ -303,6 +324,10 @@ const bool registered = [] {
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(300);
   }
+  benchmark::RegisterBenchmark("game/app_startup", app_run,
+                               std::string("load title\nframe\nquit\n"))
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(20);
   if (!stages.empty())
     benchmark::RegisterBenchmark(("game/board_fill/" + stages.front()).c_str(), board_fill,
                                  stages.front(), std::string("taxi_office"))
