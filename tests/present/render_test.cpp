@@ -241,4 +241,11 @@ TEST_F(offscreen, labels_and_sprites_are_made_once_and_dropped_when_unused) {
   EXPECT_EQ(n.labels_cached, 1u);
   EXPECT_EQ(n.sprites_cached, 1u);
   EXPECT_EQ(counts_of(*make_null_presenter()).labels_made, 0u);
+
+  // A picture resized every frame keeps a bounded cache.
+  for (int i = 0; i < 300; ++i) {
+    view_.items[1].size = {20.0f + i, 20.0f + i};
+    presenter_->draw(view_);
+  }
+  EXPECT_LE(counts_of(*presenter_).sprites_cached, 128u);
 }

@@ -211,11 +211,7 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
 
-  std::erase_if(sprites_, [&](auto& entry) {
-    if (frame_ - entry.second.last_used <= keep_unused_frames) return false;
-    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-    return true;
-  });
+  evict_unused(sprites_, frame_, keep_unused_frames, 128);
   text_.evict(frame_, keep_unused_frames);
 }
 

@@ -139,12 +139,24 @@ const cached_texture* text_cache::get(const std::string& text, int px, SDL_Color
   return it->second.texture ? &it->second : nullptr;
 }
 
-void text_cache::evict(std::uint64_t frame, std::uint64_t frames) {
-  std::erase_if(labels_, [&](auto& entry) {
-    if (frame - entry.second.last_used <= frames) return false;
+void evict_unused(std::map<std::string, cached_texture>& cache, std::uint64_t frame,
+                  std::uint64_t keep, std::size_t cap) {
+  std::uint64_t oldest_kept = frame > keep ? frame - keep : 0;
+  if (cache.size() > cap) {
+    std::vector<std::uint64_t> uses;
+    for (auto& [_, t] : cache) uses.push_back(t.last_used);
+    std::nth_element(uses.begin(), uses.end() - cap, uses.end());
+    oldest_kept = std::max(oldest_kept, std::min(uses[uses.size() - cap], frame));
+  }
+  std::erase_if(cache, [&](auto& entry) {
+    if (entry.second.last_used >= oldest_kept) return false;
     if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
     return true;
   });
+}
+
+void text_cache::evict(std::uint64_t frame, std::uint64_t frames) {
+  evict_unused(labels_, frame, frames, 512);
 }
 
 void text_cache::drop() {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/present/scripts.h"
 #include "platform/present/sdl_presenter.h"
@@ -21,6 +22,12 @@ struct cached_texture {
   int h = 0;
   std::uint64_t last_used = 0;
 };
+
+// Drops textures not drawn in the last `keep` frames, and the least recently
+// drawn beyond `cap` entries (a picture resized every frame must not fill
+// memory); what this frame drew stays.
+void evict_unused(std::map<std::string, cached_texture>& cache, std::uint64_t frame,
+                  std::uint64_t keep, std::size_t cap);
 
 class text_cache {
  public:
