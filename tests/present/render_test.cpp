@@ -104,8 +104,15 @@ TEST_F(offscreen, world_items_follow_the_camera_with_y_up_and_colours_clamped) {
   box.center = {2, 2};
   box.size = {1, 1};
   box.color = {2.0f, -1.0f, 0.5f, 1.0f};  // kept as set, drawn clamped
-  view_.items = {box};
+  draw_item text;  // half a unit high: 36 px, centred below the origin
+  text.kind = draw_item::what::label;
+  text.center = {0, -2};
+  text.text = "HH";
+  text.text_size = 0.5f;
+  view_.items = {box, text};
   image img = shot();
+  EXPECT_GT(changed(img, 600, 486, 680, 522), 100) << "world label";
+  EXPECT_EQ(changed(img, 600, 440, 680, 480) + changed(img, 600, 530, 680, 570), 0) << "too tall";
   EXPECT_TRUE(near(unpack(img.at(784, 216)), {255, 0, 128}));
   EXPECT_TRUE(near(unpack(img.at(784, 504)), background));  // not mirrored
   EXPECT_TRUE(near(unpack(img.at(784 + 40, 216)), background));  // half a unit is 36 px

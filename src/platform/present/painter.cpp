@@ -185,8 +185,8 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
     const float k = (item.canvas ? 1.0f : unit) * box.scale;  // output pixels per item unit
     const vec2 c = box.to_output(centre);
     const vec2 s{item.size.x * k, item.size.y * k};
-    // World label sizes are hundredths of a unit, canvas ones reference pixels.
-    const float px = item.text_size * (item.canvas ? 1.0f : 0.01f) * k;
+    // Text height: reference pixels on the canvas, scene units in the world.
+    const float px = item.text_size * k;
     // The game may set any number: what would land far off (or nowhere) is
     // left out rather than handed to the rasteriser.
     if (!sane(c) || !sane(s) || !(std::abs(px) < max_output)) continue;
