@@ -8,7 +8,6 @@
 #include "extras/review.h"
 #include "game_classes.h"
 #include "platform/runtime/registry.h"
-#include "shell/members.h"
 
 namespace game {
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/runtime/component.h"
+#include "platform/runtime/registry.h"
 
 namespace game {
 
@@ -82,12 +83,6 @@ using selectsean = scene_loader<18>;
 using stagesean = scene_loader<19>;
 using taxissean = scene_loader<20>;
 
-}  // namespace game
-
-namespace engine {
-class registry;
-}
-
-namespace game {
 void register_loaders(engine::registry& r);  // every row of loader_table
+
 }  // namespace game
