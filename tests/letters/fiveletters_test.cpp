@@ -1,0 +1,121 @@
+// The five-letter board, the letter feeder and the practice scene.
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "letters_fixture.h"
+
+namespace letters_test {
+namespace {
+
+using G2 = game::gamemanager2;
+
+std::string feeder_scene(const std::string& interval) {
+  std::string templates, slots;
+  for (int n = 1; n <= 10; ++n) {
+    templates += R"({"name": "O)" + std::to_string(n) + R"("},)";
+    slots += R"(, "obj)" + std::to_string(n) + R"(": "#O)" + std::to_string(n) + R"(")";
+  }
+  templates.pop_back();
+  return R"({"templates": [)" + templates + R"(], "entities": [{"name": "Feeder", "position": [3, -1],
+    "components": [{"class": "abcgen10")" + (interval.empty() ? "" : R"(, "interval": )" + interval) +
+         slots + "}]}]}";
+}
+
+class fiveletters : public shooter {};
+
+TEST_F(fiveletters, the_fill_puts_one_of_letters_1_to_5_on_each_diagonal_cell) {
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    fresh(seed);
+    load("stage");
+    frames(1);
+    std::set<std::pair<float, float>> cells;
+    for (int n = 1; n <= 5; ++n) {
+      engine::entity* e = letter(n);
+      ASSERT_NE(e, nullptr) << n;
+      cells.insert({e->position().x, e->position().y});
+    }
+    const std::set<std::pair<float, float>> diagonal{
+        {10.5f, -2.4f}, {11.0f, -1.2f}, {11.5f, 0.0f}, {12.0f, 1.2f}, {12.5f, 2.4f}};
+    EXPECT_EQ(cells, diagonal);
+    EXPECT_EQ(count("t ("), 5);
+    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(G2::cell_taken[k]) << "i" << k;
+    for (int k = 2; k <= 5; ++k) EXPECT_TRUE(G2::letter_placed[k]) << "a" << k;
+    EXPECT_EQ(G2::kananum, 0);
+  }
+}
+
+TEST_F(fiveletters, the_feeder_keeps_its_timetable) {
+  struct row {
+    std::string interval;
+    float period;
+  };
+  for (const row& r : {row{"", 1.0f}, row{"5", 5.0f}}) {
+    fresh(1);
+    load_json("stage", feeder_scene(r.interval));
+    // Half-second mark -> templates spawned at it.
+    std::map<int, std::set<int>> seen;
+    std::map<int, int> before;
+    for (int f = 0; f < 260; ++f) {
+      rt->frame(0.05);
+      const int mark = static_cast<int>(std::lround(rt->now() * 2.0));
+      for (int n = 1; n <= 10; ++n) {
+        const int c = count("O" + std::to_string(n) + "(");
+        if (c > before[n]) seen[mark].insert(n);
+        EXPECT_LE(c - before[n], 1);
+        before[n] = c;
+      }
+    }
+    for (int k = 1; k <= 24; ++k) {
+      std::set<int> want;
+      for (int n = 1; n <= 10; ++n) {
+        const float since = 0.5f * static_cast<float>(k - n);
+        if (k >= n && std::fmod(since, r.period) == 0.0f) want.insert(n);
+      }
+      EXPECT_EQ(seen[k], want) << "interval " << r.period << " at " << 0.5 * k << " s";
+    }
+  }
+}
+
+TEST_F(fiveletters, copies_appear_where_the_feeder_is_at_each_call) {
+  load_json("stage", feeder_scene("1"));
+  run(0.52);
+  ASSERT_NE(named("O1(Clone)"), nullptr);
+  EXPECT_EQ(named("O1(Clone)")->position().x, 3.0f);
+  named("Feeder")->set_position({-4.0f, 2.0f});
+  run(0.5);
+  engine::entity* later = named("O2(Clone)");
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->position().x, -4.0f);
+  EXPECT_EQ(later->position().y, 2.0f);
+}
+
+TEST_F(fiveletters, an_interval_not_above_0_is_reported_and_the_default_used) {
+  load_json("stage", feeder_scene("0"));
+  frames(1);
+  const auto log = rt->take_log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("abcgen10 on \"Feeder\": interval"), std::string::npos) << log.back();
+  run(5.0);
+  EXPECT_EQ(count("O1("), 5);  // at 0.5, 1.5, 2.5, 3.5, 4.5 s
+}
+
+TEST_F(fiveletters, practice_after_a_shooter_run_starts_at_the_first_letter) {
+  game::gamemanager::kananum = 17;  // left by a run
+  game::gamemanager::bombOn = true;
+  game::gamemanager::kananum2 = 3;
+  load("stage");
+  frames(1);
+  EXPECT_EQ(game::gamemanager::kananum, 0);
+  EXPECT_FALSE(game::gamemanager::bombOn);
+  EXPECT_EQ(game::gamemanager::kananum2, 3);  // the taxi still sees the last run's waves
+  EXPECT_EQ(count("t ("), 5);
+  shoot_at(*letter(1));
+  EXPECT_EQ(game::gamemanager::kananum, 1);
+  // The finish rule waits for 46, which five letters never give.
+  EXPECT_FALSE(named("FinishPanel")->shown_self());
+  EXPECT_FALSE(game::timer::pouse);
+}
+
+}  // namespace
+}  // namespace letters_test
