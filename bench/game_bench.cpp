@@ -305,12 +305,43 @@ void board_fill(benchmark::State& state, std::string scene, std::string templ) {
   state.counters["spawns_per_iteration"] = 28;
 }
 
-// Registers the stage benchmarks for the scenes that exist now.
+// A new wave of the letter board: the board controller lays out 28 letters
+// when the last letter is hit; the letters left from the wave before are
+// cleared outside the measured time.
+void wave_fill(benchmark::State& state) {
+  session g("mainstage");
+  const engine::class_info* board = g.rt->classes().find("gamemanager");
+  const engine::field_info* last_hit = board ? board->field("kananum") : nullptr;
+  if (!g.error.empty() || !last_hit || !last_hit->set) {
+    state.SkipWithError(g.error.empty() ? "no gamemanager.kananum" : g.error.c_str());
+    return;
+  }
+  g.frame();
+  std::size_t letters = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (engine::entity* e : g.rt->entities_in_order())
+      if (e->name().rfind("t (", 0) == 0) g.rt->remove(*e);
+    g.frame();
+    const std::size_t before = g.rt->entities_in_order().size();
+    state.ResumeTiming();
+    last_hit->set(nullptr, engine::value{std::int32_t{28}});
+    g.frame();
+    state.PauseTiming();
+    letters = g.rt->entities_in_order().size() - before;
+    state.ResumeTiming();
+  }
+  state.counters["entities_added"] = static_cast<double>(letters);
+}
+
+// Registers the scene benchmarks for the scenes that exist now.
 const bool registered = [] {
   std::vector<std::string> stages;
   for (const char* s : taxi_stages)
     if (scene_exists(s)) stages.push_back(s);
-  for (const std::string& s : stages) {
+  std::vector<std::string> played = stages;
+  if (scene_exists("mainstage")) played.push_back("mainstage");
+  for (const std::string& s : played) {
     for (double minutes : {0.0, 1.0, 5.0})
       benchmark::RegisterBenchmark(
           ("game/frame/" + s + "/after_" + std::to_string(int(minutes)) + "min").c_str(),
@@ -332,14 +363,9 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(("game/board_fill/" + stages.front()).c_str(), board_fill,
                                  stages.front(), std::string("taxi_office"))
         ->Unit(benchmark::kMicrosecond);
-  if (scene_exists("mainstage")) {
-    benchmark::RegisterBenchmark("game/speed/mainstage", stage_speed, std::string("mainstage"))
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(6);
-    benchmark::RegisterBenchmark("game/board_fill/mainstage", board_fill, std::string("mainstage"),
-                                 std::string("t (28)"))
+  if (scene_exists("mainstage"))
+    benchmark::RegisterBenchmark("game/wave_fill/mainstage", wave_fill)
         ->Unit(benchmark::kMicrosecond);
-  }
   // Last, so it reports the most this process held during every run above.
   benchmark::RegisterBenchmark("game/peak_rss", [](benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(peak_rss_mib());
