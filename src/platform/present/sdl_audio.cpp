@@ -50,6 +50,7 @@ class sdl_audio final : public audio_device {
     }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();  // the last SDL user frees SDL's own state too
   }
 
   void play_music(const std::string& name) override {

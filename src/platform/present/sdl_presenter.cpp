@@ -41,6 +41,7 @@ class window_presenter final : public sdl_presenter {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_WasInit(0) == 0) SDL_Quit();  // the last SDL user frees SDL's own state too
   }
 
   void poll(input_events& ev) override {
