@@ -5,7 +5,8 @@
 // A scenario is a list of console lines. `command => expected` checks the
 // answer exactly; `=> ~GLOB` matches it against a glob (`*`, `?`). A command
 // without `=>` passes unless it answers an error. A first line `#! OPTIONS`
-// adds command-line options. The game runs with a fresh data folder.
+// adds command-line options. The game runs in WORKDIR with a fresh data
+// folder, WORKDIR/data; the game must end with status 0.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   }
   const std::string game = argv[1];
   const fs::path scenario = argv[2];
-  const fs::path work = argv[3];
+  const fs::path work = fs::absolute(argv[3]);
   const std::string name = scenario.filename().string();
 
   std::ifstream file(scenario);
@@ -141,7 +142,9 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> args{game, "--console", "--data-dir", (work / "data").string()};
   args.insert(args.end(), options.begin(), options.end());
-  const engine::child_result r = engine::run_child(args, in.string(), out.string(), err.string());
+  // The game runs in the work folder, so files a scenario writes stay there.
+  const engine::child_result r =
+      engine::run_child(args, work.string(), in.string(), out.string(), err.string());
   if (!r.started) {
     std::cerr << name << ": " << r.error << "\n";
     return 1;

@@ -615,7 +615,7 @@ std::string console::cmd_screenshot(const words& w) {
   if (services_) services_->draw(view);
   options_.render->draw(view);
   std::string why;
-  if (!options_.render->screenshot(w[1], why)) refuse("cannot write " + quote_word(w[1]) + ": " + why);
+  if (!options_.render->screenshot(w[1], why)) refuse(why.empty() ? "cannot write " + quote_word(w[1]) : why);
   return "ok";
 }
 

@@ -9,8 +9,8 @@
 
 namespace engine {
 
-child_result run_child(const std::vector<std::string>& argv, const std::string& in,
-                       const std::string& out, const std::string& err) {
+child_result run_child(const std::vector<std::string>& argv, const std::string& cwd,
+                       const std::string& in, const std::string& out, const std::string& err) {
   child_result r;
   if (argv.empty()) {
     r.error = "no program given";
@@ -30,6 +30,7 @@ child_result run_child(const std::vector<std::string>& argv, const std::string& 
     const int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fi < 0 || fo < 0 || fe < 0) _exit(126);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     dup2(fi, 0);
     dup2(fo, 1);
     dup2(fe, 2);
@@ -47,6 +48,7 @@ child_result run_child(const std::vector<std::string>& argv, const std::string& 
   if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
   if (WIFSIGNALED(st)) r.signal = WTERMSIG(st);
   if (r.status == 127) r.error = "could not run " + argv[0];
+  if (r.status == 126) r.error = "could not set up the streams or folder for " + argv[0];
   return r;
 }
 

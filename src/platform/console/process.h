@@ -14,9 +14,10 @@ struct child_result {
   std::string error;   // why it could not be started
 };
 
-// Runs argv[0] with argv, standard input from `in`, output to `out` and `err`
-// (files, created or truncated), and waits for it.
-child_result run_child(const std::vector<std::string>& argv, const std::string& in,
-                       const std::string& out, const std::string& err);
+// Runs argv[0] with argv in folder `cwd` (empty: this one), standard input
+// from `in`, output to `out` and `err` (files, created or truncated), and
+// waits for it.
+child_result run_child(const std::vector<std::string>& argv, const std::string& cwd,
+                       const std::string& in, const std::string& out, const std::string& err);
 
 }  // namespace engine
