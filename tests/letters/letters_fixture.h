@@ -73,6 +73,8 @@ class shooter : public ::testing::Test {
     rt.reset();
     clear_shared_state();
     rt = std::make_unique<engine::runtime>(classes(), engine::runtime_options{assets_dir(), seed});
+    // Component order changes every frame: nothing may rest on an order the game does not promise.
+    rt->set_shuffle(seed + 100);
     load_json("boot", sound_scene);
   }
   void load_json(const std::string& name, const std::string& json) {
