@@ -36,7 +36,7 @@ struct shape {
 
 struct label {
   std::string text;
-  float size = 32.0f;  // reference pixels on the UI canvas; world units x 100 in the world
+  float size = 32.0f;  // text height: reference pixels on the UI canvas, scene units in the world
   rgba color{1.0f, 1.0f, 1.0f, 1.0f};
   enum class align { left, center, right } alignment = align::center;
   int layer = 10;
