@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/runtime/component.h"
 #include "platform/runtime/entity.h"

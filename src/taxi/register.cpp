@@ -17,19 +17,18 @@ namespace game {
 namespace {
 
 // A field over one element of an array member (the engine's field table
-// takes member pointers, which cannot name an element).
-template <class C, class T, class Get>
-engine::field_info element_field(std::string name, bool setting, Get get) {
+// takes member pointers, which cannot name an element). `at` maps a
+// component, const or not, to the element.
+template <class C, class T, class At>
+engine::field_info element_field(std::string name, bool setting, At at) {
   engine::field_info f;
   f.name = std::move(name);
   f.type = engine::field_type_of<T>();
   f.setting = setting;
-  C fresh;
-  f.default_value = engine::value{get(fresh)};
-  f.get = [get](const engine::component* c) {
-    return engine::value{get(*const_cast<C*>(static_cast<const C*>(c)))};
-  };
-  f.set = [get](engine::component* c, const engine::value& v) { get(*static_cast<C*>(c)) = std::get<T>(v); };
+  const C fresh;
+  f.default_value = engine::value{at(fresh)};
+  f.get = [at](const engine::component* c) { return engine::value{at(*static_cast<const C*>(c))}; };
+  f.set = [at](engine::component* c, const engine::value& v) { at(*static_cast<C*>(c)) = std::get<T>(v); };
   return f;
 }
 
@@ -54,7 +53,7 @@ void add_generator(engine::registry& r) {
   engine::class_info info = engine::class_def<G>(row.cls).build();
   for (std::size_t i = 0; i < row.templates; ++i)
     info.fields.push_back(element_field<G, engine::template_ref>(
-        generator_field(row, i), true, [i](G& g) -> engine::template_ref& { return g.obj[i]; }));
+        generator_field(row, i), true, [i](auto& g) -> auto& { return g.obj[i]; }));
   engine::class_info tail = engine::class_def<G>(row.cls).template setting<float>("interval", &generator_base::interval).build();
   info.fields.push_back(std::move(tail.fields.front()));
   for (std::size_t i = 0; i < row.templates; ++i)
@@ -79,7 +78,7 @@ engine::class_def<J> jump_fields(const char* name) {
   return d;
 }
 
-template <class R, std::size_t... K>
+template <std::size_t... K>
 void add_results(engine::registry& r, std::index_sequence<K...>) {
   (r.add(engine::class_def<resultgame<K>>(result_table[K].cls)
              .template field<std::int32_t>("highScore", &result_base::highScore)
@@ -90,16 +89,17 @@ void add_results(engine::registry& r, std::index_sequence<K...>) {
    ...);
 }
 
+// The eight best fares (and, on the board, their labels) in declared order.
 template <class C>
 void add_best_pairs(engine::class_info& info, const char* prefix, bool with_labels) {
   for (std::size_t k = 0; k < 8; ++k) {
     const std::string n = k == 0 ? "" : std::to_string(k + 1);
     info.fields.push_back(element_field<C, std::int32_t>(
-        std::string(prefix) + n, false, [k](C& c) -> std::int32_t& { return c.best[k]; }));
+        std::string(prefix) + n, false, [k](auto& c) -> auto& { return c.best[k]; }));
     if constexpr (requires(C c) { c.labels; }) {
       if (with_labels)
         info.fields.push_back(element_field<C, engine::entity_handle>(
-            "bestscore" + n, true, [k](C& c) -> engine::entity_handle& { return c.labels[k]; }));
+            "bestscore" + n, true, [k](auto& c) -> auto& { return c.labels[k]; }));
     }
   }
 }
@@ -156,7 +156,7 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
 
-  add_results<void>(r, std::make_index_sequence<result_table.size()>{});
+  add_results(r, std::make_index_sequence<result_table.size()>{});
   engine::class_info board = engine::class_def<highscore>("highscore").build();
   add_best_pairs<highscore>(board, "highScore", true);
   r.add(std::move(board));
