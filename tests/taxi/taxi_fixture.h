@@ -52,6 +52,7 @@ class stage : public ::testing::Test {
   void SetUp() override {
     clear_shared_state();
     rt = std::make_unique<engine::runtime>(classes(), engine::runtime_options{assets_dir(), 1});
+    rt->set_shuffle(7);  // no behaviour may lean on the order of components in a phase
   }
   void TearDown() override { clear_shared_state(); }
 
