@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/physics/physics.h"
@@ -80,7 +81,8 @@ void engine_step(benchmark::State& state) {
 template <layout L>
 void box2d_step(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  b2World world(b2Vec2(0.0f, L == layout::pile ? gravity : 0.0f));
+  auto world_ptr = std::make_unique<b2World>(b2Vec2(0.0f, L == layout::pile ? gravity : 0.0f));
+  b2World& world = *world_ptr;
   b2BodyDef ground_def;
   ground_def.position.Set(0.0f, -0.5f);
   b2Body* ground = world.CreateBody(&ground_def);

@@ -41,8 +41,18 @@ def main(paths):
             print(f"table: cannot read {path}: {e}", file=sys.stderr)
             continue
         context = context or data.get("context")
-        rows.extend(b for b in data.get("benchmarks", []) if b.get("run_type", "iteration") == "iteration")
+        for b in data.get("benchmarks", []):
+            if b.get("run_type", "iteration") == "iteration":
+                rows.append(b)
+            elif b.get("aggregate_name") == "median":  # repeated runs: the median stands for them
+                rows.append(dict(b, name=b.get("run_name", b["name"])))
 
+    # Families together, sizes in numeric order, whatever order they ran in.
+    order = {}
+    for b in rows:
+        order.setdefault(re.sub(r"/\d+$", "", b["name"]), len(order))
+    rows.sort(key=lambda b: (order[re.sub(r"/\d+$", "", b["name"])],
+                             int(m.group(1)) if (m := re.search(r"/(\d+)$", b["name"])) else 0))
     seconds = {b["name"]: b["real_time"] * UNITS.get(b.get("time_unit", "ns"), 1e-9) for b in rows}
     print("| benchmark | time per iteration | vs Box2D | figures |")
     print("| --- | ---: | ---: | --- |")
