@@ -9,10 +9,10 @@ namespace game::letter_steps {
 
 // Hit step: only a craft shot ("backseat") at the next letter counts. The
 // shot itself goes on (one shot may take two letters in a row).
-bool take_shot(engine::component& c, int n, engine::entity& other, const engine::template_ref& obj2,
+void take_shot(engine::component& c, int n, engine::entity& other, const engine::template_ref& obj2,
                const engine::template_ref* item, std::int32_t* draw) {
-  if (other.tag() != "backseat") return false;
-  if (gamemanager::kananum != n - 1) return false;
+  if (other.tag() != "backseat") return;
+  if (gamemanager::kananum != n - 1) return;
   gamemanager::kananum = n;
   play_se(SEType::Hit, &c);
   if (n == last_letter) play_se(SEType::LevelClear, &c);
@@ -25,7 +25,6 @@ bool take_shot(engine::component& c, int n, engine::entity& other, const engine:
     if (*draw == 3) c.spawn(*item, at, turn);
   }
   self.remove();
-  return true;
 }
 
 // Fire step, from the repeating call: odds 1 in 49, the last letter 1 in 99.

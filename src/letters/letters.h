@@ -30,7 +30,7 @@ struct plain_letter_fields {
 
 // What the letter steps do, shared by every letter class.
 namespace letter_steps {
-bool take_shot(engine::component& c, int n, engine::entity& other, const engine::template_ref& obj2,
+void take_shot(engine::component& c, int n, engine::entity& other, const engine::template_ref& obj2,
                const engine::template_ref* item, std::int32_t* draw);
 void fire(engine::component& c, int n, const engine::template_ref& shot, std::int32_t& draw);
 void bomb(engine::component& c, int n, const engine::template_ref& obj2);
