@@ -7,6 +7,7 @@
 // without `=>` passes unless it answers an error. A first line `#! OPTIONS`
 // adds command-line options. The game runs in WORKDIR with a fresh data
 // folder, WORKDIR/data; the game must end with status 0.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -82,7 +83,71 @@ std::string tail(const fs::path& p, std::size_t lines) {
 
 }  // namespace
 
+// Empties WORKDIR for a fresh run. Only a folder this runner made (it holds
+// the marker file) is ever removed, so a wrong argument cannot delete
+// anything else.
+bool fresh_folder(const fs::path& work, std::string& why) {
+  std::error_code ec;
+  const fs::path marker = work / ".scenario-run";
+  if (fs::exists(work, ec)) {
+    if (!fs::is_directory(work, ec) || !fs::exists(marker, ec)) {
+      why = work.string() + " exists and was not made by scenario_runner; not touching it";
+      return false;
+    }
+    fs::remove_all(work, ec);
+  }
+  fs::create_directories(work, ec);
+  if (ec) {
+    why = "cannot make " + work.string() + ": " + ec.message();
+    return false;
+  }
+  std::ofstream(marker) << "made by scenario_runner\n";
+  return true;
+}
+
+// scenario_runner --expect STATUS TEXT INPUT WORKDIR GAME ARGS...: runs the
+// game once with INPUT on standard input ("|" between lines, "-" for none:
+// CMake drops empty arguments) and checks its
+// exit status and that TEXT appears in what it wrote (output or error).
+int expect_run(int argc, char** argv) {
+  if (argc < 7) {
+    std::cerr << "usage: scenario_runner --expect STATUS TEXT INPUT WORKDIR GAME [ARGS...]\n";
+    return 2;
+  }
+  const int status = std::atoi(argv[2]);
+  const std::string text = argv[3];
+  std::string input = argv[4] == std::string("-") ? "" : argv[4];
+  for (char& c : input)
+    if (c == '|') c = '\n';
+  const fs::path work = fs::absolute(argv[5]);
+  std::string why;
+  if (!fresh_folder(work, why)) {
+    std::cerr << why << "\n";
+    return 2;
+  }
+  std::ofstream(work / "input.txt") << input;
+  std::vector<std::string> args(argv + 6, argv + argc);
+  const auto r = engine::run_child(args, work.string(), (work / "input.txt").string(),
+                                   (work / "output.txt").string(), (work / "stderr.txt").string());
+  // Read one at a time: streaming an empty file would fail the stream.
+  std::stringstream all;
+  for (const char* f : {"output.txt", "stderr.txt"}) {
+    std::ifstream in(work / f);
+    for (std::string l; std::getline(in, l);) all << l << '\n';
+  }
+  bool ok = r.started && r.signal == 0 && r.status == status;
+  if (!ok)
+    std::cerr << "expected status " << status << ", got " << (r.signal ? "signal " + std::to_string(r.signal) : std::to_string(r.status)) << "\n";
+  if (all.str().find(text) == std::string::npos) {
+    std::cerr << "expected the output to contain: " << text << "\n";
+    ok = false;
+  }
+  if (!ok) std::cerr << "output:\n" << all.str();
+  return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--expect") return expect_run(argc, argv);
   if (argc != 4) {
     std::cerr << "usage: scenario_runner GAME SCENARIO.scn WORKDIR\n";
     return 2;
@@ -130,11 +195,10 @@ int main(int argc, char** argv) {
     if (is_quit(line)) break;  // nothing after quit is read
   }
 
+  std::string why;
   std::error_code ec;
-  fs::remove_all(work, ec);
-  fs::create_directories(work / "data", ec);
-  if (ec) {
-    std::cerr << name << ": cannot make " << work.string() << ": " << ec.message() << "\n";
+  if (!fresh_folder(work, why) || !fs::create_directories(work / "data", ec)) {
+    std::cerr << name << ": " << (why.empty() ? "cannot make the data folder" : why) << "\n";
     return 2;
   }
   const fs::path in = work / "input.txt", out = work / "output.txt", err = work / "stderr.txt";
