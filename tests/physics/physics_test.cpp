@@ -121,9 +121,12 @@ TEST(physics_contacts, disabled_colliders_and_bodies_give_no_contact_until_enabl
   w->add_collider(mover, ent(3), box({0.5f, 0.5f}), {});
 
   w->set_colliders_enabled(mover, ent(3), false);
+  w->add_collider(mover, ent(3), box({0.2f, 0.2f}), {});  // joins its entity's colliders: off
   EXPECT_TRUE(run(*w, 5).empty());
   w->set_colliders_enabled(mover, ent(3), true);
-  EXPECT_TRUE(reported(run(*w, 1), ent(1), ent(3), true));
+  auto events = run(*w, 1);
+  EXPECT_EQ(events.size(), 2u);  // one per collider of the entity
+  EXPECT_TRUE(reported(events, ent(1), ent(3), true));
 
   // Hidden and shown again while overlapping: the contact begins anew.
   w->set_velocity(mover, {1, 0});

@@ -139,6 +139,10 @@ class box2d_world final : public physics_world {
     auto record = std::make_unique<collider_record>();
     record->entity = collider_entity;
     record->filter = fd.filter;
+    // A further collider of an entity whose colliders are off starts off too.
+    for (const auto& other : rec->colliders)
+      if (other->entity == collider_entity && !other->enabled) record->enabled = false;
+    if (!record->enabled) fd.filter.maskBits = 0;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(record.get());
     rec->body->CreateFixture(&fd);
     rec->colliders.push_back(std::move(record));
@@ -265,10 +269,13 @@ class box2d_world final : public physics_world {
 
   // A collider half-size (or radius) in metres. Box2D's mass and collision
   // code divide by the area, so a zero or negative size from scene data
-  // becomes the smallest size Box2D handles instead of a NaN body.
+  // becomes the smallest size Box2D handles instead of a NaN body; a huge one
+  // (its time-of-impact code fails an assertion far beyond any real scene)
+  // becomes the largest we let it handle.
   float extent(float units_size) const {
+    constexpr float largest = 1000.0f;
     float m = std::fabs(units_size) * scale_;
-    return std::isfinite(m) ? std::max(m, b2_linearSlop) : b2_linearSlop;
+    return std::isfinite(m) ? std::clamp(m, b2_linearSlop, largest) : b2_linearSlop;
   }
 
   // A mass set by the game replaces the density-derived one; the centre of
