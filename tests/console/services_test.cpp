@@ -128,16 +128,21 @@ TEST(LocalAds, NamedFailures) {
   }
 }
 
-TEST(LocalAds, AListenerThatLeftHearsNothing) {
+TEST(LocalAds, AListenerThatLeftHearsNothingButTheNetworkStaysReady) {
   local_ads ads(simulated());
   recorder r;
   ads.initialize("game", false, &r);
   ads.load("U", &r);
-  ads.forget(&r);
+  ads.forget(&r);  // its scene ends before the answers come
   pass(ads, 2.0);
   ads.queue({ads_event::kind::initialized, "", "", "", {}});
   ads.deliver();
   EXPECT_TRUE(r.heard.empty());
+  // The next scene's controller finds the network initialised and the unit loaded.
+  recorder next;
+  ads.show("U", &next);
+  ads.deliver();
+  EXPECT_EQ(next.heard, (std::vector<std::string>{"show-start U"}));
 }
 
 TEST(LocalAds, HeadlessAnswersNothingByItself) {

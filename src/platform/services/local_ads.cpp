@@ -123,9 +123,10 @@ void local_ads::start_show(const std::string& unit, ads_listener* listener) {
 
 void local_ads::forget(ads_listener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
-  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                              [listener](const pending& p) { return p.target == listener; }),
-               queue_.end());
+  // Its pending notifications still happen to the network (an initialisation
+  // finishing, a unit loading) but nobody is told.
+  for (pending& p : queue_)
+    if (p.target == listener) p.target = nullptr;
   if (show_listener_ == listener) show_listener_ = nullptr;
 }
 
@@ -155,10 +156,13 @@ void local_ads::deliver() {
     if (e.what == ads_event::kind::init_failed) initializing_ = false;
     if (e.what == ads_event::kind::loaded) loaded_.insert(e.unit);
     std::vector<ads_listener*> targets;
-    if (p.broadcast) targets = listeners_;
-    else targets.push_back(p.target);
-    // Said once, so a script that sent it before anyone listened can tell.
-    if (targets.empty() && log_) log_("advertising: a notification reached no listener (nobody has called in)");
+    if (p.broadcast) {
+      targets = listeners_;
+      // So a script that sent it before anyone listened can tell.
+      if (targets.empty() && log_) log_("advertising: a notification reached no listener (nobody has called in)");
+    } else if (p.target) {
+      targets.push_back(p.target);
+    }
     for (ads_listener* l : targets) {
       // A listener may have gone away while an earlier one was told.
       if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
