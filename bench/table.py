@@ -11,7 +11,7 @@ import re
 import sys
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-SKIP = {"iterations", "real_time", "cpu_time", "time_unit", "name", "run_name", "run_type",
+SKIP = {"_file", "iterations", "real_time", "cpu_time", "time_unit", "name", "run_name", "run_type",
         "repetitions", "repetition_index", "threads", "family_index",
         "per_family_instance_index", "aggregate_name", "aggregate_unit", "error_occurred",
         "error_message", "label"}
@@ -32,6 +32,7 @@ def nice_number(x):
 
 def main(paths):
     rows = []
+    paths_read = []
     context = None
     for path in paths:
         try:
@@ -43,16 +44,13 @@ def main(paths):
         context = context or data.get("context")
         for b in data.get("benchmarks", []):
             if b.get("run_type", "iteration") == "iteration":
-                rows.append(b)
+                rows.append(dict(b, _file=len(paths_read)))
             elif b.get("aggregate_name") == "median":  # repeated runs: the median stands for them
-                rows.append(dict(b, name=b.get("run_name", b["name"])))
+                rows.append(dict(b, name=b.get("run_name", b["name"]), _file=len(paths_read)))
+        paths_read.append(path)
 
-    # Families together, sizes in numeric order, whatever order they ran in.
-    order = {}
-    for b in rows:
-        order.setdefault(re.sub(r"/\d+$", "", b["name"]), len(order))
-    rows.sort(key=lambda b: (order[re.sub(r"/\d+$", "", b["name"])],
-                             int(m.group(1)) if (m := re.search(r"/(\d+)$", b["name"])) else 0))
+    # In the order the benchmarks were declared, whatever order they ran in.
+    rows.sort(key=lambda b: (b["_file"], b.get("family_index", 0), b.get("per_family_instance_index", 0)))
     seconds = {b["name"]: b["real_time"] * UNITS.get(b.get("time_unit", "ns"), 1e-9) for b in rows}
     print("| benchmark | time per iteration | vs Box2D | figures |")
     print("| --- | ---: | ---: | --- |")
@@ -76,8 +74,7 @@ def main(paths):
     if context:
         print()
         print(f"Host: {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs at "
-              f"{context.get('mhz_per_cpu', '?')} MHz, built {context.get('library_build_type', '?')} "
-              f"benchmark library, {context.get('date', '')}")
+              f"{context.get('mhz_per_cpu', '?')} MHz, {context.get('date', '')}")
 
 
 if __name__ == "__main__":
