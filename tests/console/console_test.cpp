@@ -11,6 +11,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 #include "platform/store/store.h"
+#include "console/counting_store.h"
 
 namespace engine {
 namespace {
@@ -82,26 +83,6 @@ const char* scene_json = R"json({
     {"name": "Other", "ui": {"anchor": [0.5, 0.1], "size": [100, 50]}, "button": {"op": "probe.noise"}}
   ]
 })json";
-
-// Counts commits, so a test can see that quitting keeps progress.
-class counting_store : public store {
- public:
-  std::unique_ptr<store> inner = make_memory_store();
-  int commits = 0;
-  bool has(const std::string& k) const override { return inner->has(k); }
-  std::int32_t get_int(const std::string& k, std::int32_t f) const override { return inner->get_int(k, f); }
-  float get_float(const std::string& k, float f) const override { return inner->get_float(k, f); }
-  std::optional<stored_value> get(const std::string& k) const override { return inner->get(k); }
-  void set_int(const std::string& k, std::int32_t v) override { inner->set_int(k, v); }
-  void set_float(const std::string& k, float v) override { inner->set_float(k, v); }
-  void delete_all() override { inner->delete_all(); }
-  std::vector<std::string> keys() const override { return inner->keys(); }
-  bool commit() override {
-    ++commits;
-    return inner->commit();
-  }
-  std::uint64_t writes() const override { return inner->writes(); }
-};
 
 class ConsoleTest : public testing::Test {
  protected:

@@ -11,7 +11,7 @@
 
 #include "platform/console/cli.h"
 #include "platform/console/console.h"
-#include "platform/present/frame_stats.h"
+#include "platform/console/window_loop.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/assets.h"
 #include "platform/runtime/runtime.h"
@@ -131,52 +131,16 @@ int run_window(runtime& rt, local_services& services, const cli_options& o, cons
   if (!load_first_scene(rt, o.scene, log)) return 1;
 
   using clock = std::chrono::steady_clock;
-  frame_stats stats;
-  bool paused = false;
+  window_loop loop(rt, services, *window, *audio, o.fps);
   auto last = clock::now();
   for (;;) {
-    input_events ev;
-    window->poll(ev);
-    if (ev.quit) break;
-    if (ev.focus_lost && !paused) {
-      // In the background: no frames, no sound, progress safe; the game
-      // clock's speed stays as the game set it.
-      paused = true;
-      audio->pause_all(true);
-      rt.store().commit();
-    }
-    if (ev.focus_gained && paused) {
-      paused = false;
-      audio->pause_all(false);
-      last = clock::now();  // the time away is not a frame
-    }
-    if (paused) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
-    }
     const auto now = clock::now();
     const double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    services.tick(dt);
-    if (service_overlay* top = services.active_overlay()) {
-      // The advert, dialog or board on screen takes the pointer and keys.
-      top->handle(ev);
-      ev.pointer_down = ev.pointer_up = ev.pointer_held = false;
-      ev.keys_down.clear();
-      ev.keys_up.clear();
-      ev.back = false;
-    }
-    services.deliver();
-    rt.set_input(ev);
-    rt.frame(dt);
-    frame_view view = rt.view();
-    services.draw(view);
-    if (o.fps) view.overlay = stats.overlay();
-    window->draw(view);
-    stats.add(dt);
+    if (!loop.step(dt)) break;
+    if (loop.paused()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  rt.store().commit();
-  log("aliftaxi: " + stats.summary());
+  log("aliftaxi: " + loop.stats().summary());
   return 0;
 }
 

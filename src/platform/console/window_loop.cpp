@@ -1,0 +1,48 @@
+#include "platform/console/window_loop.h"
+
+namespace engine {
+
+window_loop::window_loop(runtime& rt, local_services& services, presenter& window, audio_device& audio,
+                         bool show_fps)
+    : rt_(rt), services_(services), window_(window), audio_(audio), show_fps_(show_fps) {}
+
+bool window_loop::step(double real_dt) {
+  input_events ev;
+  window_.poll(ev);
+  if (ev.quit) {
+    rt_.store().commit();
+    return false;
+  }
+  if (ev.focus_lost && !paused_) {
+    paused_ = true;
+    audio_.pause_all(true);
+    rt_.store().commit();
+  }
+  if (ev.focus_gained && paused_) {
+    paused_ = false;
+    audio_.pause_all(false);
+    return true;  // the time away is not a frame
+  }
+  if (paused_) return true;
+
+  services_.tick(real_dt);
+  if (service_overlay* top = services_.active_overlay()) {
+    // The advert, dialog or board on screen takes the pointer and keys.
+    top->handle(ev);
+    ev.pointer_down = ev.pointer_up = ev.pointer_held = false;
+    ev.keys_down.clear();
+    ev.keys_up.clear();
+    ev.back = false;
+  }
+  services_.deliver();
+  rt_.set_input(ev);
+  rt_.frame(real_dt);
+  frame_view view = rt_.view();
+  services_.draw(view);
+  if (show_fps_) view.overlay = stats_.overlay();
+  window_.draw(view);
+  stats_.add(real_dt);
+  return true;
+}
+
+}  // namespace engine

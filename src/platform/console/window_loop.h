@@ -1,0 +1,35 @@
+// The window's frame loop, one pass at a time: poll, hand the pointer to a
+// service overlay or the game, run the frame, draw. Losing focus pauses the
+// game (no frames, sound paused, progress committed) without touching the
+// game clock's speed; closing the window commits.
+#pragma once
+
+#include "platform/present/frame_stats.h"
+#include "platform/present/presenter.h"
+#include "platform/runtime/runtime.h"
+#include "platform/services/local_services.h"
+
+namespace engine {
+
+class window_loop {
+ public:
+  window_loop(runtime& rt, local_services& services, presenter& window, audio_device& audio,
+              bool show_fps);
+
+  // One pass with `real_dt` seconds since the last. False once the window
+  // has been closed (the store is committed by then).
+  bool step(double real_dt);
+  bool paused() const { return paused_; }
+  const frame_stats& stats() const { return stats_; }
+
+ private:
+  runtime& rt_;
+  local_services& services_;
+  presenter& window_;
+  audio_device& audio_;
+  bool show_fps_;
+  bool paused_ = false;
+  frame_stats stats_;
+};
+
+}  // namespace engine
