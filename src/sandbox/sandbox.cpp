@@ -70,7 +70,10 @@ void register_sandbox(engine::registry& r) {
             .shared("total", &sandboxcounter::total)
             .op("reset", &sandboxcounter::reset)
             .build());
-  r.add(class_def<sandboxtap>("sandboxtap").field("taps", &sandboxtap::taps).op("tap", &sandboxtap::tap).build());
+  r.add(class_def<sandboxtap>("sandboxtap")
+            .field("taps", &sandboxtap::taps)
+            .op("tap", &sandboxtap::tap)
+            .build());
   r.add(class_def<sandboxtimer>("sandboxtimer")
             .setting("first", &sandboxtimer::first)
             .setting("period", &sandboxtimer::period)

@@ -18,8 +18,8 @@ TEST(CommandLine, DefaultsWithoutOptions) {
 }
 
 TEST(CommandLine, EveryOptionIsRead) {
-  const cli_parse p = parse({"--console", "--strict", "--render", "--data-dir", "/tmp/d", "--seed=3",
-                             "--scene", "title", "--mute", "--fps", "--fullscreen"});
+  const cli_parse p = parse({"--console", "--strict", "--render", "--data-dir", "/tmp/d",
+                             "--seed=3", "--scene", "title", "--mute", "--fps", "--fullscreen"});
   ASSERT_TRUE(p.ok) << p.error;
   const cli_options& o = p.options;
   EXPECT_TRUE(o.console && o.strict && o.render && o.mute && o.fps && o.fullscreen);

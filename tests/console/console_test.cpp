@@ -6,12 +6,12 @@
 
 #include <sstream>
 
+#include "console/counting_store.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 #include "platform/store/store.h"
-#include "console/counting_store.h"
 
 namespace engine {
 namespace {
@@ -144,8 +144,10 @@ TEST_F(ConsoleTest, SetWritesSharedAndInstanceFieldsOfTheirType) {
       {"set probe.hits 2.5", "error: probe.hits is a 32-bit integer, got 2.5"},
       {"set probe.armed 1", "error: probe.armed is a boolean: true or false, got 1"},
       {"set probe.speed inf", "error: probe.speed is a finite float, got inf"},
-      {"set probe.caption x", "error: set writes only boolean, integer and float fields; probe.caption is of type text"},
-      {"set probe.panel x", "error: set writes only boolean, integer and float fields; probe.panel is of type entity"},
+      {"set probe.caption x",
+       "error: set writes only boolean, integer and float fields; probe.caption is of type text"},
+      {"set probe.panel x",
+       "error: set writes only boolean, integer and float fields; probe.panel is of type entity"},
       {"get probe.hits", "0"},
   });
 }
@@ -210,7 +212,8 @@ TEST_F(ConsoleTest, ListAndCountMatchNamesByGlobInSceneOrder) {
       {"list Pan?l", R"([{"name":"Panel","tag":"","shown":false,"x":0,"y":0,"components":[]}])"},
       {"list zzz", "[]"},
       {"move p 0.3 -4", "ok"},
-      {"list p", R"([{"name":"p","tag":"hero","shown":true,"x":0.3,"y":-4,"components":["probe"]}])"},
+      {"list p",
+       R"([{"name":"p","tag":"hero","shown":true,"x":0.3,"y":-4,"components":["probe"]}])"},
   });
 }
 
@@ -229,8 +232,8 @@ TEST_F(ConsoleTest, FramesAndRunsCountTheirFrames) {
       {"frame", "ok"},
       {"frame 3", "ok"},
       {"frame 2 0.5", "ok"},
-      {"run 1", "ok"},           // 60 frames of 1/60 s, not 61
-      {"run 0.05 0.02", "ok"},   // 3 frames
+      {"run 1", "ok"},          // 60 frames of 1/60 s, not 61
+      {"run 0.05 0.02", "ok"},  // 3 frames
       {"run 0", "ok"},
       {"frame 0", "ok"},
       {"frame 1000001", "error: at most 1000000 frames a command"},
@@ -291,7 +294,9 @@ TEST_F(ConsoleTest, AdsEventsAreQueuedUntilTheNextFrame) {
   struct listener : ads_listener {
     std::vector<std::string> heard;
     void on_initialized() override { heard.push_back("initialized"); }
-    void on_init_failed(const std::string& c, const std::string& m) override { heard.push_back("init-failed " + c + " " + m); }
+    void on_init_failed(const std::string& c, const std::string& m) override {
+      heard.push_back("init-failed " + c + " " + m);
+    }
     void on_loaded(const std::string& u) override { heard.push_back("loaded " + u); }
     void on_load_failed(const std::string& u, const std::string& c, const std::string& m) override {
       heard.push_back("load-failed " + u + " " + c + " " + m);
@@ -309,7 +314,8 @@ TEST_F(ConsoleTest, AdsEventsAreQueuedUntilTheNextFrame) {
   services.ads.load("Rewarded_Android", &l);
   services.ads.show("Rewarded_Android");
   script({
-      {"ads calls", R"(["initialize game test=false","load Rewarded_Android","show Rewarded_Android nolistener"])"},
+      {"ads calls",
+       R"(["initialize game test=false","load Rewarded_Android","show Rewarded_Android nolistener"])"},
       {"ads calls", "[]"},
       {"ads initialized", "ok"},
       {"ads init-failed NO_NETWORK \"no network\"", "ok"},
@@ -319,16 +325,17 @@ TEST_F(ConsoleTest, AdsEventsAreQueuedUntilTheNextFrame) {
       {"ads show-click U", "ok"},
       {"ads show-complete U SKIPPED", "ok"},
       {"ads show-failed U NOT_READY later", "ok"},
-      {"ads show-complete U MAYBE", "error: the completion is COMPLETED, SKIPPED or UNKNOWN, got MAYBE"},
+      {"ads show-complete U MAYBE",
+       "error: the completion is COMPLETED, SKIPPED or UNKNOWN, got MAYBE"},
       {"ads loaded", "error: usage: ads loaded UNIT"},
       {"ads exploded", "error: unknown advertising event exploded"},
   });
   EXPECT_TRUE(l.heard.empty());  // nothing between commands
   say("frame");
   EXPECT_EQ(l.heard, (std::vector<std::string>{
-                         "initialized", "init-failed NO_NETWORK no network", "loaded Rewarded_Android",
-                         "load-failed U NO_FILL empty", "show-start U", "show-click U",
-                         "show-complete U 1", "show-failed U NOT_READY later"}));
+                         "initialized", "init-failed NO_NETWORK no network",
+                         "loaded Rewarded_Android", "load-failed U NO_FILL empty", "show-start U",
+                         "show-click U", "show-complete U 1", "show-failed U NOT_READY later"}));
   services.ads.forget(&l);
   say("ads initialized");
   say("frame");
@@ -393,7 +400,7 @@ TEST_F(ConsoleTest, HugeAndBinaryLinesAreRefusedAndTheRunGoesOn) {
   input += "\n";
   input += std::string("get probe.hits\0junk", 19) + "\n";
   input += "get \xFF\xFE\n";
-  input += "scene\r\n";  // a Windows line end is fine
+  input += "scene\r\n";                     // a Windows line end is fine
   input += "\"" + std::string(70000, 'y');  // a last line, cut, without newline
   std::istringstream in(input);
   std::ostringstream out;
@@ -409,7 +416,8 @@ TEST_F(ConsoleTest, HugeAndBinaryLinesAreRefusedAndTheRunGoesOn) {
 TEST(ConsoleWithoutServices, ServiceCommandsAreNotAvailable) {
   runtime rt(classes(), {"assets", 1});
   console con(rt, nullptr);
-  for (const char* line : {"ads calls", "review calls", "ranking"}) EXPECT_EQ(*con.execute(line), "error: not available");
+  for (const char* line : {"ads calls", "review calls", "ranking"})
+    EXPECT_EQ(*con.execute(line), "error: not available");
   EXPECT_EQ(*con.execute("scene"), "none");
   EXPECT_EQ(*con.execute("components"), "[]");
   EXPECT_EQ(*con.execute("count"), "0");

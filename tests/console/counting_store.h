@@ -12,7 +12,9 @@ class counting_store : public store {
   std::unique_ptr<store> inner = make_memory_store();
   int commits = 0;
   bool has(const std::string& k) const override { return inner->has(k); }
-  std::int32_t get_int(const std::string& k, std::int32_t f) const override { return inner->get_int(k, f); }
+  std::int32_t get_int(const std::string& k, std::int32_t f) const override {
+    return inner->get_int(k, f);
+  }
   float get_float(const std::string& k, float f) const override { return inner->get_float(k, f); }
   std::optional<stored_value> get(const std::string& k) const override { return inner->get(k); }
   void set_int(const std::string& k, std::int32_t v) override { inner->set_int(k, v); }

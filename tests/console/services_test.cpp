@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 struct recorder : ads_listener {
   std::vector<std::string> heard;
   void on_initialized() override { heard.push_back("initialized"); }
-  void on_init_failed(const std::string& c, const std::string&) override { heard.push_back("init-failed " + c); }
+  void on_init_failed(const std::string& c, const std::string&) override {
+    heard.push_back("init-failed " + c);
+  }
   void on_loaded(const std::string& u) override { heard.push_back("loaded " + u); }
   void on_load_failed(const std::string& u, const std::string& c, const std::string&) override {
     heard.push_back("load-failed " + u + " " + c);
@@ -75,11 +77,13 @@ TEST(LocalAds, InitialiseLoadAndWatchToTheEnd) {
   ads.handle(tap_at(1280 - 100, 50));  // Close, once the countdown has run
   ads.deliver();
   EXPECT_FALSE(ads.active());
-  EXPECT_EQ(r.heard, (std::vector<std::string>{"initialized", "loaded Rewarded_Android", "show-start Rewarded_Android",
-                                               "show-click Rewarded_Android",
-                                               "show-complete Rewarded_Android COMPLETED"}));
-  EXPECT_EQ(ads.take_calls(), (std::vector<std::string>{"initialize game test=true", "load Rewarded_Android",
-                                                        "show Rewarded_Android"}));
+  EXPECT_EQ(r.heard,
+            (std::vector<std::string>{"initialized", "loaded Rewarded_Android",
+                                      "show-start Rewarded_Android", "show-click Rewarded_Android",
+                                      "show-complete Rewarded_Android COMPLETED"}));
+  EXPECT_EQ(ads.take_calls(),
+            (std::vector<std::string>{"initialize game test=true", "load Rewarded_Android",
+                                      "show Rewarded_Android"}));
 }
 
 TEST(LocalAds, SkipBeforeTheEndAndShowingAgainNeedsANewLoad) {
@@ -105,7 +109,8 @@ TEST(LocalAds, NamedFailures) {
     ads.show("U", &r);  // before initialisation
     ads.load("U", &r);
     ads.deliver();
-    EXPECT_EQ(r.heard, (std::vector<std::string>{"show-failed U NOT_INITIALIZED", "load-failed U NOT_INITIALIZED"}));
+    EXPECT_EQ(r.heard, (std::vector<std::string>{"show-failed U NOT_INITIALIZED",
+                                                 "load-failed U NOT_INITIALIZED"}));
   }
   {
     ads_options o = simulated();
@@ -192,10 +197,14 @@ TEST(LocalReview, FailuresHaveNames) {
 
 class RankingTest : public testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("aliftaxi-ranking-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path dir =
+      fs::temp_directory_path() /
+      ("aliftaxi-ranking-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::vector<std::string> logged;
-  std::function<void(const std::string&)> log = [this](const std::string& l) { logged.push_back(l); };
+  std::function<void(const std::string&)> log = [this](const std::string& l) {
+    logged.push_back(l);
+  };
   void SetUp() override {
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -241,7 +250,7 @@ TEST_F(RankingTest, ADamagedFileIsKeptLoggedAndTheSessionGoesOn) {
   EXPECT_EQ(board.sent().size(), 1u);
   EXPECT_EQ(board.top(0, 10).size(), 1u);
   EXPECT_EQ(fs::file_size(dir / "ranking.db"), 4096u);  // nothing of it lost
-  EXPECT_FALSE(board.active());  // headless: no board on screen
+  EXPECT_FALSE(board.active());                         // headless: no board on screen
 }
 
 }  // namespace

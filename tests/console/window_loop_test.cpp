@@ -22,7 +22,10 @@ struct ticker : component {
 const registry& classes() {
   static const registry r = [] {
     registry r;
-    r.add(class_def<ticker>("ticker").field("updates", &ticker::updates).op("tap", &ticker::tap).build());
+    r.add(class_def<ticker>("ticker")
+              .field("updates", &ticker::updates)
+              .op("tap", &ticker::tap)
+              .build());
     return r;
   }();
   return r;

@@ -85,7 +85,8 @@ TEST(GlobMatch, StarsAndQuestionMarks) {
       {"*a", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", false},
       {"Player", "player", false},
   };
-  for (const row& r : rows) EXPECT_EQ(glob_match(r.pattern, r.text), r.match) << r.pattern << " vs " << r.text;
+  for (const row& r : rows)
+    EXPECT_EQ(glob_match(r.pattern, r.text), r.match) << r.pattern << " vs " << r.text;
 }
 
 TEST(CleanText, RefusesControlBytesAndBrokenUtf8) {
@@ -115,7 +116,8 @@ TEST(ParseNumbers, WholeWordsOnly) {
     EXPECT_FALSE(parse_int(bad)) << bad;
   EXPECT_EQ(parse_float("0.3"), 0.3f);
   EXPECT_EQ(parse_float("-1e3"), -1000.0f);
-  for (const char* bad : {"nan", "inf", "1e99", "1,5", "", "."}) EXPECT_FALSE(parse_float(bad)) << bad;
+  for (const char* bad : {"nan", "inf", "1e99", "1,5", "", "."})
+    EXPECT_FALSE(parse_float(bad)) << bad;
   EXPECT_EQ(parse_uint64("18446744073709551615"), UINT64_MAX);
   EXPECT_FALSE(parse_uint64("-1"));
   EXPECT_EQ(parse_bool("true"), true);

@@ -137,7 +137,9 @@ int expect_run(int argc, char** argv) {
   }
   bool ok = r.started && r.signal == 0 && r.status == status;
   if (!ok)
-    std::cerr << "expected status " << status << ", got " << (r.signal ? "signal " + std::to_string(r.signal) : std::to_string(r.status)) << "\n";
+    std::cerr << "expected status " << status << ", got "
+              << (r.signal ? "signal " + std::to_string(r.signal) : std::to_string(r.status))
+              << "\n";
   if (all.str().find(text) == std::string::npos) {
     std::cerr << "expected the output to contain: " << text << "\n";
     ok = false;
@@ -223,27 +225,31 @@ int main(int argc, char** argv) {
     const step& s = steps[i];
     if (i >= got.size()) {
       std::cerr << name << ":" << s.line << ": " << s.command << "\n  no answer (the game ended";
-      if (r.signal) std::cerr << " by signal " << r.signal;
-      else std::cerr << " with status " << r.status;
+      if (r.signal)
+        std::cerr << " by signal " << r.signal;
+      else
+        std::cerr << " with status " << r.status;
       std::cerr << ")\n  last log lines:\n" << tail(err, 10);
       return 1;
     }
     if (!matches(s, got[i])) {
-      std::cerr << name << ":" << s.line << ": " << s.command << "\n  expected: "
-                << (s.checked ? s.expected : "(not an error)") << "\n  answered: " << got[i]
-                << "\n";
+      std::cerr << name << ":" << s.line << ": " << s.command
+                << "\n  expected: " << (s.checked ? s.expected : "(not an error)")
+                << "\n  answered: " << got[i] << "\n";
       ++failures;
     }
   }
   if (got.size() > steps.size()) {
-    std::cerr << name << ": " << got.size() - steps.size() << " answers more than commands; first: "
-              << got[steps.size()] << "\n";
+    std::cerr << name << ": " << got.size() - steps.size()
+              << " answers more than commands; first: " << got[steps.size()] << "\n";
     ++failures;
   }
   if (r.signal || r.status != 0) {
     std::cerr << name << ": the game ended with "
-              << (r.signal ? "signal " + std::to_string(r.signal) : "status " + std::to_string(r.status))
-              << "\n  last log lines:\n" << tail(err, 10);
+              << (r.signal ? "signal " + std::to_string(r.signal)
+                           : "status " + std::to_string(r.status))
+              << "\n  last log lines:\n"
+              << tail(err, 10);
     ++failures;
   }
   if (failures) return 1;

@@ -31,7 +31,8 @@ std::string data_folder(const cli_options& o, std::string& problem) {
       dir = pref;
       SDL_free(pref);
     } else {
-      problem = std::string("no preferences folder (") + SDL_GetError() + "); progress is kept in memory";
+      problem =
+          std::string("no preferences folder (") + SDL_GetError() + "); progress is kept in memory";
       return "";
     }
   }
@@ -71,7 +72,8 @@ int check(const registry& classes, const std::string& assets) {
   return 1;
 }
 
-bool load_first_scene(runtime& rt, const std::string& name, const std::function<void(const std::string&)>& log) {
+bool load_first_scene(runtime& rt, const std::string& name,
+                      const std::function<void(const std::string&)>& log) {
   const auto names = rt.scene_names();
   if (std::find(names.begin(), names.end(), name) == names.end()) {
     log("aliftaxi: no scene named \"" + name + "\"");
@@ -94,8 +96,8 @@ struct device_lease {
   device_lease& operator=(const device_lease&) = delete;
 };
 
-int run_console(runtime& rt, local_services& services, const cli_options& o, const std::string& assets,
-                const std::function<void(const std::string&)>& log) {
+int run_console(runtime& rt, local_services& services, const cli_options& o,
+                const std::string& assets, const std::function<void(const std::string&)>& log) {
   auto audio = make_null_audio();
   device_lease lease(rt, audio.get());
   std::unique_ptr<presenter> render;
@@ -112,8 +114,8 @@ int run_console(runtime& rt, local_services& services, const cli_options& o, con
   return c.run(std::cin, std::cout);
 }
 
-int run_window(runtime& rt, local_services& services, const cli_options& o, const std::string& assets,
-               const std::function<void(const std::string&)>& log) {
+int run_window(runtime& rt, local_services& services, const cli_options& o,
+               const std::string& assets, const std::function<void(const std::string&)>& log) {
   window_options wo;
   wo.assets_dir = assets;
   wo.fullscreen = o.fullscreen;
@@ -169,7 +171,9 @@ int run_app(int argc, char** argv, const registry& classes) {
   const std::string data = data_folder(o, problem);
   log_file file;
   file.open(problem.empty() ? data : "");
-  const std::function<void(const std::string&)> log = [&file](const std::string& line) { file.write(line); };
+  const std::function<void(const std::string&)> log = [&file](const std::string& line) {
+    file.write(line);
+  };
   if (!problem.empty()) log("aliftaxi: " + problem);
 
   try {

@@ -33,10 +33,14 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
     bool cli_options::*member;
   };
   static const flag flags[] = {
-      {"--help", &cli_options::help},       {"--version", &cli_options::version},
-      {"--console", &cli_options::console}, {"--strict", &cli_options::strict},
-      {"--render", &cli_options::render},   {"--check", &cli_options::check},
-      {"--fullscreen", &cli_options::fullscreen}, {"--mute", &cli_options::mute},
+      {"--help", &cli_options::help},
+      {"--version", &cli_options::version},
+      {"--console", &cli_options::console},
+      {"--strict", &cli_options::strict},
+      {"--render", &cli_options::render},
+      {"--check", &cli_options::check},
+      {"--fullscreen", &cli_options::fullscreen},
+      {"--mute", &cli_options::mute},
       {"--fps", &cli_options::fps},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -66,7 +70,9 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
         o.data_dir = val;
       } else if (name == "--seed") {
         auto n = parse_uint64(val);
-        if (!n) return fail("option --seed needs a whole number from 0 to 18446744073709551615, got \"" + val + "\"");
+        if (!n)
+          return fail("option --seed needs a whole number from 0 to 18446744073709551615, got \"" +
+                      val + "\"");
         o.seed = *n;
       } else {
         o.scene = val;

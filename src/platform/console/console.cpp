@@ -23,7 +23,8 @@ struct refusal : std::runtime_error {
 constexpr std::uint64_t max_frames = 1000000;  // per command, so a typo cannot hang a run
 constexpr double default_dt = 1.0 / 60.0;
 
-void arity(const std::vector<std::string>& w, std::size_t least, std::size_t most, const char* usage) {
+void arity(const std::vector<std::string>& w, std::size_t least, std::size_t most,
+           const char* usage) {
   if (w.size() < least || w.size() > most) refuse(std::string("usage: ") + usage);
 }
 
@@ -61,7 +62,8 @@ std::string entity_json(entity& e) {
 bool ends_with_png(const std::string& path) {
   if (path.size() < 5) return false;
   std::string ext = path.substr(path.size() - 4);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return ext == ".png" && path[path.size() - 5] != '/';
 }
 
@@ -81,8 +83,10 @@ bool read_console_line(std::istream& in, std::string& line, bool& too_long) {
     }
     any = true;
     if (c == '\n') return true;
-    if (line.size() < max_line_length) line += static_cast<char>(c);
-    else too_long = true;  // the rest of the line is skipped, not kept
+    if (line.size() < max_line_length)
+      line += static_cast<char>(c);
+    else
+      too_long = true;  // the rest of the line is skipped, not kept
   }
 }
 
@@ -139,20 +143,34 @@ std::optional<std::string> console::execute(std::string_view line) {
 std::string console::dispatch(const words& w) {
   using handler = std::string (console::*)(const words&);
   static const std::pair<const char*, handler> commands[] = {
-      {"load", &console::cmd_load},         {"scene", &console::cmd_scene},
-      {"components", &console::cmd_components}, {"frame", &console::cmd_frame},
-      {"run", &console::cmd_run},           {"press", &console::cmd_press},
-      {"call", &console::cmd_call},         {"pointer", &console::cmd_pointer},
-      {"get", &console::cmd_get},           {"set", &console::cmd_set},
-      {"text", &console::cmd_text},         {"shown", &console::cmd_shown},
-      {"color", &console::cmd_color},       {"list", &console::cmd_list},
-      {"count", &console::cmd_count},       {"move", &console::cmd_move},
-      {"contact", &console::cmd_contact},   {"collide", &console::cmd_contact},
-      {"speed", &console::cmd_speed},       {"store", &console::cmd_store},
-      {"sounds", &console::cmd_sounds},     {"log", &console::cmd_log},
-      {"ads", &console::cmd_ads},           {"review", &console::cmd_review},
-      {"ranking", &console::cmd_ranking},   {"seed", &console::cmd_seed},
-      {"shuffle", &console::cmd_shuffle},   {"screenshot", &console::cmd_screenshot},
+      {"load", &console::cmd_load},
+      {"scene", &console::cmd_scene},
+      {"components", &console::cmd_components},
+      {"frame", &console::cmd_frame},
+      {"run", &console::cmd_run},
+      {"press", &console::cmd_press},
+      {"call", &console::cmd_call},
+      {"pointer", &console::cmd_pointer},
+      {"get", &console::cmd_get},
+      {"set", &console::cmd_set},
+      {"text", &console::cmd_text},
+      {"shown", &console::cmd_shown},
+      {"color", &console::cmd_color},
+      {"list", &console::cmd_list},
+      {"count", &console::cmd_count},
+      {"move", &console::cmd_move},
+      {"contact", &console::cmd_contact},
+      {"collide", &console::cmd_contact},
+      {"speed", &console::cmd_speed},
+      {"store", &console::cmd_store},
+      {"sounds", &console::cmd_sounds},
+      {"log", &console::cmd_log},
+      {"ads", &console::cmd_ads},
+      {"review", &console::cmd_review},
+      {"ranking", &console::cmd_ranking},
+      {"seed", &console::cmd_seed},
+      {"shuffle", &console::cmd_shuffle},
+      {"screenshot", &console::cmd_screenshot},
   };
   for (const auto& [name, fn] : commands)
     if (w[0] == name) return (this->*fn)(w);
@@ -202,7 +220,8 @@ entity& referred(const runtime& rt, const member_name& n) {
   const class_info& ci = find_class(rt, n.cls);
   if (n.member.empty()) return first_live(rt, n.cls).owner();
   const field_info& fi = find_field(ci, n.member);
-  if (fi.type != field_type::entity) refuse(n.cls + "." + n.member + " does not refer to an entity");
+  if (fi.type != field_type::entity)
+    refuse(n.cls + "." + n.member + " does not refer to an entity");
   entity* e = live(rt, std::get<entity_handle>(read_field(rt, fi, n.cls)));
   if (!e) refuse(n.cls + "." + n.member + " refers to no entity");
   return *e;
@@ -234,7 +253,9 @@ std::string console::format(const value& v) const {
       if (e->slider()) return format_float(e->slider()->value);
       return format_text(e->name());
     }
-    std::string operator()(const template_ref& t) const { return t.empty() ? "none" : format_text(t.name); }
+    std::string operator()(const template_ref& t) const {
+      return t.empty() ? "none" : format_text(t.name);
+    }
   };
   return std::visit(visitor{rt_}, v);
 }
@@ -251,7 +272,8 @@ std::string console::cmd_load(const words& w) {
   if (!rt_.load_scene_now(w[1], errors)) {
     for (const auto& e : errors) rt_.log("load " + w[1] + ": " + e.text());
     std::string why = errors.empty() ? "scene " + w[1] + " did not load" : errors.front().text();
-    if (errors.size() > 1) why += " (and " + std::to_string(errors.size() - 1) + " more in the log)";
+    if (errors.size() > 1)
+      why += " (and " + std::to_string(errors.size() - 1) + " more in the log)";
     refuse(why);
   }
   return "ok";
@@ -300,8 +322,8 @@ std::uint64_t frames_word(const std::string& word) {
 double seconds_word(const std::string& word, bool allow_zero, const char* what) {
   auto s = parse_double(word);
   if (!s || *s < 0.0 || (!allow_zero && *s == 0.0))
-    refuse(std::string(what) + " must be a " + (allow_zero ? "" : "positive ") + "number of seconds, got " +
-           quote_word(word));
+    refuse(std::string(what) + " must be a " + (allow_zero ? "" : "positive ") +
+           "number of seconds, got " + quote_word(word));
   return *s;
 }
 
@@ -365,9 +387,12 @@ std::string console::cmd_call(const words& w) {
 
 std::string console::cmd_pointer(const words& w) {
   arity(w, 2, 2, "pointer down|up");
-  if (w[1] == "down") pointer_down_ = true;
-  else if (w[1] == "up") pointer_up_ = true;
-  else refuse("usage: pointer down|up");
+  if (w[1] == "down")
+    pointer_down_ = true;
+  else if (w[1] == "up")
+    pointer_up_ = true;
+  else
+    refuse("usage: pointer down|up");
   return "ok";
 }
 
@@ -543,10 +568,14 @@ std::string console::cmd_ads(const words& w) {
     arity(w, 4, 4, "ads show-complete UNIT COMPLETED|SKIPPED|UNKNOWN");
     e.what = k::show_complete;
     e.unit = w[2];
-    if (w[3] == "COMPLETED") e.state = show_completion::completed;
-    else if (w[3] == "SKIPPED") e.state = show_completion::skipped;
-    else if (w[3] == "UNKNOWN") e.state = show_completion::unknown;
-    else refuse("the completion is COMPLETED, SKIPPED or UNKNOWN, got " + quote_word(w[3]));
+    if (w[3] == "COMPLETED")
+      e.state = show_completion::completed;
+    else if (w[3] == "SKIPPED")
+      e.state = show_completion::skipped;
+    else if (w[3] == "UNKNOWN")
+      e.state = show_completion::unknown;
+    else
+      refuse("the completion is COMPLETED, SKIPPED or UNKNOWN, got " + quote_word(w[3]));
   } else {
     refuse("unknown advertising event " + quote_word(ev));
   }
@@ -566,7 +595,8 @@ std::string console::cmd_review(const words& w) {
     const std::string code = w.size() > 2 ? w[2] : "";
     const bool request = w[1] == "request-done";
     if (w.size() > 2 && code.empty()) refuse("the error code must not be empty");
-    const bool ok = request ? services_->review.complete_request(code) : services_->review.complete_launch(code);
+    const bool ok = request ? services_->review.complete_request(code)
+                            : services_->review.complete_launch(code);
     if (!ok) refuse(std::string("no review ") + (request ? "request" : "launch") + " is pending");
     return "ok";
   }
@@ -615,7 +645,8 @@ std::string console::cmd_screenshot(const words& w) {
   if (services_) services_->draw(view);
   options_.render->draw(view);
   std::string why;
-  if (!options_.render->screenshot(w[1], why)) refuse(why.empty() ? "cannot write " + quote_word(w[1]) : why);
+  if (!options_.render->screenshot(w[1], why))
+    refuse(why.empty() ? "cannot write " + quote_word(w[1]) : why);
   return "ok";
 }
 

@@ -9,9 +9,9 @@ namespace engine {
 
 struct child_result {
   bool started = false;
-  int status = -1;     // exit status when it exited normally
-  int signal = 0;      // the signal that ended it, 0 when none
-  std::string error;   // why it could not be started
+  int status = -1;    // exit status when it exited normally
+  int signal = 0;     // the signal that ended it, 0 when none
+  std::string error;  // why it could not be started
 };
 
 // Runs argv[0] with argv in folder `cwd` (empty: this one), standard input

@@ -2,8 +2,8 @@
 
 namespace engine {
 
-window_loop::window_loop(runtime& rt, local_services& services, presenter& window, audio_device& audio,
-                         bool show_fps)
+window_loop::window_loop(runtime& rt, local_services& services, presenter& window,
+                         audio_device& audio, bool show_fps)
     : rt_(rt), services_(services), window_(window), audio_(audio), show_fps_(show_fps) {}
 
 bool window_loop::step(double real_dt) {

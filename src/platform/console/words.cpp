@@ -103,8 +103,8 @@ bool glob_match(std::string_view pattern, std::string_view text) {
       ++t;
     } else if (star != std::string_view::npos) {
       p = star + 1;
-      star_t += std::min(sequence_length(static_cast<unsigned char>(text[star_t])),
-                         text.size() - star_t);
+      star_t +=
+          std::min(sequence_length(static_cast<unsigned char>(text[star_t])), text.size() - star_t);
       t = star_t;
     } else {
       return false;
@@ -125,10 +125,14 @@ bool is_clean_text(std::string_view s) {
     }
     std::size_t len = 0;
     std::uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF)
+      len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+      len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
     if (i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
       const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -155,8 +159,10 @@ std::string format_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -167,11 +173,21 @@ std::string json_string(std::string_view text) {
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -211,9 +227,7 @@ std::optional<T> parse_whole(std::string_view w) {
 
 }  // namespace
 
-std::optional<std::int32_t> parse_int(std::string_view w) {
-  return parse_whole<std::int32_t>(w);
-}
+std::optional<std::int32_t> parse_int(std::string_view w) { return parse_whole<std::int32_t>(w); }
 
 std::optional<std::uint64_t> parse_uint64(std::string_view w) {
   return parse_whole<std::uint64_t>(w);

@@ -39,8 +39,8 @@ std::string json_strings(const std::vector<std::string>& items);
 // Whole-word number parsing; nothing else in the word is allowed.
 std::optional<std::int32_t> parse_int(std::string_view word);
 std::optional<std::uint64_t> parse_uint64(std::string_view word);
-std::optional<float> parse_float(std::string_view word);  // finite only
+std::optional<float> parse_float(std::string_view word);    // finite only
 std::optional<double> parse_double(std::string_view word);  // finite only
-std::optional<bool> parse_bool(std::string_view word);       // "true" / "false"
+std::optional<bool> parse_bool(std::string_view word);      // "true" / "false"
 
 }  // namespace engine

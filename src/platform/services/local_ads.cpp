@@ -7,12 +7,18 @@ namespace engine {
 
 const char* ads_error_name(ads_error e) {
   switch (e) {
-    case ads_error::invalid_argument: return "INVALID_ARGUMENT";
-    case ads_error::not_initialized: return "NOT_INITIALIZED";
-    case ads_error::no_fill: return "NO_FILL";
-    case ads_error::not_ready: return "NOT_READY";
-    case ads_error::already_showing: return "ALREADY_SHOWING";
-    case ads_error::internal_error: return "INTERNAL_ERROR";
+    case ads_error::invalid_argument:
+      return "INVALID_ARGUMENT";
+    case ads_error::not_initialized:
+      return "NOT_INITIALIZED";
+    case ads_error::no_fill:
+      return "NO_FILL";
+    case ads_error::not_ready:
+      return "NOT_READY";
+    case ads_error::already_showing:
+      return "ALREADY_SHOWING";
+    case ads_error::internal_error:
+      return "INTERNAL_ERROR";
   }
   return "INTERNAL_ERROR";
 }
@@ -45,12 +51,13 @@ void local_ads::initialize(const std::string& game_id, bool test_mode, ads_liste
   listen(listener);
   if (!options_.simulate) return;
   if (game_id.empty()) {
-    fail(ads_event::kind::init_failed, "", ads_error::invalid_argument, "no game identifier", listener);
+    fail(ads_event::kind::init_failed, "", ads_error::invalid_argument, "no game identifier",
+         listener);
     return;
   }
   if (options_.fail_init) {
-    fail(ads_event::kind::init_failed, "", ads_error::internal_error, "initialisation failed (injected)",
-         listener);
+    fail(ads_event::kind::init_failed, "", ads_error::internal_error,
+         "initialisation failed (injected)", listener);
     return;
   }
   initializing_ = true;
@@ -106,10 +113,16 @@ void local_ads::start_show(const std::string& unit, ads_listener* listener) {
   listen(listener);
   if (!options_.simulate) return;
   ads_event::kind failed = ads_event::kind::show_failed;
-  if (!initialized_) return fail(failed, unit, ads_error::not_initialized, "the advertising service is not initialised", listener);
-  if (showing_) return fail(failed, unit, ads_error::already_showing, "an advert is already showing", listener);
-  if (!loaded_.count(unit)) return fail(failed, unit, ads_error::not_ready, "no advert loaded for " + unit, listener);
-  if (options_.fail_show) return fail(failed, unit, ads_error::internal_error, "the advert could not be shown (injected)", listener);
+  if (!initialized_)
+    return fail(failed, unit, ads_error::not_initialized,
+                "the advertising service is not initialised", listener);
+  if (showing_)
+    return fail(failed, unit, ads_error::already_showing, "an advert is already showing", listener);
+  if (!loaded_.count(unit))
+    return fail(failed, unit, ads_error::not_ready, "no advert loaded for " + unit, listener);
+  if (options_.fail_show)
+    return fail(failed, unit, ads_error::internal_error, "the advert could not be shown (injected)",
+                listener);
   loaded_.erase(unit);  // an advert is shown once; the game loads the next
   showing_ = true;
   show_unit_ = unit;
@@ -159,7 +172,8 @@ void local_ads::deliver() {
     if (p.broadcast) {
       targets = listeners_;
       // So a script that sent it before anyone listened can tell.
-      if (targets.empty() && log_) log_("advertising: a notification reached no listener (nobody has called in)");
+      if (targets.empty() && log_)
+        log_("advertising: a notification reached no listener (nobody has called in)");
     } else if (p.target) {
       targets.push_back(p.target);
     }
@@ -167,14 +181,30 @@ void local_ads::deliver() {
       // A listener may have gone away while an earlier one was told.
       if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
       switch (e.what) {
-        case ads_event::kind::initialized: l->on_initialized(); break;
-        case ads_event::kind::init_failed: l->on_init_failed(e.code, e.message); break;
-        case ads_event::kind::loaded: l->on_loaded(e.unit); break;
-        case ads_event::kind::load_failed: l->on_load_failed(e.unit, e.code, e.message); break;
-        case ads_event::kind::show_start: l->on_show_start(e.unit); break;
-        case ads_event::kind::show_click: l->on_show_click(e.unit); break;
-        case ads_event::kind::show_complete: l->on_show_complete(e.unit, e.state); break;
-        case ads_event::kind::show_failed: l->on_show_failed(e.unit, e.code, e.message); break;
+        case ads_event::kind::initialized:
+          l->on_initialized();
+          break;
+        case ads_event::kind::init_failed:
+          l->on_init_failed(e.code, e.message);
+          break;
+        case ads_event::kind::loaded:
+          l->on_loaded(e.unit);
+          break;
+        case ads_event::kind::load_failed:
+          l->on_load_failed(e.unit, e.code, e.message);
+          break;
+        case ads_event::kind::show_start:
+          l->on_show_start(e.unit);
+          break;
+        case ads_event::kind::show_click:
+          l->on_show_click(e.unit);
+          break;
+        case ads_event::kind::show_complete:
+          l->on_show_complete(e.unit, e.state);
+          break;
+        case ads_event::kind::show_failed:
+          l->on_show_failed(e.unit, e.code, e.message);
+          break;
       }
     }
   }
@@ -210,11 +240,12 @@ void local_ads::draw(frame_view& view) const {
   overlay_draw::text(view, {0, 560, canvas_width, 60}, "A rewarded advert", 40);
   if (show_left_ > 0.0) {
     const int left = static_cast<int>(std::ceil(show_left_));
-    overlay_draw::text(view, {0, 630, canvas_width, 40}, "Reward in " + std::to_string(left) + " s", 28,
-                       {0.8f, 0.85f, 1.0f, 1.0f});
+    overlay_draw::text(view, {0, 630, canvas_width, 40}, "Reward in " + std::to_string(left) + " s",
+                       28, {0.8f, 0.85f, 1.0f, 1.0f});
     overlay_draw::button(view, corner_button, "Skip");
   } else {
-    overlay_draw::text(view, {0, 630, canvas_width, 40}, "Reward earned", 28, {0.6f, 1.0f, 0.6f, 1.0f});
+    overlay_draw::text(view, {0, 630, canvas_width, 40}, "Reward earned", 28,
+                       {0.6f, 1.0f, 0.6f, 1.0f});
     overlay_draw::button(view, corner_button, "Close");
   }
 }

@@ -23,11 +23,27 @@
 namespace engine {
 
 // The advertising service's error codes, passed to the game by name.
-enum class ads_error { invalid_argument, not_initialized, no_fill, not_ready, already_showing, internal_error };
+enum class ads_error {
+  invalid_argument,
+  not_initialized,
+  no_fill,
+  not_ready,
+  already_showing,
+  internal_error
+};
 const char* ads_error_name(ads_error e);  // "NO_FILL", "NOT_READY" ...
 
 struct ads_event {
-  enum class kind { initialized, init_failed, loaded, load_failed, show_start, show_click, show_complete, show_failed };
+  enum class kind {
+    initialized,
+    init_failed,
+    loaded,
+    load_failed,
+    show_start,
+    show_click,
+    show_complete,
+    show_failed
+  };
   kind what = kind::initialized;
   std::string unit;
   std::string code;
@@ -39,11 +55,11 @@ struct ads_options {
   bool simulate = false;    // answer by itself (the window); false: only queued events
   double init_delay = 0.5;  // real seconds
   double load_delay = 1.0;
-  double countdown = 5.0;   // seconds before Close replaces Skip
-  double fill_rate = 1.0;   // chance that a load finds an advert, 0..1
-  bool fail_init = false;   // failure injection
+  double countdown = 5.0;  // seconds before Close replaces Skip
+  double fill_rate = 1.0;  // chance that a load finds an advert, 0..1
+  bool fail_init = false;  // failure injection
   bool fail_show = false;
-  std::uint64_t seed = 1;   // the fill draws; apart from the game's random source
+  std::uint64_t seed = 1;  // the fill draws; apart from the game's random source
 };
 
 class local_ads : public ads_service, public service_overlay {
@@ -76,7 +92,7 @@ class local_ads : public ads_service, public service_overlay {
     ads_event event;
     ads_listener* target = nullptr;  // null with broadcast: every live listener
     bool broadcast = false;
-    double due = 0.0;                // simulated events wait until then
+    double due = 0.0;  // simulated events wait until then
   };
   void listen(ads_listener* l);
   void start_show(const std::string& unit, ads_listener* listener);

@@ -30,8 +30,8 @@ struct statement {
 
 }  // namespace
 
-local_ranking::local_ranking(const std::string& data_dir, std::function<void(const std::string&)> log,
-                             bool show_board)
+local_ranking::local_ranking(const std::string& data_dir,
+                             std::function<void(const std::string&)> log, bool show_board)
     : log_(std::move(log)), show_board_(show_board) {
   if (data_dir.empty()) return;
   const std::string path = (std::filesystem::path(data_dir) / "ranking.db").string();
@@ -76,10 +76,12 @@ void local_ranking::submit_and_show(int board, std::int64_t score) {
   newest_ = e.id;
   rows_ = top(board, 10);
   // A score the file refused still shows among this session's.
-  if (e.id < 0 && std::none_of(rows_.begin(), rows_.end(), [&](const ranking_entry& r) { return r.id == e.id; })) {
+  if (e.id < 0 && std::none_of(rows_.begin(), rows_.end(),
+                               [&](const ranking_entry& r) { return r.id == e.id; })) {
     rows_.push_back(e);
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const ranking_entry& a, const ranking_entry& b) { return a.score > b.score; });
+    std::stable_sort(
+        rows_.begin(), rows_.end(),
+        [](const ranking_entry& a, const ranking_entry& b) { return a.score > b.score; });
     if (rows_.size() > 10) rows_.resize(10);
   }
 }
@@ -87,12 +89,16 @@ void local_ranking::submit_and_show(int board, std::int64_t score) {
 std::vector<ranking_entry> local_ranking::top(int board, int n) const {
   std::vector<ranking_entry> out;
   if (db_) {
-    statement st(db_, "SELECT id, score, date FROM scores WHERE board = ? ORDER BY score DESC, id DESC LIMIT ?");
-    if (st.s && sqlite3_bind_int(st.s, 1, board) == SQLITE_OK && sqlite3_bind_int(st.s, 2, n) == SQLITE_OK) {
+    statement st(
+        db_,
+        "SELECT id, score, date FROM scores WHERE board = ? ORDER BY score DESC, id DESC LIMIT ?");
+    if (st.s && sqlite3_bind_int(st.s, 1, board) == SQLITE_OK &&
+        sqlite3_bind_int(st.s, 2, n) == SQLITE_OK) {
       int rc;
       while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
         const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
-        out.push_back({board, sqlite3_column_int64(st.s, 1), date ? date : "", sqlite3_column_int64(st.s, 0)});
+        out.push_back({board, sqlite3_column_int64(st.s, 1), date ? date : "",
+                       sqlite3_column_int64(st.s, 0)});
       }
       if (rc == SQLITE_DONE) return out;
       say(std::string("ranking board: cannot read the board (") + sqlite3_errmsg(db_) + ")");
@@ -104,7 +110,8 @@ std::vector<ranking_entry> local_ranking::top(int board, int n) const {
   std::stable_sort(out.begin(), out.end(), [](const ranking_entry& a, const ranking_entry& b) {
     return a.score != b.score ? a.score > b.score : a.id > b.id;
   });
-  if (out.size() > static_cast<std::size_t>(std::max(n, 0))) out.resize(static_cast<std::size_t>(std::max(n, 0)));
+  if (out.size() > static_cast<std::size_t>(std::max(n, 0)))
+    out.resize(static_cast<std::size_t>(std::max(n, 0)));
   return out;
 }
 
@@ -124,10 +131,13 @@ void local_ranking::draw(frame_view& view) const {
   for (const ranking_entry& r : rows_) {
     const bool newest = r.id == newest_;
     const rgba c = newest ? rgba{1.0f, 0.85f, 0.3f, 1.0f} : rgba{1, 1, 1, 1};
-    overlay_draw::text(view, {board_box.x + 30, y, 60, 40}, std::to_string(place++) + ".", 28, c, label::align::left);
-    overlay_draw::text(view, {board_box.x + 90, y, 180, 40}, std::to_string(r.score), 28, c, label::align::right);
+    overlay_draw::text(view, {board_box.x + 30, y, 60, 40}, std::to_string(place++) + ".", 28, c,
+                       label::align::left);
+    overlay_draw::text(view, {board_box.x + 90, y, 180, 40}, std::to_string(r.score), 28, c,
+                       label::align::right);
     overlay_draw::text(view, {board_box.x + 300, y, 220, 40}, r.date, 22, c, label::align::left);
-    if (newest) overlay_draw::text(view, {board_box.x + 510, y, 80, 40}, "new", 22, c, label::align::left);
+    if (newest)
+      overlay_draw::text(view, {board_box.x + 510, y, 80, 40}, "new", 22, c, label::align::left);
     y += 42;
   }
   overlay_draw::button(view, close_button, "Close");

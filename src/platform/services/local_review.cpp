@@ -11,9 +11,12 @@ const std::string review_info = "local-review-flow";
 
 const char* review_error_name(review_error e) {
   switch (e) {
-    case review_error::no_manager: return "NO_MANAGER";
-    case review_error::invalid_request: return "INVALID_REQUEST";
-    case review_error::internal_error: return "INTERNAL_ERROR";
+    case review_error::no_manager:
+      return "NO_MANAGER";
+    case review_error::invalid_request:
+      return "INVALID_REQUEST";
+    case review_error::internal_error:
+      return "INTERNAL_ERROR";
   }
   return "INTERNAL_ERROR";
 }
@@ -37,8 +40,10 @@ std::shared_ptr<async_op> local_review::request_flow() {
   waiting_.push_back({op, false, false, "", 0.0});
   if (options_.simulate) {
     std::string error;
-    if (!manager_) error = review_error_name(review_error::no_manager);
-    else if (options_.fail_request) error = review_error_name(review_error::internal_error);
+    if (!manager_)
+      error = review_error_name(review_error::no_manager);
+    else if (options_.fail_request)
+      error = review_error_name(review_error::internal_error);
     schedule(waiting_.back(), error, options_.request_delay);
   }
   return op;
@@ -49,10 +54,14 @@ std::shared_ptr<async_op> local_review::launch_flow(const std::string& info) {
   auto op = std::make_shared<async_op>();
   waiting_.push_back({op, true, false, "", 0.0});
   if (options_.simulate) {
-    if (info != review_info) schedule(waiting_.back(), review_error_name(review_error::invalid_request), 0.0);
-    else if (options_.fail_launch) schedule(waiting_.back(), review_error_name(review_error::internal_error), 0.0);
-    else if (!dialog_) dialog_ = op;  // completes when the player answers
-    else schedule(waiting_.back(), "", 0.0);  // one dialog at a time
+    if (info != review_info)
+      schedule(waiting_.back(), review_error_name(review_error::invalid_request), 0.0);
+    else if (options_.fail_launch)
+      schedule(waiting_.back(), review_error_name(review_error::internal_error), 0.0);
+    else if (!dialog_)
+      dialog_ = op;  // completes when the player answers
+    else
+      schedule(waiting_.back(), "", 0.0);  // one dialog at a time
   }
   return op;
 }
@@ -92,7 +101,9 @@ void local_review::deliver() {
 namespace {
 constexpr canvas_rect dialog_box{390, 220, 500, 280};
 constexpr float star_size = 64.0f;
-canvas_rect star(int i) { return {dialog_box.x + 50 + i * (star_size + 16), dialog_box.y + 110, star_size, star_size}; }
+canvas_rect star(int i) {
+  return {dialog_box.x + 50 + i * (star_size + 16), dialog_box.y + 110, star_size, star_size};
+}
 constexpr canvas_rect not_now{dialog_box.x + 150, dialog_box.y + 200, 200, 56};
 }  // namespace
 
@@ -100,8 +111,8 @@ void local_review::draw(frame_view& view) const {
   if (!dialog_) return;
   overlay_draw::panel(view, {0, 0, canvas_width, canvas_height}, {0, 0, 0, 0.5f}, 0.0f);
   overlay_draw::panel(view, dialog_box, {0.95f, 0.95f, 0.97f, 1.0f});
-  overlay_draw::text(view, {dialog_box.x, dialog_box.y + 24, dialog_box.w, 48}, "Enjoying Alif Taxi?", 34,
-                     {0.1f, 0.1f, 0.15f, 1.0f});
+  overlay_draw::text(view, {dialog_box.x, dialog_box.y + 24, dialog_box.w, 48},
+                     "Enjoying Alif Taxi?", 34, {0.1f, 0.1f, 0.15f, 1.0f});
   for (int i = 0; i < 5; ++i) overlay_draw::button(view, star(i), std::to_string(i + 1));
   overlay_draw::button(view, not_now, "Not now");
 }

@@ -20,7 +20,8 @@ struct local_services_options {
 
 class local_services {
  public:
-  local_services(const local_services_options& options, std::function<void(const std::string&)> log);
+  local_services(const local_services_options& options,
+                 std::function<void(const std::string&)> log);
 
   engine::services interfaces() { return {&ads, &review, &ranking}; }
   // Start of a frame: queued notifications reach the game.

@@ -38,7 +38,8 @@ void text(frame_view& view, canvas_rect r, const std::string& s, float size, rgb
 }
 
 void button(frame_view& view, canvas_rect r, const std::string& caption, bool enabled) {
-  panel(view, r, enabled ? rgba{0.25f, 0.45f, 0.85f, 1.0f} : rgba{0.45f, 0.45f, 0.45f, 1.0f}, 12.0f);
+  panel(view, r, enabled ? rgba{0.25f, 0.45f, 0.85f, 1.0f} : rgba{0.45f, 0.45f, 0.45f, 1.0f},
+        12.0f);
   text(view, r, caption, r.h * 0.5f);
 }
 
