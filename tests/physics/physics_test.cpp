@@ -67,6 +67,41 @@ TEST_P(falling_box, lands_on_static_ground_and_reports_one_collision) {
 
 INSTANTIATE_TEST_SUITE_P(scales, falling_box, ::testing::Values(1.0f, 0.1f, 0.01f));
 
+// Where a body comes to rest shows the collider's size and offset as the
+// scene gives them: box sizes are full sizes, a circle's size.x its radius,
+// and the offset of the collider entity adds to the collider's own.
+TEST(physics_colliders, shapes_rest_where_their_edges_meet_the_ground) {
+  struct row {
+    const char* what;
+    collider_def::kind form;
+    vec2 size;
+    vec2 offset;     // the collider's own
+    vec2 entity_at;  // the collider entity's offset from the body
+    float rest_y;    // body position once settled on ground whose top is y = 0
+  };
+  const row rows[] = {
+      {"box", collider_def::kind::box, {2, 1}, {0, 0}, {0, 0}, 0.5f},
+      {"circle radius", collider_def::kind::circle, {0.5f, 0}, {0, 0}, {0, 0}, 0.5f},
+      {"box below the body", collider_def::kind::box, {1, 1}, {0, -1}, {0, 0}, 1.5f},
+      {"circle on a child", collider_def::kind::circle, {0.25f, 0}, {0, 0.5f}, {0, -2}, 1.75f},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto w = make_physics_world(0.5f, {0, -10});
+    const int ground = w->create_body(ent(1), make_body(body_def::kind::static_body), {0, -1}, 0);
+    w->add_collider(ground, ent(1), box({20, 2}), {});
+    const int b =
+        w->create_body(ent(2), make_body(body_def::kind::dynamic_body), {0, r.rest_y + 1}, 0);
+    collider_def c;
+    c.form = r.form;
+    c.size = r.size;
+    c.offset = r.offset;
+    w->add_collider(b, ent(3), c, r.entity_at);
+    run(*w, 100);
+    EXPECT_NEAR(w->position(b).y, r.rest_y, 0.05f);
+  }
+}
+
 // A sensor on a child entity of the taxi reports the child, not the taxi,
 // whichever body Box2D happens to put first in the contact.
 TEST(physics_contacts, sensor_on_child_reports_the_child_either_way_round) {
