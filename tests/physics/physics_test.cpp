@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -99,6 +100,44 @@ TEST(physics_colliders, shapes_rest_where_their_edges_meet_the_ground) {
     w->add_collider(b, ent(3), c, r.entity_at);
     run(*w, 100);
     EXPECT_NEAR(w->position(b).y, r.rest_y, 0.05f);
+  }
+}
+
+// Sizes and offsets from damaged scene data neither stop Box2D on its own
+// assertions nor turn the body into NaN: the body still falls and lands.
+TEST(physics_colliders, damaged_sizes_and_offsets_keep_the_world_sound) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct row {
+    const char* what;
+    collider_def::kind form;
+    vec2 size;
+    vec2 offset;
+  };
+  const row rows[] = {
+      {"zero box", collider_def::kind::box, {0, 0}, {0, 0}},
+      {"negative box", collider_def::kind::box, {-1, -2}, {0, 0}},
+      {"huge box", collider_def::kind::box, {1e30f, 1e30f}, {0, 0}},
+      {"huge circle", collider_def::kind::circle, {1e30f, 0}, {0, 0}},
+      {"far offset", collider_def::kind::box, {1, 1}, {1e30f, -1e30f}},
+      {"not a number", collider_def::kind::box, {nan, inf}, {nan, -inf}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto w = make_physics_world(1.0f, {0, -10});
+    const int ground = w->create_body(ent(1), make_body(body_def::kind::static_body), {0, -1}, 0);
+    w->add_collider(ground, ent(1), box({20, 2}), {});
+    body_def d = make_body(body_def::kind::dynamic_body, 0.0f);  // weight from the collider
+    d.fixed_rotation = false;
+    const int b = w->create_body(ent(2), d, {0, 3}, 0);
+    collider_def c;
+    c.form = r.form;
+    c.size = r.size;
+    c.offset = r.offset;
+    w->add_collider(b, ent(2), c, {});
+    run(*w, 60);
+    EXPECT_TRUE(std::isfinite(w->position(b).x) && std::isfinite(w->position(b).y));
+    EXPECT_TRUE(std::isfinite(w->rotation(b)));
   }
 }
 

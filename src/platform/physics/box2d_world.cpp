@@ -116,7 +116,7 @@ class box2d_world final : public physics_world {
                     vec2 local_offset) override {
     body_record* rec = find(body);
     if (!rec) return;
-    const b2Vec2 centre = metres({local_offset.x + def.offset.x, local_offset.y + def.offset.y});
+    const b2Vec2 centre = near(metres({local_offset.x + def.offset.x, local_offset.y + def.offset.y}));
 
     b2PolygonShape box;
     b2CircleShape circle;
@@ -270,12 +270,17 @@ class box2d_world final : public physics_world {
   // A collider half-size (or radius) in metres. Box2D's mass and collision
   // code divide by the area, so a zero or negative size from scene data
   // becomes the smallest size Box2D handles instead of a NaN body; a huge one
-  // (its time-of-impact code fails an assertion far beyond any real scene)
-  // becomes the largest we let it handle.
+  // (Box2D fails its own assertions far beyond any real scene) the largest.
+  static constexpr float largest = 1000.0f;
   float extent(float units_size) const {
-    constexpr float largest = 1000.0f;
     float m = std::fabs(units_size) * scale_;
     return std::isfinite(m) ? std::clamp(m, b2_linearSlop, largest) : b2_linearSlop;
+  }
+  // A collider's centre on its body, within the same bound: far out, float
+  // precision leaves its polygon without area.
+  static b2Vec2 near(b2Vec2 v) {
+    auto c = [](float x) { return std::isfinite(x) ? std::clamp(x, -largest, largest) : 0.0f; };
+    return b2Vec2(c(v.x), c(v.y));
   }
 
   // A mass set by the game replaces the density-derived one; the centre of
