@@ -16,6 +16,14 @@ namespace {
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
+// A JSON number a float can hold; larger ones would turn into infinity
+// (or worse) on the way to a body or a transform.
+bool is_float(const json& v) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max();
+}
+
 std::string escape_key(const std::string& k) {
   std::string out;
   for (char c : k) {
@@ -189,7 +197,7 @@ class builder {
  private:
   // ---- typed readers: each reports a wrong type and leaves `out` as is
   bool rd_number(const json& v, const std::string& p, float& out) {
-    if (!v.is_number()) return error(p, "expected a number"), false;
+    if (!is_float(v)) return error(p, v.is_number() ? "number out of range" : "expected a number"), false;
     out = v.get<float>();
     return true;
   }
@@ -211,14 +219,14 @@ class builder {
     return true;
   }
   bool rd_vec2(const json& v, const std::string& p, vec2& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+    if (!v.is_array() || v.size() != 2 || !is_float(v[0]) || !is_float(v[1]))
       return error(p, "expected [x, y]"), false;
     out = {v[0].get<float>(), v[1].get<float>()};
     return true;
   }
   bool rd_color(const json& v, const std::string& p, rgba& out) {
     bool ok = v.is_array() && (v.size() == 3 || v.size() == 4);
-    for (std::size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number();
+    for (std::size_t i = 0; ok && i < v.size(); ++i) ok = is_float(v[i]);
     if (!ok) return error(p, "expected a colour [r, g, b, a]"), false;
     out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
     return true;
@@ -516,7 +524,7 @@ class builder {
         bc.values.emplace_back(&f, value{static_cast<std::int32_t>(x.get<std::int64_t>())});
         return;
       case field_type::real:
-        if (!x.is_number()) return wrong();
+        if (!is_float(x)) return wrong();
         bc.values.emplace_back(&f, value{x.get<float>()});
         return;
       case field_type::text:
@@ -670,6 +678,20 @@ bool parse(const std::string& file, const std::string& text, json& out, std::vec
     err.message = "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos));
     errors.push_back(std::move(err));
     return false;
+  } catch (const json::exception& e) {
+    // A number too large even for a double ("number overflow parsing '1e999'"):
+    // the line of that number, when it can be found.
+    std::string what = e.what();
+    int line = 0;
+    auto open = what.find('\''), close = what.rfind('\'');
+    if (open != std::string::npos && close > open + 1) {
+      auto at = text.find(what.substr(open + 1, close - open - 1));
+      if (at != std::string::npos)
+        line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+    auto pos = what.find("] ");
+    errors.push_back({file, "", line, "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2))});
+    return false;
   }
 }
 
@@ -762,11 +784,11 @@ bool scene_loader::scene(const std::string& file, const std::string& text, scene
 
   scene_settings s;
   auto num = [&](const json& v, const std::string& p, float& o) {
-    if (v.is_number()) o = v.get<float>();
-    else b.error(p, "expected a number");
+    if (is_float(v)) o = v.get<float>();
+    else b.error(p, v.is_number() ? "number out of range" : "expected a number");
   };
   auto vec = [&](const json& v, const std::string& p, vec2& o) {
-    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) o = {v[0].get<float>(), v[1].get<float>()};
+    if (v.is_array() && v.size() == 2 && is_float(v[0]) && is_float(v[1])) o = {v[0].get<float>(), v[1].get<float>()};
     else b.error(p, "expected [x, y]");
   };
   for (auto& [k, v] : j.items()) {
@@ -783,7 +805,7 @@ bool scene_loader::scene(const std::string& file, const std::string& text, scene
       }
     } else if (k == "background") {
       bool ok = v.is_array() && (v.size() == 3 || v.size() == 4);
-      for (std::size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number();
+      for (std::size_t i = 0; ok && i < v.size(); ++i) ok = is_float(v[i]);
       if (ok) s.background = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
       else b.error(p, "expected a colour [r, g, b, a]");
     } else if (k == "physics") {
@@ -794,7 +816,7 @@ bool scene_loader::scene(const std::string& file, const std::string& text, scene
       for (auto& [pk, pv] : v.items()) {
         if (pk == "scale") {
           num(pv, p + "/scale", s.physics_scale);
-          if (pv.is_number() && !(s.physics_scale > 0.0f)) b.error(p + "/scale", "the scale must be above 0");
+          if (is_float(pv) && !(s.physics_scale > 0.0f)) b.error(p + "/scale", "the scale must be above 0");
         } else if (pk == "gravity") vec(pv, p + "/gravity", s.gravity);
         else b.error(p + "/" + escape_key(pk), "unknown key \"" + pk + "\"");
       }
