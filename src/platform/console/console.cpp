@@ -232,7 +232,10 @@ std::string names_to_json(const runtime& rt, const std::string& glob, bool count
   std::size_t n = 0;
   for (entity* e : rt.entities_in_order()) {
     if (e->removing() || !glob_match(glob, e->name())) continue;
-    if (!count_only) out += (n ? "," : "") + entity_json(*e);
+    if (!count_only) {
+      if (n) out += ',';
+      out += entity_json(*e);
+    }
     ++n;
   }
   return count_only ? std::to_string(n) : out + "]";
@@ -455,8 +458,12 @@ std::string console::cmd_color(const words& w) {
   arity(w, 2, 2, "color CLASS");
   const member_name n = split_member(w[1], false, "FIELD");
   const rgba c = referred(rt_, n).color();
-  return "[" + format_float(c.r) + "," + format_float(c.g) + "," + format_float(c.b) + "," +
-         format_float(c.a) + "]";
+  std::string out = "[";
+  for (float channel : {c.r, c.g, c.b, c.a}) {
+    if (out.size() > 1) out += ',';
+    out += format_float(channel);
+  }
+  return out + "]";
 }
 
 std::string console::cmd_list(const words& w) {
