@@ -326,6 +326,32 @@ TEST(physics_bodies, sleep_stops_motion_until_woken) {
   EXPECT_LT(w->position(b).y, at.y);
 }
 
+// Box2D aborts on a body made at a NaN place, and a NaN velocity, force or
+// move would spread to the body's position: such values change nothing, and
+// a new body takes the defaults in their place.
+TEST(physics_bodies, values_that_are_not_finite_change_nothing) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto w = make_physics_world(10.0f, {nan, -inf});
+  body_def d = make_body(body_def::kind::dynamic_body, inf, nan);
+  d.linear_damping = inf;
+  const int b = w->create_body(ent(1), d, {nan, inf}, nan);
+  w->add_collider(b, ent(1), box({1, 1}), {});
+  EXPECT_FLOAT_EQ(w->position(b).x, 0.0f);
+  EXPECT_FLOAT_EQ(w->rotation(b), 0.0f);
+
+  w->set_velocity(b, {1, 0});
+  w->set_velocity(b, {nan, 0});
+  w->add_force(b, {0, inf});
+  w->add_force(b, {3e38f, 0});  // finite in units, not in newtons at this scale
+  w->set_transform(b, {inf, 0}, 0);
+  w->set_transform(b, {0, 0}, nan);
+  run(*w, 10);
+  EXPECT_NEAR(w->position(b).x, 0.2f, 1e-4f);  // the one sound velocity, with no gravity
+  EXPECT_FLOAT_EQ(w->position(b).y, 0.0f);
+  EXPECT_FLOAT_EQ(w->rotation(b), 0.0f);
+}
+
 // Transforms round-trip in units and degrees; unknown and destroyed ids are
 // ignored, and the count follows creation and destruction.
 TEST(physics_bodies, transform_destroy_and_stale_ids) {

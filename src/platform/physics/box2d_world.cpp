@@ -1,6 +1,10 @@
 // The physics world over Box2D 2.4. Scene units go in and out; metres,
 // newtons and radians stay inside. Every call on a body id that is unknown
-// (never made, or already destroyed) does nothing and reads as zero.
+// (never made, or already destroyed) does nothing and reads as zero. Box2D
+// stops the process on a value that is not a finite number, and one NaN
+// spreads to every body it touches, so such values from scene data or the
+// console never reach it: a move, velocity or force with one changes nothing,
+// and a new body takes the default in its place.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -19,6 +23,9 @@ namespace {
 constexpr float degrees_per_radian = 57.29577951308232f;
 constexpr int velocity_iterations = 8;
 constexpr int position_iterations = 3;
+
+bool finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 // What a fixture remembers: the entity it reports in contacts and the filter
 // it had before its colliders were switched off.
@@ -73,7 +80,7 @@ class box2d_world final : public physics_world {
  public:
   box2d_world(float scale, vec2 gravity)
       : scale_(std::isfinite(scale) && scale > 0.0f ? scale : 1.0f),
-        world_(b2Vec2(gravity.x * scale_, gravity.y * scale_)) {
+        world_(b2Vec2(finite_or(gravity.x * scale_, 0.0f), finite_or(gravity.y * scale_, 0.0f))) {
     world_.SetContactListener(&contacts_);
   }
 
@@ -97,15 +104,16 @@ class box2d_world final : public physics_world {
         break;
     }
     bd.position = metres(position);
-    bd.angle = rotation_degrees / degrees_per_radian;
-    bd.gravityScale = def.gravity_scale;
+    if (!finite(bd.position)) bd.position.SetZero();
+    bd.angle = finite_or(rotation_degrees / degrees_per_radian, 0.0f);
+    bd.gravityScale = finite_or(def.gravity_scale, 1.0f);
     bd.fixedRotation = def.fixed_rotation;
-    bd.linearDamping = std::max(0.0f, def.linear_damping);
+    bd.linearDamping = def.linear_damping > 0.0f ? finite_or(def.linear_damping, 0.0f) : 0.0f;
 
     body_record rec;
     rec.body = world_.CreateBody(&bd);
     rec.owner = owner;
-    rec.mass = def.mass > 0.0f ? def.mass : 0.0f;
+    rec.mass = def.mass > 0.0f ? finite_or(def.mass, 0.0f) : 0.0f;
     const int id = next_id_++;
     auto& stored = bodies_.emplace(id, std::move(rec)).first->second;
     apply_mass(stored);
@@ -116,7 +124,8 @@ class box2d_world final : public physics_world {
                     vec2 local_offset) override {
     body_record* rec = find(body);
     if (!rec) return;
-    const b2Vec2 centre = near(metres({local_offset.x + def.offset.x, local_offset.y + def.offset.y}));
+    const b2Vec2 centre =
+        near(metres({local_offset.x + def.offset.x, local_offset.y + def.offset.y}));
 
     b2PolygonShape box;
     b2CircleShape circle;
@@ -132,8 +141,8 @@ class box2d_world final : public physics_world {
     // Density per square scene unit, so a body's own weight does not depend on
     // the scale; triggers weigh nothing.
     fd.density = def.sensor ? 0.0f : 1.0f / (scale_ * scale_);
-    fd.friction = def.friction;
-    fd.restitution = def.restitution;
+    fd.friction = std::max(0.0f, finite_or(def.friction, 0.0f));
+    fd.restitution = std::max(0.0f, finite_or(def.restitution, 0.0f));
     fd.isSensor = def.sensor;
 
     auto record = std::make_unique<collider_record>();
@@ -189,7 +198,10 @@ class box2d_world final : public physics_world {
     if (now.x == position.x && now.y == position.y &&
         rec->body->GetAngle() * degrees_per_radian == rotation_degrees)
       return;
-    rec->body->SetTransform(metres(position), rotation_degrees / degrees_per_radian);
+    const b2Vec2 p = metres(position);
+    const float angle = rotation_degrees / degrees_per_radian;
+    if (!finite(p) || !std::isfinite(angle)) return;
+    rec->body->SetTransform(p, angle);
     if (rec->body->GetType() != b2_staticBody) rec->body->SetAwake(true);
   }
 
@@ -210,15 +222,18 @@ class box2d_world final : public physics_world {
 
   void set_velocity(int body, vec2 v) override {
     body_record* rec = find(body);
-    if (!rec || rec->body->GetType() == b2_staticBody) return;
+    const b2Vec2 mv = metres(v);
+    if (!rec || rec->body->GetType() == b2_staticBody || !finite(mv)) return;
     rec->body->SetAwake(true);  // also for a zero velocity, which Box2D alone would not wake for
-    rec->body->SetLinearVelocity(metres(v));
+    rec->body->SetLinearVelocity(mv);
   }
 
   void add_force(int body, vec2 f) override {
     body_record* rec = find(body);
-    if (!rec) return;
-    rec->pending_force += metres(f);  // mass x units/s^2 -> kg x m/s^2
+    const b2Vec2 total =
+        rec ? rec->pending_force + metres(f) : b2Vec2_zero;  // mass x units/s^2 -> N
+    if (!rec || !finite(total)) return;
+    rec->pending_force = total;
     if (!rec->has_pending_force) forced_.push_back(body);
     rec->has_pending_force = true;
   }
