@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <iostream>
+#include <string_view>
 
 #include "platform/present/painter.h"
 
@@ -227,6 +228,16 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options, 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // smooth turned sprites
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // With no display SDL quietly falls back to its offscreen driver; a window
+  // nobody can see is no window, unless that driver was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible =
+      driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+  if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error = "no display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
