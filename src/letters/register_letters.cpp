@@ -12,7 +12,6 @@
 #include "letters/score.h"
 #include "letters/weapons.h"
 #include "platform/runtime/registry.h"
-#include "shell/members.h"
 
 namespace game {
 
@@ -20,31 +19,19 @@ namespace {
 
 // Template settings held in an array member, registered one by one as
 // PREFIX + number + SUFFIX ("a1UI", "obj3").
-template <class C, std::size_t N>
-void add_template_slots(engine::class_info& info, std::array<engine::template_ref, N> C::*slots,
-                        const std::string& prefix, const std::string& suffix) {
-  for (std::size_t k = 0; k < N; ++k) {
-    engine::field_info f;
-    f.name = prefix + std::to_string(k + 1) + suffix;
-    f.type = engine::field_type::templ;
-    f.setting = true;
-    f.default_value = engine::template_ref{};
-    f.get = [slots, k](const engine::component* c) {
-      return engine::value{(static_cast<const C*>(c)->*slots)[k]};
-    };
-    f.set = [slots, k](engine::component* c, const engine::value& v) {
-      (static_cast<C*>(c)->*slots)[k] = std::get<engine::template_ref>(v);
-    };
-    info.fields.push_back(std::move(f));
-  }
+template <class C, class T, class B, std::size_t N>
+void add_template_slots(engine::class_def<C>& def, std::array<T, N> B::*slots, const std::string& prefix,
+                        const std::string& suffix) {
+  for (std::size_t k = 0; k < N; ++k)
+    def.setting_at(prefix + std::to_string(k + 1) + suffix, slots, k);
 }
 
 // Class-wide flags held in an array, registered as PREFIX + index for
 // indices first..last.
 template <class C, std::size_t N>
-void add_shared_flags(engine::class_def<C>& def, std::array<bool, N>& flags, const std::string& prefix,
+void add_shared_flags(engine::class_def<C>& def, std::array<bool, N>* flags, const std::string& prefix,
                       std::size_t first, std::size_t last) {
-  for (std::size_t k = first; k <= last; ++k) def.shared(prefix + std::to_string(k), &flags[k]);
+  for (std::size_t k = first; k <= last; ++k) def.shared_at(prefix + std::to_string(k), flags, k);
 }
 
 engine::class_info gamemanager_class() {
@@ -59,38 +46,33 @@ engine::class_info gamemanager_class() {
       .shared("finishok", &G::finishok)
       .shared("playerposition", &G::playerposition)
       .shared("kananum", &G::kananum);
-  add_shared_flags(def, G::cell_taken, "i", 1, board_slots);
-  add_shared_flags(def, G::letter_placed, "a", 2, board_slots);
+  add_shared_flags(def, &G::cell_taken, "i", 1, board_slots);
+  add_shared_flags(def, &G::letter_placed, "a", 2, board_slots);
   def.field("i", &G::i).setting("wave", &G::wave).setting("finish", &G::finish);
-  engine::class_info info = def.build();
-  add_template_slots(info, &G::letterUI, "a", "UI");
-  return info;
+  add_template_slots(def, &G::letterUI, "a", "UI");
+  return def.build();
 }
 
 engine::class_info gamemanager2_class() {
   using G = gamemanager2;
   engine::class_def<G> def("gamemanager2");
   def.shared("kananum", &G::kananum);
-  add_shared_flags(def, G::cell_taken, "i", 1, five_cells);
-  add_shared_flags(def, G::letter_placed, "a", 2, five_cells);
+  add_shared_flags(def, &G::cell_taken, "i", 1, five_cells);
+  add_shared_flags(def, &G::letter_placed, "a", 2, five_cells);
   def.field("i", &G::i).setting("finish", &G::finish);
-  engine::class_info info = def.build();
-  add_template_slots(info, &G::letterUI, "a", "UI");
-  return info;
+  add_template_slots(def, &G::letterUI, "a", "UI");
+  return def.build();
 }
 
 template <std::size_t... K>
 engine::class_info abcgen10_class(std::index_sequence<K...>) {
   using A = abcgen10;
   engine::class_def<A> def("abcgen10");
+  // Settings in declared order: obj1..obj10 before interval.
+  add_template_slots(def, &A::obj, "obj", "");
   def.setting("interval", &A::interval);
   (def.op("SpawnObj" + std::to_string(K + 1), &A::template SpawnObj<static_cast<int>(K + 1)>), ...);
-  engine::class_info info = def.build();
-  // Settings in declared order: obj1..obj10 before interval.
-  engine::class_info slots;
-  add_template_slots(slots, &A::obj, "obj", "");
-  info.fields.insert(info.fields.begin(), slots.fields.begin(), slots.fields.end());
-  return info;
+  return def.build();
 }
 
 template <int N>
@@ -98,14 +80,14 @@ void register_letter(engine::registry& r) {
   using L = letter<N>;
   engine::class_def<L> def("a" + std::to_string(N));
   if constexpr (L::armed) {
-    def.setting("obj2", member_of<L>(&armed_letter_fields::obj2))
-        .setting("item", member_of<L>(&armed_letter_fields::item))
-        .field("i", member_of<L>(&armed_letter_fields::i))
-        .field("t", member_of<L>(&armed_letter_fields::t))
-        .setting("enemyShot", member_of<L>(&armed_letter_fields::enemyShot))
+    def.setting("obj2", &armed_letter_fields::obj2)
+        .setting("item", &armed_letter_fields::item)
+        .field("i", &armed_letter_fields::i)
+        .field("t", &armed_letter_fields::t)
+        .setting("enemyShot", &armed_letter_fields::enemyShot)
         .op("Shoot", &L::Shoot);
   } else {
-    def.setting("obj2", member_of<L>(&plain_letter_fields::obj2));
+    def.setting("obj2", &plain_letter_fields::obj2);
   }
   r.add(def.build());
 }

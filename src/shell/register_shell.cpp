@@ -3,7 +3,6 @@
 #include "platform/runtime/registry.h"
 #include "shell/controls.h"
 #include "shell/loaders.h"
-#include "shell/members.h"
 #include "shell/resultbutton.h"
 #include "shell/soundmanager.h"
 #include "shell/tokendisplays.h"
@@ -14,31 +13,19 @@ namespace {
 
 engine::class_info soundmanager_class() {
   using S = soundmanager;
-  engine::class_info info = engine::class_def<S>("soundmanager")
-                                .setting("bgmInTitle", &S::bgmInTitle)
-                                .setting("bgmInGame", &S::bgmInGame)
-                                .setting("seLevelClear", &S::seLevelClear)
-                                .setting("seGameOver", &S::seGameOver)
-                                .setting("seShoot", &S::seShoot)
-                                .setting("seHit", &S::seHit)
-                                .setting("seItemGet", &S::seItemGet)
-                                .setting("seHitMe", &S::seHitMe)
-                                .op("StopBgm", &S::StopBgm)
-                                .build();
-  // The kind of music last started, as its integer value.
-  engine::field_info kind;
-  kind.name = "playingBGM";
-  kind.type = engine::field_type::integer;
-  kind.shared = true;
-  kind.get = [](const engine::component*) {
-    return engine::value{static_cast<std::int32_t>(S::playingBGM)};
-  };
-  kind.set = [](engine::component*, const engine::value& v) {
-    auto n = std::get<std::int32_t>(v);
-    if (n >= 0 && n <= 2) S::playingBGM = static_cast<BGMType>(n);
-  };
-  info.fields.push_back(std::move(kind));
-  return info;
+  return engine::class_def<S>("soundmanager")
+      .setting("bgmInTitle", &S::bgmInTitle)
+      .setting("bgmInGame", &S::bgmInGame)
+      .setting("seLevelClear", &S::seLevelClear)
+      .setting("seGameOver", &S::seGameOver)
+      .setting("seShoot", &S::seShoot)
+      .setting("seHit", &S::seHit)
+      .setting("seItemGet", &S::seItemGet)
+      .setting("seHitMe", &S::seHitMe)
+      // The kind of music last started, as its integer value.
+      .shared("playingBGM", &S::playingBGM, BGMType::None, BGMType::InGame)
+      .op("StopBgm", &S::StopBgm)
+      .build();
 }
 
 }  // namespace
@@ -47,12 +34,12 @@ void register_shell(engine::registry& r) {
   register_loaders(r);
 
   r.add(engine::class_def<datamanager>("datamanager")
-            .setting("token", member_of<datamanager>(&datamanager::token))
-            .field("playtoken", member_of<datamanager>(&datamanager::playtoken))
+            .setting("token", &datamanager::token)
+            .field("playtoken", &datamanager::playtoken)
             .build());
   r.add(engine::class_def<tokenmanager>("tokenmanager")
-            .setting("token", member_of<tokenmanager>(&tokenmanager::token))
-            .field("playtoken", member_of<tokenmanager>(&tokenmanager::playtoken))
+            .setting("token", &tokenmanager::token)
+            .field("playtoken", &tokenmanager::playtoken)
             .build());
   r.add(engine::class_def<resultbutton>("resultbutton")
             .shared("result", &resultbutton::result)
@@ -70,18 +57,18 @@ void register_shell(engine::registry& r) {
             .op("menup", &mentalup::menup)
             .build());
   r.add(engine::class_def<resetuibutton>("resetuibutton")
-            .setting("resetUI", member_of<resetuibutton>(&resetuibutton::resetUI))
-            .setting("rankUI", member_of<resetuibutton>(&resetuibutton::rankUI))
+            .setting("resetUI", &resetuibutton::resetUI)
+            .setting("rankUI", &resetuibutton::rankUI)
             .op("resetbutton", &resetuibutton::resetbutton)
             .build());
   r.add(engine::class_def<resetaccept>("resetaccept")
-            .setting("resetUI", member_of<resetaccept>(&resetaccept::resetUI))
-            .setting("rankUI", member_of<resetaccept>(&resetaccept::rankUI))
+            .setting("resetUI", &resetaccept::resetUI)
+            .setting("rankUI", &resetaccept::rankUI)
             .op("resetbutton", &resetaccept::resetbutton)
             .build());
   r.add(engine::class_def<resetcancel>("resetcancel")
-            .setting("resetUI", member_of<resetcancel>(&resetcancel::resetUI))
-            .setting("rankUI", member_of<resetcancel>(&resetcancel::rankUI))
+            .setting("resetUI", &resetcancel::resetUI)
+            .setting("rankUI", &resetcancel::rankUI)
             .op("resetcancelbutton", &resetcancel::resetcancelbutton)
             .build());
 }

@@ -16,22 +16,6 @@ namespace game {
 
 namespace {
 
-// A field over one element of an array member (the engine's field table
-// takes member pointers, which cannot name an element). `at` maps a
-// component, const or not, to the element.
-template <class C, class T, class At>
-engine::field_info element_field(std::string name, bool setting, At at) {
-  engine::field_info f;
-  f.name = std::move(name);
-  f.type = engine::field_type_of<T>();
-  f.setting = setting;
-  const C fresh;
-  f.default_value = engine::value{at(fresh)};
-  f.get = [at](const engine::component* c) { return engine::value{at(*static_cast<const C*>(c))}; };
-  f.set = [at](engine::component* c, const engine::value& v) { at(*static_cast<C*>(c)) = std::get<T>(v); };
-  return f;
-}
-
 template <std::size_t... K>
 void add_pay(engine::registry& r, std::index_sequence<K...>) {
   (r.add(engine::class_def<pay<K>>(fare_table[K].cls).shared(fare_table[K].flag, &pay<K>::flag).build()),
@@ -50,12 +34,10 @@ template <std::size_t K>
 void add_generator(engine::registry& r) {
   using G = generator<K>;
   const generator_row& row = generator_table()[K];
-  engine::class_info info = engine::class_def<G>(row.cls).build();
-  for (std::size_t i = 0; i < row.templates; ++i)
-    info.fields.push_back(element_field<G, engine::template_ref>(
-        generator_field(row, i), true, [i](auto& g) -> auto& { return g.obj[i]; }));
-  engine::class_info tail = engine::class_def<G>(row.cls).template setting<float>("interval", &generator_base::interval).build();
-  info.fields.push_back(std::move(tail.fields.front()));
+  engine::class_def<G> def(row.cls);
+  for (std::size_t i = 0; i < row.templates; ++i) def.setting_at(generator_field(row, i), &G::obj, i);
+  def.setting("interval", &G::interval);
+  engine::class_info info = def.build();
   for (std::size_t i = 0; i < row.templates; ++i)
     info.ops.push_back({generator_op(row, i), [i](engine::component& c) {
                           static_cast<G&>(c).spawn_template(i);
@@ -71,35 +53,32 @@ void add_generators(engine::registry& r, std::index_sequence<K...>) {
 template <class J>
 engine::class_def<J> jump_fields(const char* name) {
   engine::class_def<J> d(name);
-  d.template setting<float>("MAX_JUMP_COUNT", &J::MAX_JUMP_COUNT)
-      .template setting<float>("force", &J::force)
-      .template field<std::int32_t>("jumpCount", &J::jumpCount)
-      .template field<bool>("isJump", &J::isJump);
+  d.setting("MAX_JUMP_COUNT", &J::MAX_JUMP_COUNT)
+      .setting("force", &J::force)
+      .field("jumpCount", &J::jumpCount)
+      .field("isJump", &J::isJump);
   return d;
 }
 
 template <std::size_t... K>
 void add_results(engine::registry& r, std::index_sequence<K...>) {
   (r.add(engine::class_def<resultgame<K>>(result_table[K].cls)
-             .template field<std::int32_t>("highScore", &result_base::highScore)
-             .template setting<engine::entity_handle>("resultscore", &result_base::resultscore)
-             .template setting<engine::entity_handle>("bestscore", &result_base::bestscore)
-             .template setting<engine::entity_handle>("resultUI", &result_base::resultUI)
+             .field("highScore", &result_base::highScore)
+             .setting("resultscore", &result_base::resultscore)
+             .setting("bestscore", &result_base::bestscore)
+             .setting("resultUI", &result_base::resultUI)
              .build()),
    ...);
 }
 
 // The eight best fares (and, on the board, their labels) in declared order.
 template <class C>
-void add_best_pairs(engine::class_info& info, const char* prefix, bool with_labels) {
+void add_best_pairs(engine::class_def<C>& def, const char* prefix, bool with_labels) {
   for (std::size_t k = 0; k < 8; ++k) {
     const std::string n = k == 0 ? "" : std::to_string(k + 1);
-    info.fields.push_back(element_field<C, std::int32_t>(
-        std::string(prefix) + n, false, [k](auto& c) -> auto& { return c.best[k]; }));
+    def.field_at(std::string(prefix) + n, &C::best, k);
     if constexpr (requires(C c) { c.labels; }) {
-      if (with_labels)
-        info.fields.push_back(element_field<C, engine::entity_handle>(
-            "bestscore" + n, true, [k](auto& c) -> auto& { return c.labels[k]; }));
+      if (with_labels) def.setting_at("bestscore" + n, &C::labels, k);
     }
   }
 }
@@ -157,9 +136,9 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
 
   add_results(r, std::make_index_sequence<result_table.size()>{});
-  engine::class_info board = engine::class_def<highscore>("highscore").build();
-  add_best_pairs<highscore>(board, "highScore", true);
-  r.add(std::move(board));
+  engine::class_def<highscore> board("highscore");
+  add_best_pairs(board, "highScore", true);
+  r.add(board.build());
   r.add(engine::class_def<selectui>("selectui")
             .setting("asakusanightUI", &selectui::asakusanightUI)
             .setting("shibakouenUI", &selectui::shibakouenUI)
@@ -177,9 +156,10 @@ void register_taxi(engine::registry& r) {
             .setting("kabukityouresultUI", &taxiui::kabukityouresultUI)
             .setting("kabukityouresultUI2", &taxiui::kabukityouresultUI2)
             .build());
-  engine::class_info gate = engine::class_def<twaelui>("twaelui").setting("twaelUI", &twaelui::twaelUI).build();
-  add_best_pairs<twaelui>(gate, "highScore", false);
-  r.add(std::move(gate));
+  engine::class_def<twaelui> gate("twaelui");
+  gate.setting("twaelUI", &twaelui::twaelUI);
+  add_best_pairs(gate, "highScore", false);
+  r.add(gate.build());
 }
 
 }  // namespace game

@@ -3,11 +3,15 @@
 // and the operations that calls, buttons and the console may run by name.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/component.h"
@@ -53,7 +57,8 @@ class registry {
 
 template <class T>
 constexpr field_type field_type_of() {
-  if constexpr (std::is_same_v<T, bool>) return field_type::boolean;
+  if constexpr (std::is_enum_v<T>) return field_type::integer;
+  else if constexpr (std::is_same_v<T, bool>) return field_type::boolean;
   else if constexpr (std::is_same_v<T, std::int32_t>) return field_type::integer;
   else if constexpr (std::is_same_v<T, float>) return field_type::real;
   else if constexpr (std::is_same_v<T, std::string>) return field_type::text;
@@ -63,6 +68,32 @@ constexpr field_type field_type_of() {
     return field_type::templ;
   }
 }
+
+namespace detail {
+template <class M>
+struct member_of;
+template <class T, class B>
+struct member_of<T B::*> {
+  using type = T;
+  using owner = B;
+};
+
+// An enum travels as the integer it stands for; every other type as itself.
+template <class T>
+value to_value(const T& x) {
+  if constexpr (std::is_enum_v<T>) return value{static_cast<std::int32_t>(x)};
+  else return value{x};
+}
+template <class T>
+T from_value(const value& v) {
+  if constexpr (std::is_enum_v<T>) return static_cast<T>(std::get<std::int32_t>(v));
+  else return std::get<T>(v);
+}
+
+// The element type of an array member (std::array or built-in array).
+template <class A>
+using element_of = std::remove_cvref_t<decltype(std::declval<A&>()[0])>;
+}  // namespace detail
 
 // Builds a class_info for component class C:
 //   class_def<scocou>("scocou")
@@ -79,27 +110,56 @@ class class_def {
     info_.make = [] { return std::make_unique<C>(); };
   }
 
-  // Instance field given by scene data (and readable by the console).
-  template <class T>
-  class_def& setting(std::string name, T C::*member) {
+  // Instance field given by scene data (and readable by the console). The
+  // member may be declared in a base class of C.
+  template <class M>
+  class_def& setting(std::string name, M member) {
     return instance(std::move(name), member, true);
   }
   // Instance field the console may read and write; scene data may not set it.
-  template <class T>
-  class_def& field(std::string name, T C::*member) {
+  template <class M>
+  class_def& field(std::string name, M member) {
     return instance(std::move(name), member, false);
   }
-  // Class-wide field: a static member of C.
+  // One element of an array member, under its own name ("obj3").
+  template <class M>
+  class_def& setting_at(std::string name, M array, std::size_t index) {
+    return element(std::move(name), array, index, true);
+  }
+  template <class M>
+  class_def& field_at(std::string name, M array, std::size_t index) {
+    return element(std::move(name), array, index, false);
+  }
+  // Class-wide field: a static member of C. An enum reads and writes as
+  // its integer value.
   template <class T>
   class_def& shared(std::string name, T* ptr) {
     field_info f;
     f.name = std::move(name);
     f.type = field_type_of<T>();
     f.shared = true;
-    f.get = [ptr](const component*) { return value{*ptr}; };
-    f.set = [ptr](component*, const value& v) { *ptr = std::get<T>(v); };
+    f.get = [ptr](const component*) { return detail::to_value(*ptr); };
+    f.set = [ptr](component*, const value& v) { *ptr = detail::from_value<T>(v); };
     info_.fields.push_back(std::move(f));
     return *this;
+  }
+  // A class-wide enum that only takes the values first..last; others are
+  // ignored.
+  template <class E>
+    requires std::is_enum_v<E>
+  class_def& shared(std::string name, E* ptr, E first, E last) {
+    shared(std::move(name), ptr);
+    info_.fields.back().set = [ptr, first, last](component*, const value& v) {
+      const auto n = std::get<std::int32_t>(v);
+      if (n >= static_cast<std::int32_t>(first) && n <= static_cast<std::int32_t>(last)) *ptr = static_cast<E>(n);
+    };
+    return *this;
+  }
+  // One element of a class-wide array.
+  template <class A>
+  class_def& shared_at(std::string name, A* array, std::size_t index) {
+    check_index(*array, index);
+    return shared(std::move(name), &(*array)[index]);
   }
   template <class B>
   class_def& op(std::string name, void (B::*fn)()) {
@@ -110,19 +170,42 @@ class class_def {
   class_info build() { return std::move(info_); }
 
  private:
-  template <class T, class B>
-  class_def& instance(std::string name, T B::*member, bool setting) {
-    static_assert(std::is_base_of_v<B, C>);
+  template <class M>
+  class_def& instance(std::string name, M member, bool setting) {
+    static_assert(std::is_member_object_pointer_v<M>, "expected a pointer to a data member");
+    using T = typename detail::member_of<M>::type;
+    static_assert(std::is_base_of_v<typename detail::member_of<M>::owner, C>, "member of an unrelated class");
+    T C::*own = member;
+    return add_instance<T>(std::move(name), setting, [own](auto& c) -> auto& { return c.*own; });
+  }
+  template <class M>
+  class_def& element(std::string name, M array, std::size_t index, bool setting) {
+    static_assert(std::is_member_object_pointer_v<M>, "expected a pointer to an array member");
+    using A = typename detail::member_of<M>::type;
+    static_assert(std::is_base_of_v<typename detail::member_of<M>::owner, C>, "member of an unrelated class");
+    using T = detail::element_of<A>;
+    A C::*own = array;
+    check_index(C{}.*own, index);
+    return add_instance<T>(std::move(name), setting,
+                           [own, index](auto& c) -> auto& { return (c.*own)[index]; });
+  }
+  // `at` maps a component, const or not, to the field's storage.
+  template <class T, class At>
+  class_def& add_instance(std::string name, bool setting, At at) {
     field_info f;
     f.name = std::move(name);
     f.type = field_type_of<T>();
     f.setting = setting;
-    C fresh;
-    f.default_value = value{fresh.*member};
-    f.get = [member](const component* c) { return value{static_cast<const C*>(c)->*member}; };
-    f.set = [member](component* c, const value& v) { static_cast<C*>(c)->*member = std::get<T>(v); };
+    const C fresh;
+    f.default_value = detail::to_value(at(fresh));
+    f.get = [at](const component* c) { return detail::to_value(at(*static_cast<const C*>(c))); };
+    f.set = [at](component* c, const value& v) { at(*static_cast<C*>(c)) = detail::from_value<T>(v); };
     info_.fields.push_back(std::move(f));
     return *this;
+  }
+  template <class A>
+  static void check_index(const A& array, std::size_t index) {
+    if (index >= std::size(array)) throw std::out_of_range("array field index " + std::to_string(index));
   }
   class_info info_;
 };
