@@ -6,35 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "game_classes.h"
+#include "game_fixture.h"
 #include "letters/craft.h"
 #include "letters/fiveletters.h"
 #include "letters/gamemanager.h"
 #include "letters/score.h"
 #include "letters/weapons.h"
-#include "platform/runtime/runtime.h"
 #include "shell/soundmanager.h"
 
 namespace letters_test {
 
 inline const engine::registry& classes() {
-  static const engine::registry r = [] {
-    engine::registry reg;
-    game::register_shell(reg);
-    game::register_letters(reg);
-    return reg;
-  }();
-  return r;
-}
-
-inline std::string assets_dir() {
-  const char* a = std::getenv("ALIFTAXI_ASSETS");
-  return a ? a : "assets";
+  return game_test::classes_of<&game::register_shell, &game::register_letters>();
 }
 
 // Every class-wide field of the shooter back to its process-start value.
@@ -60,7 +47,7 @@ inline const char* sound_scene = R"({"entities": [{"name": "SoundManager", "comp
    "seGameOver": "gameover", "seShoot": "shoot", "seHit": "hit", "seItemGet": "itemget",
    "seHitMe": "hitme"}]}]})";
 
-class shooter : public ::testing::Test {
+class shooter : public game_test::runtime_test {
  protected:
   void SetUp() override { fresh(1); }
   void TearDown() override {
@@ -72,29 +59,11 @@ class shooter : public ::testing::Test {
   void fresh(std::uint64_t seed) {
     rt.reset();
     clear_shared_state();
-    rt = std::make_unique<engine::runtime>(classes(), engine::runtime_options{assets_dir(), seed});
     // Component order changes every frame: nothing may rest on an order the game does not promise.
-    rt->set_shuffle(seed + 100);
+    make_runtime(classes(), seed, seed + 100);
     load_json("boot", sound_scene);
   }
-  void load_json(const std::string& name, const std::string& json) {
-    std::vector<engine::load_error> errors;
-    const bool ok = rt->load_scene_json(name, json, errors);
-    std::string all;
-    for (auto& e : errors) all += e.text() + "\n";
-    ASSERT_TRUE(ok) << all;
-  }
-  // A real scene from the assets folder; the frame after it starts it.
-  void load(const std::string& name) {
-    std::vector<engine::load_error> errors;
-    const bool ok = rt->load_scene_now(name, errors);
-    std::string all;
-    for (auto& e : errors) all += e.text() + "\n";
-    ASSERT_TRUE(ok) << all;
-  }
-  void frames(int n, double dt = 0.02) {
-    for (int k = 0; k < n; ++k) rt->frame(dt);
-  }
+  void load(const std::string& name) { load_scene(name); }
   // Runs whole frames of `dt` until `seconds` of real time have passed.
   void run(double seconds, double dt = 0.02) { frames(static_cast<int>(seconds / dt + 0.5), dt); }
 
@@ -112,10 +81,7 @@ class shooter : public ::testing::Test {
   static bool heard(const std::vector<std::string>& s, const std::string& what) {
     return std::find(s.begin(), s.end(), what) != s.end();
   }
-  std::string text_of(const std::string& n) const {
-    engine::entity* e = named(n);
-    return e && e->label() ? e->label()->text : "<none>";
-  }
+  std::string text_of(const std::string& n) const { return label_or(n, "<none>"); }
 
   // A craft shot touching `target`, as a contact would report; the shot is
   // taken away after, so it cannot touch later letters by itself.
@@ -125,8 +91,6 @@ class shooter : public ::testing::Test {
     rt->contact(target, *s, true);
     s->remove();
   }
-
-  std::unique_ptr<engine::runtime> rt;
 };
 
 }  // namespace letters_test

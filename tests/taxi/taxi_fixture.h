@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "game_classes.h"
-#include "platform/runtime/runtime.h"
+#include "game_fixture.h"
 #include "shell/resultbutton.h"
 #include "taxi/fares.h"
 #include "taxi/hazards.h"
@@ -21,18 +18,7 @@
 namespace taxi_test {
 
 inline const engine::registry& classes() {
-  static const engine::registry r = [] {
-    engine::registry reg;
-    game::register_shell(reg);
-    game::register_taxi(reg);
-    return reg;
-  }();
-  return r;
-}
-
-inline std::string assets_dir() {
-  const char* a = std::getenv("ALIFTAXI_ASSETS");
-  return a ? a : "assets";
+  return game_test::classes_of<&game::register_shell, &game::register_taxi>();
 }
 
 // Every class-wide flag the taxi reads back to its process-start value.
@@ -47,26 +33,15 @@ inline void clear_shared_state() {
   game::mencou::pouse = false;
 }
 
-class stage : public ::testing::Test {
+class stage : public game_test::runtime_test {
  protected:
   void SetUp() override {
     clear_shared_state();
-    rt = std::make_unique<engine::runtime>(classes(), engine::runtime_options{assets_dir(), 1});
-    rt->set_shuffle(7);  // no behaviour may lean on the order of components in a phase
+    make_runtime(classes(), 1, 7);  // no behaviour may lean on the order of components in a phase
   }
   void TearDown() override { clear_shared_state(); }
 
-  void load(const std::string& json, const std::string& name = "asakusa") {
-    std::vector<engine::load_error> errors;
-    const bool ok = rt->load_scene_json(name, json, errors);
-    std::string all;
-    for (auto& e : errors) all += e.text() + "\n";
-    ASSERT_TRUE(ok) << all;
-  }
-  // Frames of 1/50 s: exactly one physics step each at speed 1.
-  void frames(int n, double dt = 0.02) {
-    for (int i = 0; i < n; ++i) rt->frame(dt);
-  }
+  void load(const std::string& json, const std::string& name = "asakusa") { load_json(name, json); }
   engine::entity& named(const std::string& n) {
     engine::entity* e = rt->find_by_name(n);
     EXPECT_NE(e, nullptr) << n;
@@ -100,8 +75,6 @@ class stage : public ::testing::Test {
     rt->set_input(ev);
   }
   void no_input() { rt->set_input(engine::input_events{}); }
-
-  std::unique_ptr<engine::runtime> rt;
 };
 
 // A seed under which the runtime's first draw in [a, b) gives `want`.
