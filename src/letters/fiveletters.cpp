@@ -47,8 +47,8 @@ void gamemanager2::start() {
   }
 }
 
-// The finish rule: waits for a count of 46, which nothing in play gives, so
-// the board is free practice; the rule is kept for a scene that moves it.
+// The finish rule: waits for a count of 46, which no letter gives; a practice
+// scene's practicestart sets it once the scene's last letter is hit.
 void gamemanager2::update() {
   if (kananum != five_finish) return;
   timer::pouse = true;
@@ -76,6 +76,10 @@ void practicestart::start() {
   gamemanager::bombCount = 0;
   gamemanager::timeon = false;
   gamemanager::playerposition = 4;
+}
+
+void practicestart::update() {
+  if (lastletter > 0 && gamemanager::kananum >= lastletter) gamemanager2::kananum = five_finish;
 }
 
 }  // namespace game

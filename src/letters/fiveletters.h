@@ -55,9 +55,16 @@ class abcgen10 : public engine::component {
 // Practice scenes have no board controller to start a run: this puts the
 // shooter's letter count, bomb and lane back to a run's start values so the
 // practice letters begin at the first letter. Completed waves are kept.
+// Once `lastletter` (the last letter the scene offers) is hit, it gives the
+// five-letter board its finish count, so the clock stops and the finish panel
+// shows instead of the cue waiting for a letter that never comes; 0 keeps the
+// practice open-ended.
 class practicestart : public engine::component {
  public:
+  std::int32_t lastletter = 0;
+
   void start() override;
+  void update() override;
 };
 
 }  // namespace game

@@ -152,7 +152,9 @@ void register_letters(engine::registry& r) {
 
   r.add(gamemanager2_class());
   r.add(abcgen10_class(std::make_index_sequence<feeder_slots>{}));
-  r.add(engine::class_def<practicestart>("practicestart").build());
+  r.add(engine::class_def<practicestart>("practicestart")
+            .setting("lastletter", &practicestart::lastletter)
+            .build());
 }
 
 }  // namespace game

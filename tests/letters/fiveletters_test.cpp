@@ -117,5 +117,24 @@ TEST_F(fiveletters, practice_after_a_shooter_run_starts_at_the_first_letter) {
   EXPECT_FALSE(game::timer::pouse);
 }
 
+// The practice offers letters 1 to 15 (five on the board, ten from the
+// feeder): after the 15th the cue would wait for a letter that never comes.
+TEST_F(fiveletters, the_practice_finishes_when_its_last_letter_is_hit) {
+  load("stage");
+  run(3.0);
+  game::gamemanager::kananum = 14;
+  frames(2);
+  EXPECT_FALSE(named("FinishPanel")->shown_self());
+  EXPECT_EQ(rt->speed(), 1.0f);
+  game::gamemanager::kananum = 15;
+  frames(2);
+  EXPECT_EQ(G2::kananum, 46);
+  EXPECT_TRUE(game::timer::pouse);
+  EXPECT_TRUE(named("FinishPanel")->shown_self());
+  EXPECT_EQ(rt->speed(), 0.0f);
+  ASSERT_TRUE(rt->store().has("Time"));
+  EXPECT_NEAR(rt->store().get_float("Time"), 3.0f, 0.1f);
+}
+
 }  // namespace
 }  // namespace letters_test
