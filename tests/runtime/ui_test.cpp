@@ -82,6 +82,25 @@ TEST(Buttons, PointerReleaseKeysAndBackRunThroughTheFrame) {
   EXPECT_EQ(ticks(), 3);  // the key's button and the back binding
 }
 
+TEST(Buttons, TheBackKeyOnABackButtonRunsOneActionNotTwo) {
+  harness h;
+  h.load(R"({"back": "probe.tick", "entities": [
+    {"name": "back", "button": {"op": "probe.tick", "key": "Escape"}, "components": [{"class": "probe"}]}]})");
+  h.rt.frame(0.02);
+  const int before = probe::ticks;
+  auto ticks = [before] { return probe::ticks - before; };
+  engine::input_events escape;
+  escape.keys_down = {"Escape"};
+  escape.back = true;
+  h.rt.set_input(escape);
+  h.rt.frame(0.02);
+  EXPECT_EQ(ticks(), 1);
+  escape.keys_down.clear();  // the back key where no button carries it
+  h.rt.set_input(escape);
+  h.rt.frame(0.02);
+  EXPECT_EQ(ticks(), 2);
+}
+
 TEST(Canvas, ChildRectangleAnchorsOnItsParent) {
   harness h;
   h.load(R"({"entities": [{"name": "panel", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100]},

@@ -780,14 +780,18 @@ void runtime::impl::apply_input(runtime& rt) {
     // A release over a shown, pressable button runs it.
     if (entity* b = button_at(rt, ev.pointer)) rt.press(*b);
   }
+  bool back_key_pressed_a_button = false;
   for (const auto& key : ev.keys_down) {
     for (entity* e : m.order)
       if (e->button_ && e->button_->key == key && e->button_->pressable && e->active() && !e->removing_) {
         rt.press(*e);
+        if (key == "Escape" || key == "AC Back") back_key_pressed_a_button = true;
         break;
       }
   }
-  if (ev.back && !rt.settings_.back_binding.empty()) {
+  // The back key runs the scene's back binding only when no button took it,
+  // so one key press never runs two actions.
+  if (ev.back && !back_key_pressed_a_button && !rt.settings_.back_binding.empty()) {
     std::string cls, op;
     if (split_binding(rt.settings_.back_binding, cls, op))
       if (component* c = rt.first_component(cls)) rt.run_op(*c, op);
