@@ -504,59 +504,54 @@ void runtime::set_button_handler(entity& button_entity, component& target, const
     }
 }
 
+bool runtime::impl::load_text(runtime& rt, const std::string& name, const std::string& file,
+                              const std::string& text, std::vector<load_error>& errors) {
+  scene_loader loader(rt.classes_, rt.options_.assets_dir);
+  auto bp = std::make_shared<scene_blueprint>();
+  if (!loader.scene(file, text, *bp, errors)) return false;
+  impl& m = *rt.impl_;
+  if (m.phase_depth > 0) {
+    // Never replace the scene under running callbacks: at the end of the frame.
+    m.pending_blueprint = bp;
+    m.pending_load = name;
+    return true;
+  }
+  swap_scene(rt, name, *bp);
+  return true;
+}
+
 bool runtime::load_scene_now(const std::string& name, std::vector<load_error>& errors) {
-  scene_loader loader(classes_, options_.assets_dir);
-  std::string file = loader.scene_file(name);
+  std::string file = scene_loader(classes_, options_.assets_dir).scene_file(name);
   std::string text;
   if (!read_text_file(file, text)) {
     errors.push_back({file, "", 0, "no scene \"" + name + "\" (cannot read the file)"});
     return false;
   }
-  auto bp = std::make_shared<scene_blueprint>();
-  if (!loader.scene(file, text, *bp, errors)) return false;
-  if (impl_->phase_depth > 0) {
-    // Never replace the scene under running callbacks: at the end of the frame.
-    impl_->pending_blueprint = bp;
-    impl_->pending_load = name;
-    return true;
-  }
-  impl::swap_scene(*this, name, *bp);
-  return true;
+  return impl::load_text(*this, name, file, text, errors);
 }
 
 bool runtime::load_scene_json(const std::string& name, const std::string& json,
                               std::vector<load_error>& errors) {
-  scene_loader loader(classes_, options_.assets_dir);
-  auto bp = std::make_shared<scene_blueprint>();
-  if (!loader.scene(name, json, *bp, errors)) return false;
-  if (impl_->phase_depth > 0) {
-    impl_->pending_blueprint = bp;
-    impl_->pending_load = name;
-    return true;
-  }
-  impl::swap_scene(*this, name, *bp);
-  return true;
+  return impl::load_text(*this, name, name, json, errors);
 }
 
 bool runtime::check_all(std::vector<load_error>& errors) {
   scene_loader loader(classes_, options_.assets_dir);
   std::size_t before = errors.size();
+  // A file that cannot be read is reported and passed over.
+  auto read = [&](const std::string& f, std::string& text) {
+    if (read_text_file(f, text)) return true;
+    errors.push_back({f, "", 0, "cannot read the file"});
+    return false;
+  };
   for (const auto& f : loader.scene_files()) {
     std::string text;
-    if (!read_text_file(f, text)) {
-      errors.push_back({f, "", 0, "cannot read the file"});
-      continue;
-    }
     scene_blueprint bp;
-    loader.scene(f, text, bp, errors);
+    if (read(f, text)) loader.scene(f, text, bp, errors);
   }
   for (const auto& f : loader.template_files()) {
     std::string text;
-    if (!read_text_file(f, text)) {
-      errors.push_back({f, "", 0, "cannot read the file"});
-      continue;
-    }
-    loader.check_template_file(f, text, errors);
+    if (read(f, text)) loader.check_template_file(f, text, errors);
   }
   return errors.size() == before;
 }

@@ -102,6 +102,10 @@ struct runtime::impl {
                              const std::vector<entity*>& roots, bool template_unit);
   static void attach_physics(runtime& rt, const std::vector<entity*>& made);
   static void swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp);
+  // Builds scene `name` from `text` (errors name `file`) and puts it in place
+  // now, or at the end of the frame when callbacks are running.
+  static bool load_text(runtime& rt, const std::string& name, const std::string& file, const std::string& text,
+                        std::vector<load_error>& errors);
   // --- frame phases
   static std::vector<component*> phase_list(runtime& rt);
   static void fixed_tick(runtime& rt);

@@ -24,6 +24,45 @@ bool is_float(const json& v) {
   return d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max();
 }
 
+// A JSON integer a 32-bit int can hold.
+bool is_int32(const json& v) {
+  return v.is_number_integer() && v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+         v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+}
+
+// A reference by name: `mark` ('@' entity, '#' template) and at least one
+// more character.
+bool is_ref(const json& v, char mark) {
+  return v.is_string() && v.get<std::string>().size() >= 2 && v.get<std::string>()[0] == mark;
+}
+
+// A template entry: an object with a text "name".
+bool is_named_template(const json& t) { return t.is_object() && t.contains("name") && t["name"].is_string(); }
+
+// The line (from 1) that the character at `offset` stands on.
+int line_at(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// Follows segs[1..] down the children of `e`, adding each child's index to
+// `path`; false (and `path` partly extended) when a name is missing.
+template <class Entity>
+bool descend(Entity*& e, const std::vector<std::string>& segs, std::vector<int>& path) {
+  for (std::size_t s = 1; s < segs.size(); ++s) {
+    bool found = false;
+    for (std::size_t c = 0; c < e->children.size(); ++c)
+      if (e->children[c].name == segs[s]) {
+        path.push_back(static_cast<int>(c));
+        e = &e->children[c];
+        found = true;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
+
 std::string escape_key(const std::string& k) {
   std::string out;
   for (char c : k) {
@@ -148,6 +187,8 @@ class builder {
     errors_.push_back(std::move(e));
   }
   void set_source(std::shared_ptr<const source> s) { src_ = std::move(s); }
+  const registry& classes() const { return classes_; }
+  std::vector<load_error>& errors() { return errors_; }
 
   // Collects the templates of a `templates` array (shadowing earlier ones).
   void gather_templates(const json& arr, const std::string& path, std::shared_ptr<const source> s) {
@@ -156,7 +197,7 @@ class builder {
     for (std::size_t i = 0; i < arr.size(); ++i) {
       std::string p = path + "/" + std::to_string(i);
       const json& t = arr[i];
-      if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) {
+      if (!is_named_template(t)) {
         error(p, "a template needs a \"name\"");
         continue;
       }
@@ -194,7 +235,6 @@ class builder {
       error(path, "no component of class " + cls + " in the scene");
   }
 
- private:
   // ---- typed readers: each reports a wrong type and leaves `out` as is
   bool rd_number(const json& v, const std::string& p, float& out) {
     if (!is_float(v)) return error(p, v.is_number() ? "number out of range" : "expected a number"), false;
@@ -202,9 +242,7 @@ class builder {
     return true;
   }
   bool rd_int(const json& v, const std::string& p, int& out) {
-    if (!v.is_number_integer() || v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-        v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
-      return error(p, "expected an integer"), false;
+    if (!is_int32(v)) return error(p, "expected an integer"), false;
     out = static_cast<int>(v.get<std::int64_t>());
     return true;
   }
@@ -236,13 +274,42 @@ class builder {
     return true;
   }
   void unknown(const std::string& p, const std::string& k) { error(p, "unknown key \"" + k + "\""); }
+  // A word out of `words`, or an error naming them: "what is a, b or c".
+  template <class E>
+  bool rd_word(const json& v, const std::string& p, const char* what,
+               std::initializer_list<std::pair<const char*, E>> words, E& out) {
+    std::string w;
+    if (!rd_string(v, p, w)) return false;
+    std::string choices;
+    std::size_t i = 0;
+    for (const auto& [name, e] : words) {
+      if (w == name) {
+        out = e;
+        return true;
+      }
+      if (i > 0) choices += i + 1 == words.size() ? " or " : ", ";
+      choices += name;
+      ++i;
+    }
+    return error(p, std::string(what) + " is " + choices + ", not \"" + w + "\""), false;
+  }
+  // Runs `each(key, value, path)` over the keys of an object; false, with an
+  // error, when `v` is no object.
+  template <class F>
+  bool each_key(const json& v, const std::string& p, F&& each) {
+    if (!expect_object(v, p)) return false;
+    for (auto& [k, x] : v.items()) each(k, x, p + "/" + escape_key(k));
+    return true;
+  }
+
+ private:
 
   // `extends` resolved: the template's keys with this entity's keys over them.
   json expand(const json& e, const std::string& path, int depth) {
     if (!e.is_object() || !e.contains("extends")) return e;
     const json& ext = e["extends"];
     std::string ep = path + "/extends";
-    if (!ext.is_string() || ext.get<std::string>().size() < 2 || ext.get<std::string>()[0] != '#') {
+    if (!is_ref(ext, '#')) {
       error(ep, "expected a template \"#Name\"");
       json copy = e;
       copy.erase("extends");
@@ -327,123 +394,109 @@ class builder {
     }
   }
 
+  // Each part reader: the keys of the part's object; the part is set (with
+  // defaults for the keys not given) when it is an object at all.
   void ui(const json& v, const std::string& p, blueprint_entity& out) {
-    if (!expect_object(v, p)) return;
     ui_rect r;
-    for (auto& [k, x] : v.items()) {
-      std::string q = p + "/" + escape_key(k);
-      if (k == "anchor") rd_vec2(x, q, r.anchor);
-      else if (k == "offset") rd_vec2(x, q, r.offset);
-      else if (k == "size") rd_vec2(x, q, r.size);
-      else unknown(q, k);
-    }
+    if (!each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
+          if (k == "anchor") rd_vec2(x, q, r.anchor);
+          else if (k == "offset") rd_vec2(x, q, r.offset);
+          else if (k == "size") rd_vec2(x, q, r.size);
+          else unknown(q, k);
+        }))
+      return;
     out.ui = r;
   }
   void sprite(const json& v, const std::string& p, blueprint_entity& out) {
-    if (!expect_object(v, p)) return;
     engine::sprite s;
-    for (auto& [k, x] : v.items()) {
-      std::string q = p + "/" + escape_key(k);
-      if (k == "art") rd_string(x, q, s.art);
-      else if (k == "size") rd_vec2(x, q, s.size);
-      else if (k == "color") rd_color(x, q, s.color);
-      else if (k == "layer") rd_int(x, q, s.layer);
-      else if (k == "order") rd_int(x, q, s.order);
-      else unknown(q, k);
-    }
+    if (!each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
+          if (k == "art") rd_string(x, q, s.art);
+          else if (k == "size") rd_vec2(x, q, s.size);
+          else if (k == "color") rd_color(x, q, s.color);
+          else if (k == "layer") rd_int(x, q, s.layer);
+          else if (k == "order") rd_int(x, q, s.order);
+          else unknown(q, k);
+        }))
+      return;
     out.sprite = s;
   }
   void shape(const json& v, const std::string& p, blueprint_entity& out) {
-    if (!expect_object(v, p)) return;
     engine::shape s;
-    for (auto& [k, x] : v.items()) {
-      std::string q = p + "/" + escape_key(k);
-      if (k == "form") {
-        std::string f;
-        if (!rd_string(x, q, f)) continue;
-        if (f == "rect") s.form = shape::kind::rect;
-        else if (f == "circle") s.form = shape::kind::circle;
-        else if (f == "panel") s.form = shape::kind::panel;
-        else error(q, "form is rect, circle or panel, not \"" + f + "\"");
-      } else if (k == "size") rd_vec2(x, q, s.size);
-      else if (k == "color") rd_color(x, q, s.color);
-      else if (k == "corner") rd_number(x, q, s.corner);
-      else if (k == "layer") rd_int(x, q, s.layer);
-      else if (k == "order") rd_int(x, q, s.order);
-      else unknown(q, k);
-    }
+    if (!each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
+          using kind = shape::kind;
+          if (k == "form")
+            rd_word(x, q, "form", {{"rect", kind::rect}, {"circle", kind::circle}, {"panel", kind::panel}}, s.form);
+          else if (k == "size") rd_vec2(x, q, s.size);
+          else if (k == "color") rd_color(x, q, s.color);
+          else if (k == "corner") rd_number(x, q, s.corner);
+          else if (k == "layer") rd_int(x, q, s.layer);
+          else if (k == "order") rd_int(x, q, s.order);
+          else unknown(q, k);
+        }))
+      return;
     out.shape = s;
   }
   void label(const json& v, const std::string& p, blueprint_entity& out) {
-    if (!expect_object(v, p)) return;
     engine::label l;
-    for (auto& [k, x] : v.items()) {
-      std::string q = p + "/" + escape_key(k);
-      if (k == "text") rd_string(x, q, l.text);
-      else if (k == "size") rd_number(x, q, l.size);
-      else if (k == "color") rd_color(x, q, l.color);
-      else if (k == "layer") rd_int(x, q, l.layer);
-      else if (k == "order") rd_int(x, q, l.order);
-      else if (k == "align") {
-        std::string a;
-        if (!rd_string(x, q, a)) continue;
-        if (a == "left") l.alignment = label::align::left;
-        else if (a == "center") l.alignment = label::align::center;
-        else if (a == "right") l.alignment = label::align::right;
-        else error(q, "align is left, center or right, not \"" + a + "\"");
-      } else unknown(q, k);
-    }
+    if (!each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
+          using align = label::align;
+          if (k == "text") rd_string(x, q, l.text);
+          else if (k == "size") rd_number(x, q, l.size);
+          else if (k == "color") rd_color(x, q, l.color);
+          else if (k == "layer") rd_int(x, q, l.layer);
+          else if (k == "order") rd_int(x, q, l.order);
+          else if (k == "align")
+            rd_word(x, q, "align", {{"left", align::left}, {"center", align::center}, {"right", align::right}},
+                    l.alignment);
+          else unknown(q, k);
+        }))
+      return;
     out.label = l;
   }
   void button(const json& v, const std::string& p, blueprint_entity& out) {
-    if (!expect_object(v, p)) return;
     engine::button b;
     bool pressed_given = false;
-    for (auto& [k, x] : v.items()) {
-      std::string q = p + "/" + escape_key(k);
-      if (k == "op") {
-        if (rd_string(x, q, b.binding) && !b.binding.empty()) binding(b.binding, q, nullptr);
-      } else if (k == "key") rd_string(x, q, b.key);
-      else if (k == "pressable") rd_bool(x, q, b.pressable);
-      else if (k == "color") rd_color(x, q, b.normal);
-      else if (k == "pressed") pressed_given = rd_color(x, q, b.pressed);
-      else if (k == "disabled") rd_color(x, q, b.disabled);
-      else unknown(q, k);
-    }
+    if (!each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
+          if (k == "op") {
+            if (rd_string(x, q, b.binding) && !b.binding.empty()) binding(b.binding, q, nullptr);
+          } else if (k == "key") rd_string(x, q, b.key);
+          else if (k == "pressable") rd_bool(x, q, b.pressable);
+          else if (k == "color") rd_color(x, q, b.normal);
+          else if (k == "pressed") pressed_given = rd_color(x, q, b.pressed);
+          else if (k == "disabled") rd_color(x, q, b.disabled);
+          else unknown(q, k);
+        }))
+      return;
     if (!pressed_given && v.contains("color"))
       b.pressed = {b.normal.r * 0.65f, b.normal.g * 0.65f, b.normal.b * 0.65f, b.normal.a};
     out.button = b;
   }
   void slider(const json& v, const std::string& p, blueprint_entity& out) {
-    if (!expect_object(v, p)) return;
     engine::slider s;
-    for (auto& [k, x] : v.items()) {
-      std::string q = p + "/" + escape_key(k);
-      if (k == "min") rd_number(x, q, s.min);
-      else if (k == "max") rd_number(x, q, s.max);
-      else if (k == "value") rd_number(x, q, s.value);
-      else unknown(q, k);
-    }
+    if (!each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
+          if (k == "min") rd_number(x, q, s.min);
+          else if (k == "max") rd_number(x, q, s.max);
+          else if (k == "value") rd_number(x, q, s.value);
+          else unknown(q, k);
+        }))
+      return;
     out.slider = s;
   }
   void body(const json& v, const std::string& p, blueprint_entity& out) {
-    if (!expect_object(v, p)) return;
     body_def b;
-    for (auto& [k, x] : v.items()) {
-      std::string q = p + "/" + escape_key(k);
-      if (k == "type") {
-        std::string t;
-        if (!rd_string(x, q, t)) continue;
-        if (t == "dynamic") b.type = body_def::kind::dynamic_body;
-        else if (t == "kinematic") b.type = body_def::kind::kinematic_body;
-        else if (t == "static") b.type = body_def::kind::static_body;
-        else error(q, "type is dynamic, kinematic or static, not \"" + t + "\"");
-      } else if (k == "gravity_scale") rd_number(x, q, b.gravity_scale);
-      else if (k == "mass") rd_number(x, q, b.mass);
-      else if (k == "fixed_rotation") rd_bool(x, q, b.fixed_rotation);
-      else if (k == "linear_damping") rd_number(x, q, b.linear_damping);
-      else unknown(q, k);
-    }
+    if (!each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
+          using kind = body_def::kind;
+          if (k == "type")
+            rd_word(x, q, "type",
+                    {{"dynamic", kind::dynamic_body}, {"kinematic", kind::kinematic_body}, {"static", kind::static_body}},
+                    b.type);
+          else if (k == "gravity_scale") rd_number(x, q, b.gravity_scale);
+          else if (k == "mass") rd_number(x, q, b.mass);
+          else if (k == "fixed_rotation") rd_bool(x, q, b.fixed_rotation);
+          else if (k == "linear_damping") rd_number(x, q, b.linear_damping);
+          else unknown(q, k);
+        }))
+      return;
     out.body = b;
   }
   void colliders(const json& v, const std::string& p, blueprint_entity& out) {
@@ -518,9 +571,7 @@ class builder {
         bc.values.emplace_back(&f, value{x.get<bool>()});
         return;
       case field_type::integer:
-        if (!x.is_number_integer() || x.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-            x.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
-          return wrong();
+        if (!is_int32(x)) return wrong();
         bc.values.emplace_back(&f, value{static_cast<std::int32_t>(x.get<std::int64_t>())});
         return;
       case field_type::real:
@@ -533,14 +584,14 @@ class builder {
         return;
       case field_type::entity: {
         if (x.is_null()) return bc.values.emplace_back(&f, value{entity_handle{}}), void();
-        if (!x.is_string() || x.get<std::string>().size() < 2 || x.get<std::string>()[0] != '@')
+        if (!is_ref(x, '@'))
           return error(q, "expected an entity \"@Name\" or null for field \"" + f.name + "\"");
         refs_.push_back({at, comp_index, &f, x.get<std::string>().substr(1), q});
         return;
       }
       case field_type::templ: {
         if (x.is_null()) return bc.values.emplace_back(&f, value{template_ref{}}), void();
-        if (!x.is_string() || x.get<std::string>().size() < 2 || x.get<std::string>()[0] != '#')
+        if (!is_ref(x, '#'))
           return error(q, "expected a template \"#Name\" or null for field \"" + f.name + "\"");
         std::string name = x.get<std::string>().substr(1);
         if (!templates.count(name)) return error(q, "no template named \"" + name + "\"");
@@ -571,18 +622,7 @@ class builder {
       if (level[i].name == segs[0]) {
         std::vector<int> full = path;
         blueprint_entity* e = &level[i];
-        bool ok = true;
-        for (std::size_t s = 1; s < segs.size() && ok; ++s) {
-          ok = false;
-          for (std::size_t c = 0; c < e->children.size(); ++c)
-            if (e->children[c].name == segs[s]) {
-              full.push_back(static_cast<int>(c));
-              e = &e->children[c];
-              ok = true;
-              break;
-            }
-        }
-        if (ok) {
+        if (descend(e, segs, full)) {
           path = full;
           return true;
         }
@@ -604,19 +644,8 @@ class builder {
       // Within a template: the root itself, or entities below it.
       if (roots[0].name == segs[0]) {
         blueprint_entity* e = &roots[0];
-        bool ok = true;
-        for (std::size_t s = 1; s < segs.size() && ok; ++s) {
-          ok = false;
-          for (std::size_t c = 0; c < e->children.size(); ++c)
-            if (e->children[c].name == segs[s]) {
-              path.push_back(static_cast<int>(c));
-              e = &e->children[c];
-              ok = true;
-              break;
-            }
-        }
-        found = ok;
-        if (!ok) path.clear();
+        found = descend(e, segs, path);
+        if (!found) path.clear();
       }
       if (!found) found = find_target(roots[0].children, path, segs);
     } else {
@@ -671,8 +700,7 @@ bool parse(const std::string& file, const std::string& text, json& out, std::vec
   } catch (const json::parse_error& e) {
     load_error err;
     err.file = file;
-    std::size_t upto = std::min<std::size_t>(e.byte, text.size());
-    err.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(upto), '\n'));
+    err.line = line_at(text, e.byte);
     std::string what = e.what();
     auto pos = what.find("syntax error");
     err.message = "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos));
@@ -686,8 +714,7 @@ bool parse(const std::string& file, const std::string& text, json& out, std::vec
     auto open = what.find('\''), close = what.rfind('\'');
     if (open != std::string::npos && close > open + 1) {
       auto at = text.find(what.substr(open + 1, close - open - 1));
-      if (at != std::string::npos)
-        line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+      if (at != std::string::npos) line = line_at(text, at);
     }
     auto pos = what.find("] ");
     errors.push_back({file, "", line, "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2))});
@@ -723,9 +750,22 @@ void shared_templates(const std::vector<std::string>& files, builder& b) {
     auto src = make_source(f, text);
     for (std::size_t i = 0; i < j["templates"].size(); ++i) {
       const json& t = j["templates"][i];
-      if (t.is_object() && t.contains("name") && t["name"].is_string())
+      if (is_named_template(t))
         b.templates[t["name"].get<std::string>()] = raw_template{t, src, "/templates/" + std::to_string(i)};
     }
+  }
+}
+
+// Builds each template of a file's `templates` array on its own, with every
+// template known to `b` in reach, reporting its errors with that file.
+void check_templates(const json& arr, builder& b, const std::shared_ptr<const source>& src) {
+  if (!arr.is_array()) return;
+  for (std::size_t i = 0; i < arr.size(); ++i) {
+    builder tb(b.classes(), b.errors());
+    tb.templates = b.templates;
+    tb.set_source(src);
+    std::vector<blueprint_entity> tr;
+    tb.unit({{&arr[i], "/templates/" + std::to_string(i)}}, true, tr);
   }
 }
 
@@ -783,43 +823,23 @@ bool scene_loader::scene(const std::string& file, const std::string& text, scene
   b.set_source(src);
 
   scene_settings s;
-  auto num = [&](const json& v, const std::string& p, float& o) {
-    if (is_float(v)) o = v.get<float>();
-    else b.error(p, v.is_number() ? "number out of range" : "expected a number");
-  };
-  auto vec = [&](const json& v, const std::string& p, vec2& o) {
-    if (v.is_array() && v.size() == 2 && is_float(v[0]) && is_float(v[1])) o = {v[0].get<float>(), v[1].get<float>()};
-    else b.error(p, "expected [x, y]");
-  };
   for (auto& [k, v] : j.items()) {
     std::string p = "/" + escape_key(k);
     if (k == "camera") {
-      if (!v.is_object()) {
-        b.error(p, "expected an object");
-        continue;
-      }
-      for (auto& [ck, cv] : v.items()) {
-        if (ck == "center") vec(cv, p + "/center", s.camera.center);
-        else if (ck == "half_height") num(cv, p + "/half_height", s.camera.half_height);
-        else b.error(p + "/" + escape_key(ck), "unknown key \"" + ck + "\"");
-      }
+      b.each_key(v, p, [&](const std::string& ck, const json& cv, const std::string& q) {
+        if (ck == "center") b.rd_vec2(cv, q, s.camera.center);
+        else if (ck == "half_height") b.rd_number(cv, q, s.camera.half_height);
+        else b.unknown(q, ck);
+      });
     } else if (k == "background") {
-      bool ok = v.is_array() && (v.size() == 3 || v.size() == 4);
-      for (std::size_t i = 0; ok && i < v.size(); ++i) ok = is_float(v[i]);
-      if (ok) s.background = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
-      else b.error(p, "expected a colour [r, g, b, a]");
+      b.rd_color(v, p, s.background);
     } else if (k == "physics") {
-      if (!v.is_object()) {
-        b.error(p, "expected an object");
-        continue;
-      }
-      for (auto& [pk, pv] : v.items()) {
+      b.each_key(v, p, [&](const std::string& pk, const json& pv, const std::string& q) {
         if (pk == "scale") {
-          num(pv, p + "/scale", s.physics_scale);
-          if (is_float(pv) && !(s.physics_scale > 0.0f)) b.error(p + "/scale", "the scale must be above 0");
-        } else if (pk == "gravity") vec(pv, p + "/gravity", s.gravity);
-        else b.error(p + "/" + escape_key(pk), "unknown key \"" + pk + "\"");
-      }
+          if (b.rd_number(pv, q, s.physics_scale) && !(s.physics_scale > 0.0f)) b.error(q, "the scale must be above 0");
+        } else if (pk == "gravity") b.rd_vec2(pv, q, s.gravity);
+        else b.unknown(q, pk);
+      });
     } else if (k == "back") {
       if (v.is_string()) s.back_binding = v.get<std::string>();
       else b.error(p, "expected a text \"class.operation\"");
@@ -838,15 +858,7 @@ bool scene_loader::scene(const std::string& file, const std::string& text, scene
   b.unit(roots, false, out.entities);
 
   // The scene's own templates are checked here with the scene's file.
-  if (j.contains("templates") && j["templates"].is_array()) {
-    for (std::size_t i = 0; i < j["templates"].size(); ++i) {
-      builder tb(classes_, errors);
-      tb.templates = b.templates;
-      tb.set_source(src);
-      std::vector<blueprint_entity> tr;
-      tb.unit({{&j["templates"][i], "/templates/" + std::to_string(i)}}, true, tr);
-    }
-  }
+  if (j.contains("templates")) check_templates(j["templates"], b, src);
   if (!s.back_binding.empty()) {
     std::vector<std::string> classes;
     for (const auto& e : out.entities) collect_classes(e, classes);
@@ -872,14 +884,7 @@ void scene_loader::check_template_file(const std::string& file, const std::strin
   if (!j.contains("templates")) return;
   shared_templates(template_files(), b);
   b.gather_templates(j["templates"], "/templates", src);
-  if (!j["templates"].is_array()) return;
-  for (std::size_t i = 0; i < j["templates"].size(); ++i) {
-    builder tb(classes_, errors);
-    tb.templates = b.templates;
-    tb.set_source(src);
-    std::vector<blueprint_entity> tr;
-    tb.unit({{&j["templates"][i], "/templates/" + std::to_string(i)}}, true, tr);
-  }
+  check_templates(j["templates"], b, src);
 }
 
 }  // namespace engine
