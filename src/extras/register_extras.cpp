@@ -15,34 +15,20 @@ namespace {
 
 engine::class_info pet_class() {
   using F = foodbutttonmanager;
-  engine::class_info info = engine::class_def<F>("foodbutttonmanager")
-                                .shared("food", &F::food)
-                                .shared("growth", &F::growth)
-                                .field("petfood2", &F::petfood2)
-                                .field("petfood", &F::petfood)
-                                .setting("petfoods", &F::petfoods)
-                                .setting("petgrowth", &F::petgrowth)
-                                .field("youwin", &F::youwin)
-                                .field("youlose", &F::youlose)
-                                .field("pet", &F::pet)
-                                .op("Food", &F::Food)
-                                .build();
+  engine::class_def<F> def("foodbutttonmanager");
+  def.shared("food", &F::food)
+      .shared("growth", &F::growth)
+      .field("petfood2", &F::petfood2)
+      .field("petfood", &F::petfood)
+      .setting("petfoods", &F::petfoods)
+      .setting("petgrowth", &F::petgrowth)
+      .field("youwin", &F::youwin)
+      .field("youlose", &F::youlose)
+      .field("pet", &F::pet)
+      .op("Food", &F::Food);
   // The stage panels pet0 .. pet12.
-  for (int k = 0; k < F::stages; ++k) {
-    engine::field_info f;
-    f.name = "pet" + std::to_string(k);
-    f.type = engine::field_type::entity;
-    f.setting = true;
-    f.default_value = engine::entity_handle{};
-    f.get = [k](const engine::component* c) {
-      return engine::value{static_cast<const F*>(c)->panels[k]};
-    };
-    f.set = [k](engine::component* c, const engine::value& v) {
-      static_cast<F*>(c)->panels[k] = std::get<engine::entity_handle>(v);
-    };
-    info.fields.push_back(std::move(f));
-  }
-  return info;
+  for (std::size_t k = 0; k < F::stages; ++k) def.setting_at("pet" + std::to_string(k), &F::panels, k);
+  return def.build();
 }
 
 template <class S>
