@@ -19,7 +19,9 @@ namespace {
 
 struct session {
   engine::local_services services{{}, [](const std::string&) {}};
-  engine::runtime rt{game::game_classes(), {std::getenv("ALIFTAXI_ASSETS") ? std::getenv("ALIFTAXI_ASSETS") : "assets", 1}};
+  engine::runtime rt{
+      game::game_classes(),
+      {std::getenv("ALIFTAXI_ASSETS") ? std::getenv("ALIFTAXI_ASSETS") : "assets", 1}};
   std::unique_ptr<engine::console> con;
   session() {
     rt.set_log_sink([](const std::string&) {});
@@ -31,7 +33,8 @@ struct session {
   }
   std::string state() {
     std::string s;
-    for (const char* q : {"scene", "speed", "list", "store keys"}) s += con->execute(q).value_or("") + "\n";
+    for (const char* q : {"scene", "speed", "list", "store keys"})
+      s += con->execute(q).value_or("") + "\n";
     return s;
   }
 };

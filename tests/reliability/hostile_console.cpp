@@ -31,7 +31,8 @@ const char* const stage = "kabukityounight";
 
 class HostileConsole : public testing::Test {
  protected:
-  HostileConsole() : rt(game::game_classes(), {assets_dir(), 1}), services({}, [](const std::string&) {}) {
+  HostileConsole()
+      : rt(game::game_classes(), {assets_dir(), 1}), services({}, [](const std::string&) {}) {
     rt.set_log_sink([](const std::string&) {});
     rt.set_store(engine::make_memory_store());
     rt.set_services(services.interfaces());
@@ -53,8 +54,10 @@ class HostileConsole : public testing::Test {
   // What an error must not change: every stored key and value, every live
   // entity with its place, the scene, its components and the clock speed.
   std::string state() {
-    std::string s = say("scene") + "\n" + say("speed") + "\n" + say("components") + "\n" + say("list") + "\n";
-    for (const std::string& k : rt.store().keys()) s += k + "=" + say("store get " + engine::quote_word(k)) + "\n";
+    std::string s =
+        say("scene") + "\n" + say("speed") + "\n" + say("components") + "\n" + say("list") + "\n";
+    for (const std::string& k : rt.store().keys())
+      s += k + "=" + say("store get " + engine::quote_word(k)) + "\n";
     return s;
   }
 
@@ -62,7 +65,8 @@ class HostileConsole : public testing::Test {
   void expect_refused(const std::string& line) {
     const std::string before = state();
     const std::string answer = say(line);
-    EXPECT_EQ(answer.rfind("error: ", 0), 0u) << "line: " << printable(line) << "\nanswer: " << answer;
+    EXPECT_EQ(answer.rfind("error: ", 0), 0u)
+        << "line: " << printable(line) << "\nanswer: " << answer;
     EXPECT_EQ(answer.find('\n'), std::string::npos) << printable(line);
     EXPECT_EQ(state(), before) << "an error changed the game: " << printable(line);
   }
@@ -70,7 +74,8 @@ class HostileConsole : public testing::Test {
   static std::string printable(const std::string& line) {
     std::string out;
     for (unsigned char c : line.substr(0, 200))
-      out += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c)) : "\\x" + std::to_string(c);
+      out += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c))
+                                     : "\\x" + std::to_string(c);
     return line.size() > 200 ? out + "... (" + std::to_string(line.size()) + " bytes)" : out;
   }
 
@@ -82,46 +87,162 @@ class HostileConsole : public testing::Test {
 TEST_F(HostileConsole, EveryCommandWithWrongWordsIsRefusedAndChangesNothing) {
   const std::vector<std::string> lines = {
       // unknown commands and names
-      "jump", "LOAD title", "frame\xc2\xa0" "1", "store drop", "ads bogus", "review bogus",
-      "get nosuchclass.field", "get mencou.nosuchfield", "get mencou", "get .", "get mencou.",
-      "set nosuchclass.x 1", "set mencou.nosuch 1", "call mencou.nosuchop", "call nosuch.op",
-      "press nosuch.op", "press mencou.nosuchop", "press titlesean.LoadingNewScene.x",
-      "text nosuchclass", "shown mencou.nosuch", "color nosuchclass",
-      "move nobody 1 2", "contact nobody player", "contact player player", "collide player",
+      "jump",
+      "LOAD title",
+      "frame\xc2\xa0"
+      "1",
+      "store drop",
+      "ads bogus",
+      "review bogus",
+      "get nosuchclass.field",
+      "get mencou.nosuchfield",
+      "get mencou",
+      "get .",
+      "get mencou.",
+      "set nosuchclass.x 1",
+      "set mencou.nosuch 1",
+      "call mencou.nosuchop",
+      "call nosuch.op",
+      "press nosuch.op",
+      "press mencou.nosuchop",
+      "press titlesean.LoadingNewScene.x",
+      "text nosuchclass",
+      "shown mencou.nosuch",
+      "color nosuchclass",
+      "move nobody 1 2",
+      "contact nobody player",
+      "contact player player",
+      "collide player",
       // wrong arity
-      "load", "load title extra", "scene now", "components all", "frame 1 0.1 extra", "run",
-      "run 1 0.1 x", "press", "press a.b c", "call", "call a.b c", "pointer", "pointer down up",
-      "get", "get a.b c", "set mencou.mencount", "set mencou.mencount 1 2", "text", "shown",
-      "color", "list a b", "count a b", "move player 1", "move player 1 2 3", "contact",
-      "speed 2", "store", "store get", "store get a b", "store set k int", "store set k int 1 2",
-      "store clear now", "store keys all", "sounds all", "log all", "ads", "ads calls x",
-      "ads initialized x", "ads loaded", "ads show-complete Rewarded_Android", "review",
-      "review calls x", "ranking all", "seed", "seed 1 2", "shuffle", "shuffle 1 2",
-      "screenshot", "screenshot a b",
+      "load",
+      "load title extra",
+      "scene now",
+      "components all",
+      "frame 1 0.1 extra",
+      "run",
+      "run 1 0.1 x",
+      "press",
+      "press a.b c",
+      "call",
+      "call a.b c",
+      "pointer",
+      "pointer down up",
+      "get",
+      "get a.b c",
+      "set mencou.mencount",
+      "set mencou.mencount 1 2",
+      "text",
+      "shown",
+      "color",
+      "list a b",
+      "count a b",
+      "move player 1",
+      "move player 1 2 3",
+      "contact",
+      "speed 2",
+      "store",
+      "store get",
+      "store get a b",
+      "store set k int",
+      "store set k int 1 2",
+      "store clear now",
+      "store keys all",
+      "sounds all",
+      "log all",
+      "ads",
+      "ads calls x",
+      "ads initialized x",
+      "ads loaded",
+      "ads show-complete Rewarded_Android",
+      "review",
+      "review calls x",
+      "ranking all",
+      "seed",
+      "seed 1 2",
+      "shuffle",
+      "shuffle 1 2",
+      "screenshot",
+      "screenshot a b",
       // wrong kinds of value
-      "frame x", "frame -1", "frame 1.5", "frame 0x10", "frame 99999999999999999999999",
-      "frame 1000001", "frame 1 -0.1", "frame 1 nan", "frame 1 inf", "frame 1 1e309",
-      "run -1", "run nan", "run inf", "run 1e300", "run 1 0", "run 1 -1", "run 100000 0.0001",
-      "set passcou.count x", "set passcou.count 1.5", "set passcou.count 2147483648",
-      "set passcou.count -2147483649", "set passcou.count 1e3", "set passcou.count true",
-      "set mencou.mencount x", "set mencou.mencount nan", "set mencou.mencount inf",
-      "set mencou.mencount 1e39", "set mencou.mencount true", "set mencou.mencount 0x1p3",
-      "move player x 1", "move player 1 nan", "move player inf 0", "move player 1e39 0",
-      "store set k int x", "store set k int 1.5", "store set k int 4294967296",
-      "store set k float abc", "store set k float nan", "store set k float inf",
-      "store set k float 1e39", "store set k text 1", "store set \"\" int 1",
-      "seed x", "seed -1", "shuffle x", "shuffle -1", "pointer sideways",
+      "frame x",
+      "frame -1",
+      "frame 1.5",
+      "frame 0x10",
+      "frame 99999999999999999999999",
+      "frame 1000001",
+      "frame 1 -0.1",
+      "frame 1 nan",
+      "frame 1 inf",
+      "frame 1 1e309",
+      "run -1",
+      "run nan",
+      "run inf",
+      "run 1e300",
+      "run 1 0",
+      "run 1 -1",
+      "run 100000 0.0001",
+      "set passcou.count x",
+      "set passcou.count 1.5",
+      "set passcou.count 2147483648",
+      "set passcou.count -2147483649",
+      "set passcou.count 1e3",
+      "set passcou.count true",
+      "set mencou.mencount x",
+      "set mencou.mencount nan",
+      "set mencou.mencount inf",
+      "set mencou.mencount 1e39",
+      "set mencou.mencount true",
+      "set mencou.mencount 0x1p3",
+      "move player x 1",
+      "move player 1 nan",
+      "move player inf 0",
+      "move player 1e39 0",
+      "store set k int x",
+      "store set k int 1.5",
+      "store set k int 4294967296",
+      "store set k float abc",
+      "store set k float nan",
+      "store set k float inf",
+      "store set k float 1e39",
+      "store set k text 1",
+      "store set \"\" int 1",
+      "seed x",
+      "seed -1",
+      "shuffle x",
+      "shuffle -1",
+      "pointer sideways",
       // scene names that are not scenes, including paths
-      "load nosuchscene", "load ../scenes/title", "load /etc/passwd", "load title.json",
-      "load scenes/title", "load \"\"", "load .", "load ..", "load \"title \"",
+      "load nosuchscene",
+      "load ../scenes/title",
+      "load /etc/passwd",
+      "load title.json",
+      "load scenes/title",
+      "load \"\"",
+      "load .",
+      "load ..",
+      "load \"title \"",
       // screenshots need an offscreen presenter; never a file written by a bad line
       "screenshot /tmp/aliftaxi-hostile.png",
       // quoting
-      "get \"mencou.mencount", "get mencou.mencount\"", "\"", "\"\"\"", "get \"a\"b",
-      "get \"\\q\"", "get \"\\", "store get \"a\\\"", "list \"*",
+      "get \"mencou.mencount",
+      "get mencou.mencount\"",
+      "\"",
+      "\"\"\"",
+      "get \"a\"b",
+      "get \"\\q\"",
+      "get \"\\",
+      "store get \"a\\\"",
+      "list \"*",
       // not text: control characters, bad UTF-8, NUL
-      std::string("store get a\0b", 13), "store get \x01", "list \x1b[2J", "scene\x7f",
-      "get \xff\xfe", "list \xc3", "list \xe2\x82", "list \xed\xa0\x80", "list \xc0\xaf",
+      std::string("store get a\0b", 13),
+      "store get \x01",
+      "list \x1b[2J",
+      "scene\x7f",
+      "get \xff\xfe",
+      "list \xc3",
+      "list \xe2\x82",
+      "list \xed\xa0\x80",
+      "list \xc0\xaf",
       "store set k\r\n int 1",
   };
   for (const std::string& line : lines) expect_refused(line);
@@ -139,7 +260,8 @@ TEST_F(HostileConsole, VeryLongLinesAreRefusedWhole) {
   while (many.size() + 2 < engine::max_line_length) many += " a";
   expect_refused(many);
   // The stream reader cuts a long line, skips its rest, and reads on.
-  std::istringstream in("list " + std::string(engine::max_line_length * 3, 'x') + "\nscene\nquit\n");
+  std::istringstream in("list " + std::string(engine::max_line_length * 3, 'x') +
+                        "\nscene\nquit\n");
   std::ostringstream out;
   EXPECT_EQ(con->run(in, out), 0);
   std::istringstream answers(out.str());
@@ -158,19 +280,86 @@ TEST_F(HostileConsole, RandomLinesNeverCrashAndErrorsChangeNothing) {
   const char* env = std::getenv("ALIFTAXI_LONG");
   const int count = env && *env == '1' ? 40000 : 3000;
   const std::vector<std::string> commands = {
-      "load", "scene", "components", "press", "call", "pointer", "get", "set", "text", "shown",
-      "color", "list", "count", "move", "contact", "collide", "speed", "store", "sounds", "log",
-      "ads", "review", "ranking", "seed", "shuffle", "screenshot"};
+      "load",    "scene",   "components", "press",   "call",      "pointer", "get",
+      "set",     "text",    "shown",      "color",   "list",      "count",   "move",
+      "contact", "collide", "speed",      "store",   "sounds",    "log",     "ads",
+      "review",  "ranking", "seed",       "shuffle", "screenshot"};
   std::vector<std::string> vocab = {
-      "load", "scene", "components", "press", "call", "pointer", "get", "set", "text", "shown",
-      "color", "list", "count", "move", "contact", "collide", "speed", "store", "get", "set",
-      "clear", "keys", "int", "float", "sounds", "log", "ads", "review", "ranking", "seed",
-      "shuffle", "off", "screenshot", "calls", "down", "up", "initialized", "loaded",
-      "show-complete", "COMPLETED", "Rewarded_Android", "request-done", "launch-done",
-      "true", "false", "none", "0", "1", "-1", "2147483647", "-2147483648", "4294967296",
-      "1e300", "-1e300", "nan", "inf", "0.5", "1e-45", "\"\"", "\"a b\"", "\"\\\"\"", "*", "?",
-      "player", "Result", "DeadZone", "title", "kabukityounight", "playtoken", "mencou.mencount",
-      "jump5.jump", "resultbutton.result", "mencou.nosuch", "scocou.score", "passcou.count",
+      "load",
+      "scene",
+      "components",
+      "press",
+      "call",
+      "pointer",
+      "get",
+      "set",
+      "text",
+      "shown",
+      "color",
+      "list",
+      "count",
+      "move",
+      "contact",
+      "collide",
+      "speed",
+      "store",
+      "get",
+      "set",
+      "clear",
+      "keys",
+      "int",
+      "float",
+      "sounds",
+      "log",
+      "ads",
+      "review",
+      "ranking",
+      "seed",
+      "shuffle",
+      "off",
+      "screenshot",
+      "calls",
+      "down",
+      "up",
+      "initialized",
+      "loaded",
+      "show-complete",
+      "COMPLETED",
+      "Rewarded_Android",
+      "request-done",
+      "launch-done",
+      "true",
+      "false",
+      "none",
+      "0",
+      "1",
+      "-1",
+      "2147483647",
+      "-2147483648",
+      "4294967296",
+      "1e300",
+      "-1e300",
+      "nan",
+      "inf",
+      "0.5",
+      "1e-45",
+      "\"\"",
+      "\"a b\"",
+      "\"\\\"\"",
+      "*",
+      "?",
+      "player",
+      "Result",
+      "DeadZone",
+      "title",
+      "kabukityounight",
+      "playtoken",
+      "mencou.mencount",
+      "jump5.jump",
+      "resultbutton.result",
+      "mencou.nosuch",
+      "scocou.score",
+      "passcou.count",
   };
   // Classes and their members as the game registers them, and the stage's entities.
   for (engine::entity* e : rt.entities_in_order())
@@ -201,8 +390,11 @@ TEST_F(HostileConsole, RandomLinesNeverCrashAndErrorsChangeNothing) {
           for (int b = 0; b < n; ++b) line += static_cast<char>(rng());
           break;
         }
-        case 1: line += "\""; break;  // an unbalanced quote
-        default: line += pick(vocab);
+        case 1:
+          line += "\"";
+          break;  // an unbalanced quote
+        default:
+          line += pick(vocab);
       }
     }
     // Time only moves in `frame` and `run`; keep random lines from running the

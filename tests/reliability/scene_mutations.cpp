@@ -14,11 +14,10 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "game_classes.h"
 #include "platform/runtime/runtime.h"
@@ -87,7 +86,8 @@ std::vector<mutation> mutations_of(const std::string& text, std::uint64_t seed) 
   std::mt19937_64 rng(seed);
 
   for (double at : {0.0, 0.01, 0.25, 0.5, 0.75, 0.99})
-    out.push_back({"cut at " + std::to_string(at), text.substr(0, static_cast<std::size_t>(at * text.size()))});
+    out.push_back({"cut at " + std::to_string(at),
+                   text.substr(0, static_cast<std::size_t>(at * text.size()))});
   out.push_back({"last byte cut", text.substr(0, text.size() - 1)});
 
   const json doc = json::parse(text);
@@ -95,7 +95,8 @@ std::vector<mutation> mutations_of(const std::string& text, std::uint64_t seed) 
   pointers(doc, "", all);
   all.erase(all.begin());  // the root itself
 
-  auto edit = [&](const std::string& what, const std::string& ptr, const std::function<void(json&)>& f) {
+  auto edit = [&](const std::string& what, const std::string& ptr,
+                  const std::function<void(json&)>& f) {
     json copy = doc;
     f(copy.at(json::json_pointer(ptr)));
     out.push_back({what + " at " + ptr, copy.dump(1)});
@@ -111,9 +112,8 @@ std::vector<mutation> mutations_of(const std::string& text, std::uint64_t seed) 
     const json& v = doc.at(json::json_pointer(p));
     if (v.is_string()) {
       const std::string s = v.get<std::string>();
-      if (!s.empty() && (s[0] == '@' || s[0] == '#')) edit("reference renamed", p, [](json& r) {
-        r = r.get<std::string>() + " gone";
-      });
+      if (!s.empty() && (s[0] == '@' || s[0] == '#'))
+        edit("reference renamed", p, [](json& r) { r = r.get<std::string>() + " gone"; });
     }
   }
 
@@ -176,7 +176,9 @@ std::vector<mutation> mutations_of(const std::string& text, std::uint64_t seed) 
 // A fresh headless game on one real scene, as the app runs it.
 struct headless_game {
   engine::runtime rt{game::game_classes(), {assets_dir(), 7}};
-  headless_game() { rt.set_log_sink([](const std::string&) {}); }
+  headless_game() {
+    rt.set_log_sink([](const std::string&) {});
+  }
 };
 
 void run_frames(engine::runtime& rt, int n) {
@@ -188,7 +190,8 @@ class BadSceneData : public testing::TestWithParam<std::string> {};
 TEST_P(BadSceneData, IsRefusedWithFileAndPlaceOrLoadsAndRuns) {
   const std::string name = GetParam();
   std::string text;
-  ASSERT_TRUE(engine::read_text_file((fs::path(assets_dir()) / "scenes" / (name + ".json")).string(), text));
+  ASSERT_TRUE(engine::read_text_file(
+      (fs::path(assets_dir()) / "scenes" / (name + ".json")).string(), text));
 
   headless_game g;
   std::vector<engine::load_error> errors;
@@ -199,7 +202,8 @@ TEST_P(BadSceneData, IsRefusedWithFileAndPlaceOrLoadsAndRuns) {
   for (const mutation& m : mutations_of(text, std::hash<std::string>{}(name))) {
     SCOPED_TRACE(name + ": " + m.what);
     // ALIFTAXI_TRACE=1 names each damage before it loads: the last one named stopped the process.
-    if (std::getenv("ALIFTAXI_TRACE")) std::fprintf(stderr, "%s: %s\n", name.c_str(), m.what.c_str());
+    if (std::getenv("ALIFTAXI_TRACE"))
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), m.what.c_str());
     const std::size_t live_before = g.rt.entities_in_order().size();
     errors.clear();
     if (g.rt.load_scene_json(name, m.text, errors)) {
@@ -236,16 +240,15 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, BadSceneData, testing::ValuesIn(scene_names
 // Damaged shared templates reach every scene: a broken template file must not
 // take a sound scene down with it, and must be reported by the full check.
 TEST(BadTemplateData, BrokenSharedTemplateIsReportedByTheCheck) {
-  const fs::path tmp = fs::temp_directory_path() / ("aliftaxi-bad-templates-" + std::to_string(::getpid()));
+  const fs::path tmp =
+      fs::temp_directory_path() / ("aliftaxi-bad-templates-" + std::to_string(::getpid()));
   fs::remove_all(tmp);
   fs::copy(assets_dir(), tmp, fs::copy_options::recursive);
   const fs::path victim = tmp / "templates" / "taxi_hud.json";
   ASSERT_TRUE(fs::exists(victim));
   std::string text;
   ASSERT_TRUE(engine::read_text_file(victim.string(), text));
-  {
-    std::ofstream(victim, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() / 2);
-  }
+  { std::ofstream(victim, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() / 2); }
   engine::runtime rt(game::game_classes(), {tmp.string(), 1});
   rt.set_log_sink([](const std::string&) {});
   std::vector<engine::load_error> errors;
@@ -255,7 +258,8 @@ TEST(BadTemplateData, BrokenSharedTemplateIsReportedByTheCheck) {
   EXPECT_TRUE(named) << "no error names the broken template file";
   // A scene without that template still loads and runs.
   errors.clear();
-  EXPECT_TRUE(rt.load_scene_now("sandbox", errors)) << (errors.empty() ? "" : errors.front().text());
+  EXPECT_TRUE(rt.load_scene_now("sandbox", errors))
+      << (errors.empty() ? "" : errors.front().text());
   run_frames(rt, 5);
   fs::remove_all(tmp);
 }
