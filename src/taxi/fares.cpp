@@ -11,15 +11,7 @@ namespace game {
 
 namespace {
 
-template <std::size_t... K>
-std::array<bool*, sizeof...(K)> pay_flags(std::index_sequence<K...>) {
-  return {&pay<K>::flag...};
-}
-
-std::array<bool*, fare_table.size()>& flags() {
-  static auto all = pay_flags(std::make_index_sequence<fare_table.size()>{});
-  return all;
-}
+std::array<bool*, fare_table.size()>& flags() { return backseat_flags<fare_table>(); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/component.h"
 #include "platform/runtime/entity.h"
+#include "taxi/backseat.h"
 
 namespace game {
 
@@ -50,14 +51,7 @@ inline constexpr std::array<fare_row, 21> fare_table{{
 // A passenger kind's pay component: raises its flag when it touches the back
 // seat. Only the earnings counter lowers it.
 template <std::size_t K>
-class pay : public engine::component {
- public:
-  static constexpr const fare_row& row = fare_table[K];
-  static inline bool flag = false;
-  void on_trigger(engine::entity& other) override {
-    if (other.tag() == "backseat") flag = true;
-  }
-};
+using pay = backseat_flag<fare_table, K>;
 
 using olpay = pay<0>;
 using drankpay = pay<1>;

@@ -10,15 +10,7 @@ namespace game {
 
 namespace {
 
-template <std::size_t... K>
-std::array<bool*, sizeof...(K)> touch_flags(std::index_sequence<K...>) {
-  return {&touch<K>::flag...};
-}
-
-std::array<bool*, touch_table.size()>& flags() {
-  static auto all = touch_flags(std::make_index_sequence<touch_table.size()>{});
-  return all;
-}
+std::array<bool*, touch_table.size()>& flags() { return backseat_flags<touch_table>(); }
 
 }  // namespace
 

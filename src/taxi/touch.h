@@ -7,6 +7,7 @@
 
 #include "platform/runtime/component.h"
 #include "platform/runtime/entity.h"
+#include "taxi/backseat.h"
 
 namespace game {
 
@@ -27,14 +28,7 @@ inline constexpr std::array<touch_row, 6> touch_table{{
 }};
 
 template <std::size_t K>
-class touch : public engine::component {
- public:
-  static constexpr const touch_row& row = touch_table[K];
-  static inline bool flag = false;
-  void on_trigger(engine::entity& other) override {
-    if (other.tag() == "backseat") flag = true;
-  }
-};
+using touch = backseat_flag<touch_table, K>;
 
 using robtouch = touch<0>;
 using politouch = touch<1>;
