@@ -10,6 +10,7 @@
 #include "taxi/mencou.h"
 #include "taxi/results.h"
 #include "taxi/rideon.h"
+#include "taxi/runrecord.h"
 #include "taxi/touch.h"
 
 namespace game {
@@ -134,6 +135,7 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<runover>("runover").build());
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
+  r.add(engine::class_def<runrecord>("runrecord").field("recorded", &runrecord::recorded).build());
 
   add_results(r, std::make_index_sequence<result_table.size()>{});
   engine::class_def<highscore> board("highscore");
