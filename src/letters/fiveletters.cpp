@@ -3,6 +3,7 @@
 #include <string>
 
 #include "letters/gamemanager.h"
+#include "letters/placing.h"
 #include "letters/score.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/runtime.h"
@@ -34,17 +35,8 @@ void gamemanager2::start() {
     spawn(letterUI[static_cast<std::size_t>(letter - 1)], five_cell(cell), 0.0f);
     cell_taken[static_cast<std::size_t>(cell)] = true;
   };
-  i = random.range(1, five_cells + 1);
-  place(1, i);
   // The flags were just cleared, so every letter finds a free cell.
-  for (int n = 2; n <= five_cells; ++n) {
-    if (letter_placed[static_cast<std::size_t>(n)]) continue;
-    do {
-      i = random.range(1, five_cells + 1);
-    } while (cell_taken[static_cast<std::size_t>(i)]);
-    place(n, i);
-    letter_placed[static_cast<std::size_t>(n)] = true;
-  }
+  place_letters(random, five_cells, cell_taken, letter_placed, i, place);
 }
 
 // The finish rule: waits for a count of 46, which no letter gives; a practice

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "letters/placing.h"
 #include "letters/score.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/runtime.h"
@@ -55,22 +56,8 @@ void gamemanager::fill_board() {
     spawn(letterUI[static_cast<std::size_t>(letter - 1)], board_cell(cell), 0.0f);
     cell_taken[static_cast<std::size_t>(cell)] = true;
   };
-  i = random.range(1, wave_letters + 1);
-  place(1, i);
-  for (int n = 2; n <= wave_letters; ++n) {
-    if (letter_placed[static_cast<std::size_t>(n)]) continue;
-    // The fill clears the flags first, so a free cell always exists in play;
-    // flags written from outside could leave none, and then the letter is
-    // left out rather than drawn for ever.
-    const bool any_free = std::any_of(cell_taken.begin() + 1, cell_taken.begin() + wave_letters + 1,
-                                      [](bool taken) { return !taken; });
-    if (!any_free) continue;
-    do {
-      i = random.range(1, wave_letters + 1);
-    } while (cell_taken[static_cast<std::size_t>(i)]);
-    place(n, i);
-    letter_placed[static_cast<std::size_t>(n)] = true;
-  }
+  // The fill clears the flags first, so a free cell always exists in play.
+  place_letters(random, wave_letters, cell_taken, letter_placed, i, place);
 }
 
 void gamemanager::update() {
