@@ -20,8 +20,8 @@ SKIP = {"_file", "iterations", "real_time", "cpu_time", "time_unit", "name", "ru
 def nice_time(seconds):
     for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
         if seconds >= scale:
-            return f"{seconds / scale:.3g} {unit}"
-    return f"{seconds / 1e-9:.3g} ns"
+            return f"{seconds / scale:.4g} {unit}"
+    return f"{seconds / 1e-9:.4g} ns"
 
 
 def nice_number(x):
