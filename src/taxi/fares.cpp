@@ -6,6 +6,7 @@
 
 #include "platform/runtime/runtime.h"
 #include "shell/labels.h"
+#include "taxi/popup.h"
 
 namespace game {
 
@@ -41,16 +42,6 @@ void scocou::popup(engine::entity_handle panel, engine::entity_handle text,
   if (auto* t = resolve(text)) t->set_text(caption);
 }
 
-void scocou::count_down(bool& up, float& time, engine::entity_handle panel) {
-  if (!up) return;
-  time -= delta_time();
-  if (time <= 0) {
-    up = false;
-    if (auto* p = resolve(panel)) p->show(false);
-    time = 2;
-  }
-}
-
 void scocou::update() {
   const int k = first_raised_pay();
   if (k >= 0) {
@@ -82,8 +73,8 @@ void scocou::update() {
   }
   owner().set_text(label_text("Earnings:", score, "yen"));
   lower_pay_flags();
-  count_down(moneyui, mtime, moneyUI);
-  count_down(backmoneyui, btime, backmoneyUI);
+  count_down_popup(*this, moneyui, mtime, moneyUI, 2);
+  count_down_popup(*this, backmoneyui, btime, backmoneyUI, 2);
 }
 
 }  // namespace game

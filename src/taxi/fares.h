@@ -100,7 +100,6 @@ class scocou : public engine::component {
 
  private:
   void popup(engine::entity_handle panel, engine::entity_handle text, const std::string& caption);
-  void count_down(bool& up, float& time, engine::entity_handle panel);
 };
 
 }  // namespace game

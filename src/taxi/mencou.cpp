@@ -1,6 +1,7 @@
 #include "taxi/mencou.h"
 
 #include "platform/runtime/entity.h"
+#include "taxi/popup.h"
 #include "taxi/touch.h"
 
 namespace game {
@@ -24,18 +25,8 @@ void mencou::update() {
     if (auto* p = resolve(smileUI)) p->show(true);
     smileui = true;
   }
-  count_down(cryui, crytime, cryUI);
-  count_down(smileui, smiletime, smileUI);
-}
-
-void mencou::count_down(bool& up, float& time, engine::entity_handle panel) {
-  if (!up) return;
-  time -= delta_time();
-  if (time <= 0) {
-    up = false;
-    if (auto* p = resolve(panel)) p->show(false);
-    time = 1;
-  }
+  count_down_popup(*this, cryui, crytime, cryUI, 1);
+  count_down_popup(*this, smileui, smiletime, smileUI, 1);
 }
 
 void oldtaximen::start() {

@@ -25,9 +25,6 @@ class mencou : public engine::component, public mencou_state {
 
   void start() override;
   void update() override;
-
- private:
-  void count_down(bool& up, float& time, engine::entity_handle panel);
 };
 
 struct oldtaximen_state {
