@@ -451,35 +451,33 @@ void runtime::remove(entity& e, float delay) {
   if (impl_->phase_depth == 0) impl::flush_removals(*this);
 }
 
-void runtime::invoke(component& c, const std::string& op, float delay) {
+void runtime::impl::queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
+                               std::optional<float> period) {
   if (!c.info().op(op)) {
-    log("invoke: class " + c.class_name() + " has no operation \"" + op + "\"");
+    rt.log(std::string(who) + ": class " + c.class_name() + " has no operation \"" + op + "\"");
     return;
   }
-  impl::call k;
+  impl& m = *rt.impl_;
+  call k;
   k.owner = c.owner().handle_;
   k.target = &c;
   k.op = op;
-  k.due = now_ + std::max(0.0f, delay);
-  k.seq = impl_->next_seq++;
-  impl_->calls.push_back(std::move(k));
+  k.due = rt.now_ + std::max(0.0f, first);
+  if (period) {
+    // A period of 0 would fall due forever within one frame.
+    k.period = std::max(static_cast<double>(*period), 1e-3);
+    k.repeating = true;
+  }
+  k.seq = m.next_seq++;
+  m.calls.push_back(std::move(k));
+}
+
+void runtime::invoke(component& c, const std::string& op, float delay) {
+  impl::queue_call(*this, "invoke", c, op, delay, std::nullopt);
 }
 
 void runtime::invoke_repeating(component& c, const std::string& op, float first, float period) {
-  if (!c.info().op(op)) {
-    log("invoke_repeating: class " + c.class_name() + " has no operation \"" + op + "\"");
-    return;
-  }
-  impl::call k;
-  k.owner = c.owner().handle_;
-  k.target = &c;
-  k.op = op;
-  k.due = now_ + std::max(0.0f, first);
-  // A period of 0 would fall due forever within one frame.
-  k.period = std::max(static_cast<double>(period), 1e-3);
-  k.repeating = true;
-  k.seq = impl_->next_seq++;
-  impl_->calls.push_back(std::move(k));
+  impl::queue_call(*this, "invoke_repeating", c, op, first, period);
 }
 
 void runtime::start_routine(component& c, std::unique_ptr<routine> r) {

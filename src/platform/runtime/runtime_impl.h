@@ -45,6 +45,10 @@ struct runtime::impl {
     std::uint64_t seq = 0;
   };
   std::vector<call> calls;
+  // Queues `op` of `c`, due `first` seconds from now and then every `period`
+  // when one is given; an unknown operation is logged, naming `who`.
+  static void queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
+                         std::optional<float> period);
 
   struct running {
     entity_handle owner;
