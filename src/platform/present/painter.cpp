@@ -67,11 +67,7 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
       if (!check_art(svg, why) && warned_.emplace(art, true).second) log_("art: " + path + " " + why);
       SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
       if (SDL_Surface* s = IMG_LoadSizedSVG_RW(mem, w, h)) {
-        made.texture = SDL_CreateTextureFromSurface(renderer_, s);
-        made.w = s->w;
-        made.h = s->h;
-        SDL_FreeSurface(s);
-        if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+        made = texture_from_surface(renderer_, s);
       } else if (warned_.emplace(art, true).second) {
         log_("art: cannot rasterise " + path + ": " + IMG_GetError());
       }

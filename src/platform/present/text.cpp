@@ -126,17 +126,21 @@ const cached_texture* text_cache::get(const std::string& text, int px, SDL_Color
   if (it == labels_.end()) {
     cached_texture made;
     ++made_;
-    if (SDL_Surface* s = render(text, px, color)) {
-      made.texture = SDL_CreateTextureFromSurface(renderer_, s);
-      made.w = s->w;
-      made.h = s->h;
-      SDL_FreeSurface(s);
-      if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-    }
+    if (SDL_Surface* s = render(text, px, color)) made = texture_from_surface(renderer_, s);
     it = labels_.emplace(key, made).first;
   }
   it->second.last_used = frame;
   return it->second.texture ? &it->second : nullptr;
+}
+
+cached_texture texture_from_surface(SDL_Renderer* renderer, SDL_Surface* s) {
+  cached_texture made;
+  made.texture = SDL_CreateTextureFromSurface(renderer, s);
+  made.w = s->w;
+  made.h = s->h;
+  SDL_FreeSurface(s);
+  if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+  return made;
 }
 
 void evict_unused(std::map<std::string, cached_texture>& cache, std::uint64_t frame,

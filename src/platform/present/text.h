@@ -23,6 +23,10 @@ struct cached_texture {
   std::uint64_t last_used = 0;
 };
 
+// A texture (blending by alpha) of the size of `s`, which is freed; its
+// texture is null when the renderer could not make one.
+cached_texture texture_from_surface(SDL_Renderer* renderer, SDL_Surface* s);
+
 // Drops textures not drawn in the last `keep` frames, and the least recently
 // drawn beyond `cap` entries (a picture resized every frame must not fill
 // memory); what this frame drew stays.
