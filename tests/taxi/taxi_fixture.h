@@ -18,7 +18,7 @@
 namespace taxi_test {
 
 inline const engine::registry& classes() {
-  return game_test::classes_of<&game::register_shell, &game::register_taxi>();
+  return game_test::classes_of<&game::register_shell, &game::register_letters, &game::register_taxi>();
 }
 
 // Every class-wide flag the taxi reads back to its process-start value.
