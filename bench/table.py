@@ -3,8 +3,8 @@
 
 A row named .../engine/... is set beside its twin .../box2d/... (bare Box2D
 in the same process) and shows the ratio of the two times; a row with the
-figure physics_us (the stage's own physics world stepped alone) shows the
-whole frame's time against that.
+figure bare_box2d_ns (a bare Box2D copy of the stage's bodies stepped alone)
+shows the whole frame's time against that.
 """
 import json
 import re
@@ -64,8 +64,8 @@ def main(paths):
         ratio = ""
         if twin != b["name"] and seconds.get(twin):
             ratio = f"{mine / seconds[twin]:.2f}x"
-        elif b.get("physics_us"):  # a whole frame against its own physics world alone
-            ratio = f"{mine / (b['physics_us'] * 1e-6):.2f}x"
+        elif b.get("bare_box2d_ns"):  # a whole frame against bare Box2D with the same bodies
+            ratio = f"{mine / (b['bare_box2d_ns'] * 1e-9):.2f}x"
         figures = ", ".join(f"{k} {nice_number(v)}" for k, v in b.items()
                             if k not in SKIP and isinstance(v, (int, float)))
         if b.get("label"):

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/physics/box2d_access.h"
 #include "platform/physics/physics.h"
 
 namespace engine {
@@ -88,6 +89,8 @@ class box2d_world final : public physics_world {
     // Box2D reports contacts ending while bodies go; nobody listens any more.
     world_.SetContactListener(nullptr);
   }
+
+  const b2World& native() const { return world_; }
 
   int create_body(entity_handle owner, const body_def& def, vec2 position,
                   float rotation_degrees) override {
@@ -320,6 +323,11 @@ class box2d_world final : public physics_world {
 };
 
 }  // namespace
+
+const b2World* box2d_world_of(const physics_world& w) {
+  const auto* b = dynamic_cast<const box2d_world*>(&w);
+  return b ? &b->native() : nullptr;
+}
 
 std::unique_ptr<physics_world> make_physics_world(float scale, vec2 gravity) {
   return std::make_unique<box2d_world>(scale, gravity);
