@@ -131,6 +131,39 @@ TEST_F(offscreen, sprites_are_rasterised_from_svg_and_tinted) {
   EXPECT_GT(changed(img, 200, 260, 400, 460), 5000);
 }
 
+// Items are left out only when no part of them can reach the canvas.
+TEST_F(offscreen, items_partly_on_the_canvas_draw_their_part) {
+  auto left = canvas_item(draw_item::what::shape, {-40, 100}, {200, 100});  // 60 px inside
+  left.color = {1, 0, 0, 1};
+  auto bar = canvas_item(draw_item::what::shape, {640, 800}, {400, 40});  // centre below, turned up
+  bar.rotation = 90.0f;
+  bar.color = {0, 1, 0, 1};
+  auto star = canvas_item(draw_item::what::sprite, {1330, 360}, {200, 200});  // 50 px past the edge
+  star.art = "sandbox_star";
+  auto text = text_at("HHHHHHHH", {1300, 600});  // left-aligned: starts 100 px inside
+  text.alignment = label::align::left;
+  auto gone = canvas_item(draw_item::what::shape, {-300, 360}, {200, 200});
+  gone.color = {0, 0, 1, 1};
+  view_.items = {left, bar, star, text, gone};
+  image img = shot();
+  EXPECT_TRUE(near(unpack(img.at(30, 100)), {255, 0, 0}));
+  EXPECT_TRUE(near(unpack(img.at(640, 680)), {0, 255, 0}));
+  EXPECT_GT(changed(img, 1230, 260, 1280, 460), 200) << "sprite";
+  EXPECT_GT(changed(img, 1100, 560, 1280, 640), 100) << "label";
+  EXPECT_EQ(changed(img, 0, 200, 100, 520), 0);
+}
+
+// A fully opaque picture covers what is under it at full strength and still
+// lets it through when faded.
+TEST_F(offscreen, opaque_art_covers_and_fades) {
+  auto backdrop = canvas_item(draw_item::what::sprite, {640, 360}, {1280, 720});
+  backdrop.art = "letters_bg";
+  view_.items = {backdrop};
+  EXPECT_TRUE(near(unpack(shot().at(5, 5)), {20, 33, 61}));
+  view_.items[0].color.a = 0.5f;
+  EXPECT_TRUE(near(unpack(shot().at(5, 5)), {23, 42, 69}));
+}
+
 TEST_F(offscreen, sliders_fill_their_fraction_and_layers_draw_in_the_given_order) {
   auto slider = canvas_item(draw_item::what::slider, {640, 200}, {400, 40});
   slider.color = {0, 1, 0, 1};

@@ -85,11 +85,25 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
   if (!t) return;
   SDL_SetTextureColorMod(t->texture, channel(item.color.r), channel(item.color.g),
                          channel(item.color.b));
-  SDL_SetTextureAlphaMod(t->texture, channel(item.color.a));
+  const Uint8 alpha = channel(item.color.a);
+  SDL_SetTextureAlphaMod(t->texture, alpha);
+  // An opaque picture drawn at full strength (a backdrop) covers what is
+  // under it: copied without blending, which the software renderer does
+  // many times faster.
+  SDL_SetTextureBlendMode(t->texture,
+                          t->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x), std::abs(s.y)};
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, nullptr,
-                    static_cast<SDL_RendererFlip>(flip));
+  if (angle == 0.0f && flip == 0)
+    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);  // no turn: a plain (scaled) copy
+  else
+    SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+bool painter::within_clip(vec2 c, float reach) const {
+  return c.x + reach >= clip_.x && c.x - reach <= clip_.x + clip_.w && c.y + reach >= clip_.y &&
+         c.y - reach <= clip_.y + clip_.h;
 }
 
 // Every shape is a convex outline filled as a triangle fan from its centre.
@@ -142,7 +156,14 @@ void painter::draw_label(const std::string& text, float px, rgba color, label::a
   if (alignment == label::align::left) left = c.x - std::abs(s.x) * 0.5f;
   if (alignment == label::align::right) left = c.x + std::abs(s.x) * 0.5f - w;
   SDL_FRect dst{left, c.y - h * 0.5f, w, h};
-  SDL_FPoint pivot{c.x - left, h * 0.5f};  // turns about the label's own centre
+  // Turned about the label's own centre, it stays within this reach of it.
+  const float reach = std::hypot(std::max(std::abs(left - c.x), std::abs(left + w - c.x)), h * 0.5f);
+  if (!within_clip(c, reach)) return;
+  if (angle == 0.0f) {
+    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
+    return;
+  }
+  SDL_FPoint pivot{c.x - left, h * 0.5f};
   SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot, SDL_FLIP_NONE);
 }
 
@@ -173,7 +194,11 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   SDL_RenderSetClipRect(renderer_, &inside);
   const SDL_Color bg = to_sdl(view.background);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+  if (bg.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque: a plain fill
   SDL_RenderFillRect(renderer_, &inside);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  clip_ = {static_cast<float>(inside.x), static_cast<float>(inside.y),
+           static_cast<float>(inside.w), static_cast<float>(inside.h)};
 
   const float unit = canvas_per_unit(view.camera);
   for (const draw_item& item : view.items) {
@@ -188,6 +213,10 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
     if (!sane(c) || !sane(s) || !(std::abs(px) < max_output)) continue;
     const float angle = std::isfinite(item.rotation) ? item.rotation : 0.0f;
     const float corner = std::isfinite(item.corner) ? std::max(item.corner * k, 0.0f) : 0.0f;
+    // What cannot reach the canvas, however it is turned, is not drawn at all
+    // (labels are checked once their text's size is known).
+    if (item.kind != draw_item::what::label && !within_clip(c, 0.5f * std::hypot(s.x, s.y)))
+      continue;
     switch (item.kind) {
       case draw_item::what::sprite: draw_sprite(item, c, s, angle); break;
       case draw_item::what::shape: draw_shape(item.form, c, s, corner, angle, item.color); break;

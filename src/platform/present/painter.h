@@ -35,6 +35,8 @@ class painter {
   void draw_label(const std::string& text, float px, rgba color, label::align alignment, vec2 c,
                   vec2 s, float angle);
   void draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, float angle);
+  // A circle of `reach` output pixels about `c` meets the canvas area.
+  bool within_clip(vec2 c, float reach) const;
 
   SDL_Renderer* renderer_;
   std::string art_dir_;
@@ -43,6 +45,7 @@ class painter {
   std::map<std::string, cached_texture> sprites_;
   std::map<std::string, bool> warned_;
   std::uint64_t frame_ = 0;
+  SDL_FRect clip_{0.0f, 0.0f, 0.0f, 0.0f};  // this frame's canvas area in output pixels
   std::uint64_t sprites_made_ = 0;
 };
 

@@ -133,8 +133,28 @@ const cached_texture* text_cache::get(const std::string& text, int px, SDL_Color
   return it->second.texture ? &it->second : nullptr;
 }
 
+// True when no pixel of `s` lets anything through (no alpha channel, or
+// every alpha at its full value). Only 32-bit pixels are read.
+static bool all_opaque(SDL_Surface* s) {
+  const Uint32 amask = s->format->Amask;
+  if (amask == 0) return s->format->palette == nullptr;
+  if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & amask) != amask) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
 cached_texture texture_from_surface(SDL_Renderer* renderer, SDL_Surface* s) {
   cached_texture made;
+  made.opaque = all_opaque(s);
   made.texture = SDL_CreateTextureFromSurface(renderer, s);
   made.w = s->w;
   made.h = s->h;

@@ -21,6 +21,7 @@ struct cached_texture {
   int w = 0;
   int h = 0;
   std::uint64_t last_used = 0;
+  bool opaque = false;  // every pixel fully opaque: may be copied without blending
 };
 
 // A texture (blending by alpha) of the size of `s`, which is freed; its
