@@ -97,12 +97,12 @@ void generator_base::spawn_template(std::size_t i) {
 }
 
 void passmove::start() {
-  rb = owner().has_body();
-  sr = owner().sprite() != nullptr;
+  rb = owner().has_body() ? owner().handle() : engine::entity_handle{};
+  sr = owner().sprite() ? owner().handle() : engine::entity_handle{};
 }
 
 void passmove::fixed_update() {
-  if (!rb) return;
+  if (rb.empty()) return;
   if (owner().visible_on_screen() || nonVisibleAct) {
     const float waves = static_cast<float>(gamemanager::kananum2);
     owner().set_velocity({speed * (-0.5f * waves - 1.0f), -gravity});

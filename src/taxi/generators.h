@@ -74,8 +74,8 @@ class passmove : public engine::component {
   float speed = 0.05f;
   float gravity = 0;
   bool nonVisibleAct = false;
-  bool rb = false;  // own entity has a rigid body
-  bool sr = false;  // own entity has a sprite
+  engine::entity_handle rb;  // own entity when it has a rigid body
+  engine::entity_handle sr;  // own entity when it has a sprite
 
   void start() override;
   void fixed_update() override;
