@@ -402,6 +402,31 @@ TEST(Shuffle, ChangesOrderButNotOrderFreeResults) {
   EXPECT_EQ(run(99), mixed);              // and a seed repeats
 }
 
+// Components without a fixed step (adders) are passed over in that phase;
+// beside them, in plain and shuffled order, every step still runs each frame.
+TEST(Shuffle, StepsRunBesideComponentsWithoutThem) {
+  for (std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{5}}) {
+    harness h;
+    h.load(R"({"entities": [
+      {"name": "B", "components": [{"class": "adder", "weight": 2}]},
+      {"name": "A", "components": [{"class": "adder", "weight": 1}, {"class": "probe"}]}]})");
+    h.rt.set_shuffle(seed);
+    rtest::adder::sum = 0;
+    h.frames(5);
+    const strings j = harness::take();
+    EXPECT_EQ(std::count(j.begin(), j.end(), "fixed:A"), 4);  // none before its start
+    EXPECT_EQ(std::count(j.begin(), j.end(), "update:A"), 5);
+    h.frames(1);
+    EXPECT_EQ(harness::take(), (strings{"fixed:A", "update:A"}));
+    if (!seed) {  // every frame's update of B then A
+      std::int64_t expected = 0;
+      for (int f = 0; f < 6; ++f)
+        for (int w : {2, 1}) expected = expected * 3 % 1000003 + w;
+      EXPECT_EQ(rtest::adder::sum, expected);
+    }
+  }
+}
+
 TEST(Log, GoesToTheSinkAndIsKeptForTaking) {
   harness h;
   strings sunk;

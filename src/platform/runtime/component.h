@@ -22,8 +22,10 @@ class component {
   virtual void awake() {}      // created (first time its entity is active)
   virtual void on_enable() {}  // each time its entity becomes active
   virtual void start() {}      // at the next start phase after creation
-  virtual void update() {}     // per-frame step
-  virtual void fixed_update() {}  // every 0.02 s fixed step of game time
+  // per-frame step; one that is not overridden is noted and not called again
+  virtual void update() { no_update_ = true; }
+  // every 0.02 s fixed step of game time (not overridden: noted likewise)
+  virtual void fixed_update() { no_fixed_update_ = true; }
   virtual void on_trigger(entity& /*other*/) {}
   virtual void on_collision(entity& /*other*/) {}
   virtual void on_remove() {}  // the entity is being removed or the scene unloaded
@@ -54,6 +56,8 @@ class component {
   bool awoken_ = false;
   bool started_ = false;
   bool alive_ = true;
+  bool no_update_ = false;        // its class has no per-frame step
+  bool no_fixed_update_ = false;  // nor a fixed step
   std::uint64_t start_ticket_ = 0;
 };
 

@@ -7,8 +7,10 @@
 namespace engine {
 
 bool entity::active() const {
-  for (const entity* e = this; e; e = e->parent())
+  for (const entity* e = this; e; e = e->parent()) {
     if (!e->shown_) return false;
+    if (e->parent_.generation == 0) break;  // a root: no parent to look up
+  }
   return true;
 }
 

@@ -636,19 +636,24 @@ void runtime::impl::deliver(runtime& rt, entity_handle ha, entity_handle hb, boo
   side(hb, ha);
 }
 
-std::vector<component*> runtime::impl::phase_list(runtime& rt) {
+std::vector<component*> runtime::impl::phase_list(runtime& rt, bool fixed) {
+  auto has_no_step = [fixed](const component& c) { return fixed ? c.no_fixed_update_ : c.no_update_; };
+  const bool shuffled = rt.impl_->shuffle.has_value();
   std::vector<component*> out;
   for (entity* e : rt.impl_->order)
-    if (e->active())
+    if (!e->components_.empty() && e->active())
       for (auto& c : e->components_)
-        if (c->alive_ && c->started_) out.push_back(c.get());
-  if (rt.impl_->shuffle) std::shuffle(out.begin(), out.end(), *rt.impl_->shuffle);
+        if (c->alive_ && c->started_ && (shuffled || !has_no_step(*c))) out.push_back(c.get());
+  if (shuffled) {
+    std::shuffle(out.begin(), out.end(), *rt.impl_->shuffle);
+    std::erase_if(out, [&](component* c) { return has_no_step(*c); });
+  }
   return out;
 }
 
 void runtime::impl::fixed_tick(runtime& rt) {
   impl& m = *rt.impl_;
-  for (component* c : phase_list(rt))
+  for (component* c : phase_list(rt, true))
     if (c->alive_ && c->owner().active()) c->fixed_update();
   if (rt.physics_) {
     physics_world& w = *rt.physics_;
@@ -816,7 +821,7 @@ void runtime::frame(double real_dt) {
   impl::run_starts(*this);
   impl::flush_removals(*this);
   // 5. per-frame steps
-  for (component* c : impl::phase_list(*this))
+  for (component* c : impl::phase_list(*this, false))
     if (c->alive_ && c->owner().active()) c->update();
   impl::flush_removals(*this);
   // 6. routines

@@ -111,7 +111,11 @@ struct runtime::impl {
   static bool load_text(runtime& rt, const std::string& name, const std::string& file, const std::string& text,
                         std::vector<load_error>& errors);
   // --- frame phases
-  static std::vector<component*> phase_list(runtime& rt);
+  // The started components of active entities, in scene order (shuffled when
+  // asked); `fixed` picks the fixed step's list. Those whose class has no
+  // such step are left out once noted (after the shuffle, so a seed gives
+  // the same order as ever).
+  static std::vector<component*> phase_list(runtime& rt, bool fixed);
   static void fixed_tick(runtime& rt);
   static void run_calls(runtime& rt);
   static void run_starts(runtime& rt);
