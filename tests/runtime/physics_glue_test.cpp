@@ -100,3 +100,29 @@ TEST(PhysicsGlue, KeptEntityGetsItsBodyInTheNextScenesWorld) {
 }
 
 }  // namespace
+
+// A box that comes to rest falls asleep: its entity stays exactly where the
+// body ended, and a move by the game while it sleeps is where both stay.
+TEST(PhysicsGlue, ASleepingBodyAndItsEntityAgree) {
+  harness h;
+  h.load(R"({"physics": {"gravity": [0, -10]}, "entities": [
+    {"name": "box", "position": [0, 2], "body": {"type": "dynamic"}, "colliders": [{"box": [1, 1]}]},
+    {"name": "ground", "position": [0, 0], "colliders": [{"box": [20, 1]}]}]})");
+  engine::physics_world& w = *h.rt.physics();
+  constexpr int box_body = 0;  // the first body made
+  engine::entity& box = h.named("box");
+  int frames = 0;
+  while (w.awake(box_body) && frames < 600) {
+    h.frames(1);
+    ++frames;
+    EXPECT_EQ(box.position().y, w.position(box_body).y) << "frame " << frames;
+  }
+  ASSERT_FALSE(w.awake(box_body)) << "never fell asleep";
+  EXPECT_NEAR(box.position().y, 1.0f, 0.05f);
+  h.frames(5);
+  EXPECT_EQ(box.position().y, w.position(box_body).y);
+  box.set_position({3.0f, 1.0f});
+  h.frames(5);
+  EXPECT_EQ(box.position().x, 3.0f);
+  EXPECT_EQ(w.position(box_body).x, 3.0f);
+}

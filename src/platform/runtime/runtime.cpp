@@ -51,6 +51,7 @@ entity* runtime::impl::create(runtime& rt, entity* parent) {
   s.e = std::make_unique<entity>();
   s.owns_body = false;
   s.moved = false;
+  s.slept = false;
   entity* e = s.e.get();
   e->runtime_ = &rt;
   e->handle_ = {index, s.generation};
@@ -672,6 +673,12 @@ void runtime::impl::fixed_tick(runtime& rt) {
     for (entity* e : m.order) {
       if (!e->body_ || e->physics_body_ < 0 || !m.slot_of(*e).owns_body || !e->active()) continue;
       if (e->body_->type == body_def::kind::static_body) continue;
+      // A body asleep before and after the step did not move in it (one woken
+      // has to rest half a second before it can fall asleep again).
+      slot& s = m.slot_of(*e);
+      const bool slept_before = s.slept;
+      s.slept = !w.awake(e->physics_body_);
+      if (s.slept && slept_before) continue;
       set_world(rt, *e, w.position(e->physics_body_), false);
       entity* p = e->parent();
       e->local_rotation_ = w.rotation(e->physics_body_) - (p ? transform_of(*p).rotation : 0.0f);

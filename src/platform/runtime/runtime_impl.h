@@ -25,6 +25,7 @@ struct runtime::impl {
     std::uint32_t generation = 1;
     bool owns_body = false;  // the body in physics_body_ was made for this entity
     bool moved = false;      // moved by game code since the last physics step
+    bool slept = false;      // its body was asleep after the last physics step
   };
   std::vector<slot> slots;
   std::vector<std::uint32_t> free_slots;
