@@ -1,5 +1,8 @@
 // Every class of the game shell, as the scenes and the console name them.
+#include <utility>
+
 #include "game_classes.h"
+#include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
 #include "shell/controls.h"
 #include "shell/loaders.h"
@@ -13,7 +16,7 @@ namespace {
 
 engine::class_info soundmanager_class() {
   using S = soundmanager;
-  return engine::class_def<S>("soundmanager")
+  engine::class_info info = engine::class_def<S>("soundmanager")
       .setting("bgmInTitle", &S::bgmInTitle)
       .setting("bgmInGame", &S::bgmInGame)
       .setting("seLevelClear", &S::seLevelClear)
@@ -26,6 +29,17 @@ engine::class_info soundmanager_class() {
       .shared("playingBGM", &S::playingBGM, BGMType::None, BGMType::InGame)
       .op("StopBgm", &S::StopBgm)
       .build();
+  // The registered instance, read as its entity (or none before the first copy).
+  engine::field_info f;
+  f.name = "Soundmanager";
+  f.type = engine::field_type::entity;
+  f.shared = true;
+  f.get = [](const engine::component*) -> engine::value {
+    return S::Soundmanager ? S::Soundmanager->owner().handle() : engine::entity_handle{};
+  };
+  f.set = [](engine::component*, const engine::value&) {};  // only a copy's creation registers
+  info.fields.push_back(std::move(f));
+  return info;
 }
 
 }  // namespace
