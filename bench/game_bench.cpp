@@ -327,6 +327,8 @@ void stage_frame(benchmark::State& state, double minutes) {
   state.counters["ns_per_entity"] = entities > 0 ? ns / entities : 0.0;
   state.counters["bodies"] = g.bodies();
   state.counters["awake_bodies"] = awake_bodies(*g.rt);
+  if (const b2World* native = engine::box2d_world_of(*g.rt->physics()))
+    state.counters["box2d_contacts"] = native->GetContactCount();  // Box2D walks them every step
   state.counters["bare_box2d_ns"] = bare_ns;
   // Above bare Box2D: what the game adds per live entity.
   state.counters["over_box2d_ns_per_entity"] = entities > 0 ? (ns - bare_ns) / entities : 0.0;
@@ -370,9 +372,7 @@ void stage_speed(benchmark::State& state, std::string scene) {
 // of its drawing.
 void render_frames(benchmark::State& state, session& g) {
   std::string error;
-  static std::unique_ptr<engine::presenter> presenter;
-  if (!presenter)
-    presenter = engine::make_offscreen_presenter(assets_dir(), error, [](const std::string&) {});
+  auto presenter = engine::make_offscreen_presenter(assets_dir(), error, [](const std::string&) {});
   if (!presenter) {
     state.SkipWithError(error.c_str());
     return;
@@ -387,6 +387,11 @@ void render_frames(benchmark::State& state, session& g) {
     state.SetIterationTime(s);
     ms.push_back(s * 1e3);
   }
+  // The share of the frame that builds the list of items to draw.
+  const auto view_start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 50; ++i) benchmark::DoNotOptimize(g.rt->view());
+  state.counters["view_ms"] =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - view_start).count() * 1e3 / 50;
   std::sort(ms.begin(), ms.end());
   double sum = 0.0;
   for (double m : ms) sum += m;
