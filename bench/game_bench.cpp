@@ -378,6 +378,7 @@ void render_frames(benchmark::State& state, session& g) {
     return;
   }
   presenter->draw(g.rt->view());  // art and text of the scene made once
+  const engine::render_counts before = engine::counts_of(*presenter);
   std::vector<double> ms;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -387,6 +388,10 @@ void render_frames(benchmark::State& state, session& g) {
     state.SetIterationTime(s);
     ms.push_back(s * 1e3);
   }
+  // Textures made while measuring: a label whose text changes is drawn anew.
+  const engine::render_counts after = engine::counts_of(*presenter);
+  state.counters["labels_made"] = static_cast<double>(after.labels_made - before.labels_made);
+  state.counters["sprites_made"] = static_cast<double>(after.sprites_made - before.sprites_made);
   // The share of the frame that builds the list of items to draw.
   const auto view_start = std::chrono::steady_clock::now();
   for (int i = 0; i < 50; ++i) benchmark::DoNotOptimize(g.rt->view());

@@ -164,6 +164,29 @@ TEST_F(offscreen, opaque_art_covers_and_fades) {
   EXPECT_TRUE(near(unpack(shot().at(5, 5)), {23, 42, 69}));
 }
 
+// A see-through rounded panel is blended once everywhere inside it, across
+// its straight middle, its sides and its corners, and its corners are round.
+TEST_F(offscreen, see_through_panels_blend_once_everywhere) {
+  auto panel = canvas_item(draw_item::what::shape, {640.3f, 360.6f}, {700, 461});
+  panel.form = shape::kind::panel;
+  panel.corner = 40;
+  panel.color = {1, 1, 1, 0.5f};
+  view_.items = {panel};
+  const image img = shot();
+  const rgb inside = unpack(img.at(640, 360));
+  EXPECT_TRUE(near(inside, {141, 153, 166}));  // half white over the background
+  int differing = 0;
+  for (int y = 132; y < 590; ++y)
+    for (int x = 292; x < 988; ++x) {
+      const bool in_corner = (x < 330 || x > 950) && (y < 170 || y > 550);
+      if (!in_corner && !near(unpack(img.at(x, y)), inside, 1)) ++differing;
+    }
+  EXPECT_EQ(differing, 0) << "seams or double blending";
+  EXPECT_TRUE(near(unpack(img.at(296, 136)), background)) << "corner not rounded";
+  EXPECT_TRUE(near(unpack(img.at(305, 175)), inside)) << "corner fan";
+  EXPECT_TRUE(near(unpack(img.at(984, 585)), background));
+}
+
 TEST_F(offscreen, sliders_fill_their_fraction_and_layers_draw_in_the_given_order) {
   auto slider = canvas_item(draw_item::what::slider, {640, 200}, {400, 40});
   slider.color = {0, 1, 0, 1};

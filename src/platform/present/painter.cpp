@@ -94,9 +94,13 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
                           t->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x), std::abs(s.y)};
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
-  if (angle == 0.0f && flip == 0)
-    SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);  // no turn: a plain (scaled) copy
-  else
+  if (angle == 0.0f && flip == 0) {
+    // No turn: the texture was made at this size, so copy it pixel for pixel
+    // on whole pixels (a stretch by a rounding pixel is a slow scaled copy).
+    const SDL_Rect whole{static_cast<int>(std::lround(c.x - t->w * 0.5f)),
+                         static_cast<int>(std::lround(c.y - t->h * 0.5f)), t->w, t->h};
+    SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
+  } else
     SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, nullptr,
                       static_cast<SDL_RendererFlip>(flip));
 }
@@ -106,13 +110,55 @@ bool painter::within_clip(vec2 c, float reach) const {
          c.y - reach <= clip_.y + clip_.h;
 }
 
+// An unturned box on whole pixels: filled rectangles (which software
+// rendering fills many times faster than triangles) that do not overlap, so a
+// see-through colour is blended once everywhere, and a quarter-circle fan in
+// each rounded corner.
+void painter::draw_upright_box(vec2 c, float hw, float hh, float corner, rgba color) {
+  const SDL_Color col = to_sdl(color);
+  const int x0 = static_cast<int>(std::lround(c.x - hw)), x3 = static_cast<int>(std::lround(c.x + hw));
+  const int y0 = static_cast<int>(std::lround(c.y - hh)), y3 = static_cast<int>(std::lround(c.y + hh));
+  if (x3 <= x0 || y3 <= y0) return;
+  const int r = std::clamp(static_cast<int>(std::lround(corner)), 0, std::min(x3 - x0, y3 - y0) / 2);
+  const int x1 = x0 + r, x2 = x3 - r, y1 = y0 + r, y2 = y3 - r;
+  SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+  const SDL_Rect bands[3] = {{x1, y0, x2 - x1, y3 - y0}, {x0, y1, r, y2 - y1}, {x2, y1, r, y2 - y1}};
+  SDL_RenderFillRects(renderer_, bands, r > 0 ? 3 : 1);
+  if (r == 0) return;
+  constexpr int steps = 8;
+  constexpr float quarter = std::numbers::pi_v<float> * 0.5f;
+  const struct {
+    int x, y;
+    float from;  // screen angle (y down) where the corner's arc starts
+  } corners[4] = {{x2, y2, 0.0f}, {x1, y2, quarter}, {x1, y1, 2 * quarter}, {x2, y1, 3 * quarter}};
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  const float rf = static_cast<float>(r);
+  for (const auto& k : corners) {
+    const int centre = static_cast<int>(v.size());
+    const float kx = static_cast<float>(k.x), ky = static_cast<float>(k.y);
+    v.push_back({{kx, ky}, col, {0, 0}});
+    for (int i = 0; i <= steps; ++i) {
+      const float a = k.from + quarter * static_cast<float>(i) / steps;
+      v.push_back({{kx + rf * std::cos(a), ky + rf * std::sin(a)}, col, {0, 0}});
+    }
+    for (int i = 0; i < steps; ++i) idx.insert(idx.end(), {centre, centre + 1 + i, centre + 2 + i});
+  }
+  SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(),
+                     static_cast<int>(idx.size()));
+}
+
 // Every shape is a convex outline filled as a triangle fan from its centre.
 void painter::draw_shape(shape::kind form, vec2 c, vec2 s, float corner, float angle, rgba color) {
   const float hw = std::abs(s.x) * 0.5f;
   const float hh = std::abs(s.y) * 0.5f;
   if (hw <= 0.0f || hh <= 0.0f) return;
-  std::vector<vec2> outline;
   constexpr float tau = 2.0f * std::numbers::pi_v<float>;
+  if (form != shape::kind::circle && std::fmod(angle, 360.0f) == 0.0f) {
+    draw_upright_box(c, hw, hh, form == shape::kind::panel ? corner : 0.0f, color);
+    return;
+  }
+  std::vector<vec2> outline;
   if (form == shape::kind::circle) {
     const int n = static_cast<int>(std::clamp(std::max(hw, hh) * 0.8f, 24.0f, 96.0f));
     for (int i = 0; i < n; ++i)
