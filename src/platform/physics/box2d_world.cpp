@@ -117,9 +117,10 @@ class box2d_world final : public physics_world {
     rec.body = world_.CreateBody(&bd);
     rec.owner = owner;
     rec.mass = def.mass > 0.0f ? finite_or(def.mass, 0.0f) : 0.0f;
-    const int id = next_id_++;
-    auto& stored = bodies_.emplace(id, std::move(rec)).first->second;
-    apply_mass(stored);
+    const int id = static_cast<int>(bodies_.size());
+    bodies_.push_back(std::make_unique<body_record>(std::move(rec)));
+    ++live_bodies_;
+    apply_mass(*bodies_.back());
     return id;
   }
 
@@ -162,10 +163,11 @@ class box2d_world final : public physics_world {
   }
 
   void destroy_body(int body) override {
-    auto it = bodies_.find(body);
-    if (it == bodies_.end()) return;
-    world_.DestroyBody(it->second.body);
-    bodies_.erase(it);
+    body_record* rec = find(body);
+    if (!rec) return;
+    world_.DestroyBody(rec->body);
+    bodies_[static_cast<std::size_t>(body)].reset();
+    --live_bodies_;
   }
 
   void set_body_enabled(int body, bool enabled) override {
@@ -270,16 +272,13 @@ class box2d_world final : public physics_world {
     contacts_.hand_out(out);
   }
 
-  int body_count() const override { return static_cast<int>(bodies_.size()); }
+  int body_count() const override { return live_bodies_; }
 
  private:
-  body_record* find(int id) {
-    auto it = bodies_.find(id);
-    return it == bodies_.end() ? nullptr : &it->second;
-  }
-  const body_record* find(int id) const {
-    auto it = bodies_.find(id);
-    return it == bodies_.end() ? nullptr : &it->second;
+  // Ids are never reused, so a body's id is its place in bodies_ for good.
+  body_record* find(int id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= bodies_.size()) return nullptr;
+    return bodies_[static_cast<std::size_t>(id)].get();
   }
 
   b2Vec2 metres(vec2 v) const { return b2Vec2(v.x * scale_, v.y * scale_); }
@@ -317,9 +316,9 @@ class box2d_world final : public physics_world {
   float scale_;
   b2World world_;
   contact_collector contacts_;
-  std::unordered_map<int, body_record> bodies_;
+  std::vector<std::unique_ptr<body_record>> bodies_;  // by id; empty once destroyed
+  int live_bodies_ = 0;
   std::vector<int> forced_;  // bodies with a force for the next step
-  int next_id_ = 0;
 };
 
 }  // namespace

@@ -120,6 +120,7 @@ void runtime::impl::refresh_active(runtime& rt, entity& root) {
       if (!c->alive_) continue;
       if (!c->awoken_) {
         c->awoken_ = true;
+        rt.impl_->pending_starts.emplace_back(e->handle_, i);
         c->awake();
       }
       if (e->active()) c->on_enable();
@@ -331,10 +332,12 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
       bool a = e->active();
       e->was_active_ = a;
       if (!a) continue;
-      for (auto& c : e->components_) {
+      for (std::size_t i = 0; i < e->components_.size(); ++i) {
+        component* c = e->components_[i].get();
         if (!c->alive_) continue;
         if (!c->awoken_) {
           c->awoken_ = true;
+          rt.impl_->pending_starts.emplace_back(e->handle_, i);
           c->awake();
         }
         if (e->active()) c->on_enable();
@@ -723,18 +726,33 @@ void runtime::impl::run_calls(runtime& rt) {
   }
 }
 
+// Only components woken since their start look at this list, so a scene full
+// of started components costs nothing here.
 void runtime::impl::run_starts(runtime& rt) {
-  std::vector<component*> due;
-  for (entity* e : rt.impl_->order)
-    if (e->active())
-      for (auto& c : e->components_)
-        if (c->alive_ && c->awoken_ && !c->started_) due.push_back(c.get());
-  std::sort(due.begin(), due.end(), [](component* a, component* b) { return a->start_ticket_ < b->start_ticket_; });
-  for (component* c : due)
-    if (c->alive_ && !c->started_ && c->owner().active()) {
-      c->started_ = true;
-      c->start();
+  impl& m = *rt.impl_;
+  if (m.pending_starts.empty()) return;
+  std::vector<std::pair<entity_handle, std::size_t>> waiting;  // woken, but hidden now
+  std::vector<std::pair<component*, std::pair<entity_handle, std::size_t>>> due;
+  for (auto [h, i] : m.pending_starts) {
+    entity* e = rt.find(h);
+    if (!e || i >= e->components_.size()) continue;
+    component* c = e->components_[i].get();
+    if (!c->alive_ || c->started_) continue;
+    if (e->active()) due.push_back({c, {h, i}});
+    else waiting.emplace_back(h, i);
+  }
+  m.pending_starts = std::move(waiting);  // components woken from here on start next time
+  std::sort(due.begin(), due.end(),
+            [](const auto& a, const auto& b) { return a.first->start_ticket_ < b.first->start_ticket_; });
+  for (auto& [c, where] : due) {
+    if (!c->alive_ || c->started_) continue;
+    if (!c->owner().active()) {  // hidden by an earlier start: it starts once shown again
+      m.pending_starts.push_back(where);
+      continue;
     }
+    c->started_ = true;
+    c->start();
+  }
 }
 
 void runtime::impl::run_routines(runtime& rt) {

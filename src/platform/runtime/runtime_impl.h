@@ -57,6 +57,8 @@ struct runtime::impl {
     std::shared_ptr<async_op> wait;
   };
   std::vector<running> routines;
+  // Components woken and not yet started, by entity and place on it.
+  std::vector<std::pair<entity_handle, std::size_t>> pending_starts;
 
   std::vector<entity_handle> pending_removal;
   std::optional<std::string> pending_load;
