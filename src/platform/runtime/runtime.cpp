@@ -109,6 +109,7 @@ void runtime::impl::refresh_active(runtime& rt, entity& root) {
     bool now_active = e->active();
     if (now_active == e->was_active_) continue;
     e->was_active_ = now_active;
+    ++rt.impl_->structure;
     slot& s = rt.impl_->slot_of(*e);
     if (rt.physics_ && e->physics_body_ >= 0) {
       if (s.owns_body) rt.physics_->set_body_enabled(e->physics_body_, now_active);
@@ -133,6 +134,7 @@ void runtime::impl::destroy_tree(runtime& rt, entity& root) {
   std::vector<entity*> all;
   subtree(rt, root, all);
   for (entity* e : all) e->removing_ = true;
+  ++m.structure;
   for (entity* e : all)
     for (auto& c : e->components_)
       if (c->alive_) {
@@ -291,6 +293,7 @@ void runtime::impl::attach_physics(runtime& rt, const std::vector<entity*>& made
 void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp) {
   impl& m = *rt.impl_;
   callback_scope scope(rt);
+  ++m.structure;
   // This load replaces any asked for earlier; one asked for during it waits for the next frame's end.
   m.pending_load.reset();
   m.pending_blueprint.reset();
@@ -331,6 +334,7 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
       if (e->active() == e->was_active_) continue;
       bool a = e->active();
       e->was_active_ = a;
+      ++rt.impl_->structure;
       if (!a) continue;
       for (std::size_t i = 0; i < e->components_.size(); ++i) {
         component* c = e->components_[i].get();
@@ -640,10 +644,14 @@ void runtime::impl::deliver(runtime& rt, entity_handle ha, entity_handle hb, boo
   side(hb, ha);
 }
 
-std::vector<component*> runtime::impl::phase_list(runtime& rt, bool fixed) {
+const std::vector<component*>& runtime::impl::phase_list(runtime& rt, bool fixed) {
   auto has_no_step = [fixed](const component& c) { return fixed ? c.no_fixed_update_ : c.no_update_; };
-  const bool shuffled = rt.impl_->shuffle.has_value();
-  std::vector<component*> out;
+  impl& m = *rt.impl_;
+  const bool shuffled = m.shuffle.has_value();
+  std::vector<component*>& out = m.listed[fixed ? 1 : 0];
+  if (!shuffled && m.listed_at[fixed ? 1 : 0] == m.structure) return out;
+  m.listed_at[fixed ? 1 : 0] = shuffled ? ~0ull : m.structure;
+  out.clear();
   for (entity* e : rt.impl_->order)
     if (!e->components_.empty() && e->active())
       for (auto& c : e->components_)
@@ -751,6 +759,7 @@ void runtime::impl::run_starts(runtime& rt) {
       continue;
     }
     c->started_ = true;
+    ++m.structure;
     c->start();
   }
 }

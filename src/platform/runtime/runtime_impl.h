@@ -68,6 +68,11 @@ struct runtime::impl {
   input_events input;
   bool input_set = false;
   std::optional<std::mt19937_64> shuffle;
+  // The components each phase steps, kept until something they depend on
+  // changes: a start, an entity shown or hidden, a removal, a scene swap.
+  std::uint64_t structure = 0;
+  std::uint64_t listed_at[2] = {~0ull, ~0ull};
+  std::vector<component*> listed[2];
   std::vector<std::string> log_lines;
   double accumulator = 0.0;
   int phase_depth = 0;  // > 0 while callbacks of a frame run
@@ -118,7 +123,7 @@ struct runtime::impl {
   // asked); `fixed` picks the fixed step's list. Those whose class has no
   // such step are left out once noted (after the shuffle, so a seed gives
   // the same order as ever).
-  static std::vector<component*> phase_list(runtime& rt, bool fixed);
+  static const std::vector<component*>& phase_list(runtime& rt, bool fixed);
   static void fixed_tick(runtime& rt);
   static void run_calls(runtime& rt);
   static void run_starts(runtime& rt);
