@@ -115,17 +115,21 @@ void runtime::impl::refresh_active(runtime& rt, entity& root) {
       if (s.owns_body) rt.physics_->set_body_enabled(e->physics_body_, now_active);
       else rt.physics_->set_colliders_enabled(e->physics_body_, e->handle_, now_active);
     }
-    if (!now_active) continue;
-    for (std::size_t i = 0; i < e->components_.size(); ++i) {
-      component* c = e->components_[i].get();
-      if (!c->alive_) continue;
-      if (!c->awoken_) {
-        c->awoken_ = true;
-        rt.impl_->pending_starts.emplace_back(e->handle_, i);
-        c->awake();
-      }
-      if (e->active()) c->on_enable();
+    if (now_active) wake(rt, *e);
+  }
+}
+
+// An entity just became active: its components wake (once) and are enabled.
+void runtime::impl::wake(runtime& rt, entity& e) {
+  for (std::size_t i = 0; i < e.components_.size(); ++i) {
+    component* c = e.components_[i].get();
+    if (!c->alive_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      rt.impl_->pending_starts.emplace_back(e.handle_, i);
+      c->awake();
     }
+    if (e.active()) c->on_enable();
   }
 }
 
@@ -335,17 +339,7 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
       bool a = e->active();
       e->was_active_ = a;
       ++rt.impl_->structure;
-      if (!a) continue;
-      for (std::size_t i = 0; i < e->components_.size(); ++i) {
-        component* c = e->components_[i].get();
-        if (!c->alive_) continue;
-        if (!c->awoken_) {
-          c->awoken_ = true;
-          rt.impl_->pending_starts.emplace_back(e->handle_, i);
-          c->awake();
-        }
-        if (e->active()) c->on_enable();
-      }
+      if (a) wake(rt, *e);
     }
 }
 

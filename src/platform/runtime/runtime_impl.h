@@ -103,6 +103,7 @@ struct runtime::impl {
   static void subtree(const runtime& rt, entity& root, std::vector<entity*>& out);
   // Awake/on_enable and physics enabling for entities whose active state changed.
   static void refresh_active(runtime& rt, entity& root);
+  static void wake(runtime& rt, entity& e);
   static void destroy_tree(runtime& rt, entity& root);
   static void flush_removals(runtime& rt);
   static void drop_orphans(runtime& rt);
