@@ -26,6 +26,7 @@
 #include "platform/physics/box2d_access.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
+#include "data_folder.h"
 #include "platform/store/store.h"
 
 namespace {
@@ -428,26 +429,6 @@ void render_after_30min(benchmark::State& state) {
   render_frames(state, *run.game);
   run.played += frame_dt * static_cast<double>(state.iterations());
 }
-
-// A data folder of its own, removed afterwards.
-struct data_folder {
-  std::filesystem::path path;
-  data_folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "aliftaxi-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~data_folder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  double bytes() const {
-    std::uintmax_t n = 0;
-    std::error_code ec;
-    for (const auto& f : std::filesystem::directory_iterator(path, ec))
-      if (f.is_regular_file(ec)) n += f.file_size(ec);
-    return static_cast<double>(n);
-  }
-};
 
 // Steady play on the real store: `scene` played for a minute to settle, then
 // the file writes of the next minute counted; the folder's size after

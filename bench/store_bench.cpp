@@ -7,22 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "data_folder.h"
 #include "platform/store/store.h"
 
 namespace {
-
-// A fresh data folder per run, removed afterwards.
-struct data_folder {
-  std::filesystem::path path;
-  data_folder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "aliftaxi-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~data_folder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
 
 std::vector<std::string> key_names(int n) {
   std::vector<std::string> keys;
