@@ -11,7 +11,9 @@ namespace {
 constexpr float refilled_mentality = 3.0f;
 }
 
-void pouseui::update() { show_entity(*this, pouseUI, mencou_state::pouse); }
+void pouseui::start() { old_counter_ = rt().first_component("oldtaximen") != nullptr; }
+
+void pouseui::update() { show_entity(*this, pouseUI, mencou_state::pouse && !old_counter_); }
 
 void unpouse::unpou() {
   mencou_state::mencount = refilled_mentality;

@@ -9,10 +9,16 @@
 
 namespace game {
 
+// In a scene whose mentality counter is an `oldtaximen` the panel never shows:
+// `mencou.pouse` there is left over from another scene.
 class pouseui : public engine::component {
  public:
   engine::entity_handle pouseUI;
+  void start() override;
   void update() override;
+
+ private:
+  bool old_counter_ = false;  // the scene's counter is an oldtaximen
 };
 
 class unpouse : public engine::component {
