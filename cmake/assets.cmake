@@ -1,5 +1,6 @@
 # Copies scenes, templates, art and sound recipes next to the game, so that
-# build/aliftaxi finds build/assets. Fonts are added by cmake/fonts.cmake.
+# build/aliftaxi finds build/assets. Fonts are added by cmake/fonts.cmake, the
+# spoken letter names by cmake/voices.cmake.
 file(GLOB_RECURSE ALIFTAXI_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/*)
 set(ALIFTAXI_ASSET_STAMP ${CMAKE_CURRENT_BINARY_DIR}/assets.stamp)
 add_custom_command(
@@ -12,4 +13,7 @@ add_custom_target(aliftaxi_assets ALL DEPENDS ${ALIFTAXI_ASSET_STAMP})
 add_dependencies(aliftaxi aliftaxi_assets)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/fonts.cmake)
   include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/fonts.cmake)
+endif()
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/voices.cmake)
+  include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/voices.cmake)
 endif()

@@ -8,6 +8,7 @@ packages=(
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonttools fonts-noto-core fonts-ipafont-gothic
+  espeak-ng sox libsox-fmt-base
 )
 
 missing=()

@@ -33,6 +33,9 @@ TEST(audio, plays_music_and_overlapping_effects_on_the_dummy_driver) {
   audio->pause_all(false);
   audio->play_music("ingame");
   audio->stop_music();
+  // The spoken letter names are OGG clips made at build time.
+  audio->play_effect("voice-1");
+  audio->play_effect("voice-28");
   EXPECT_TRUE(log.empty()) << log.front();
   // An unknown clip is named once, however often it is asked for.
   audio->play_effect("nosuchclip");

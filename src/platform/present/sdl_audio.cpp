@@ -1,5 +1,6 @@
-// The SDL2_mixer audio device: one music stream and 16 effect channels, all
-// clips synthesised at start from the recipes in assets/sounds.
+// The SDL2_mixer audio device: one music stream and 16 effect channels; clips
+// are synthesised at start from the recipes in assets/sounds, or read from
+// the spoken clips in assets/voices (OGG Vorbis, made at build time).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -25,7 +26,7 @@ struct clip {
 class sdl_audio final : public audio_device {
  public:
   sdl_audio(const std::string& assets_dir, log_fn log)
-      : log_(std::move(log)), sounds_dir_(assets_dir + "/sounds") {
+      : log_(std::move(log)), sounds_dir_(assets_dir + "/sounds"), voices_dir_(assets_dir + "/voices") {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       say(std::string("audio: no audio device (") + SDL_GetError() + "); running silent");
       return;
@@ -119,8 +120,14 @@ class sdl_audio final : public audio_device {
     const std::string path = sounds_dir_ + "/" + name + ".json";
     std::string text;
     if (!read_asset(path, text)) {
-      say_once(name, "no recipe " + path);
-      return false;
+      // A spoken clip is kept as its file's bytes: the mixer decodes OGG itself.
+      const std::string spoken = voices_dir_ + "/" + name + ".ogg";
+      if (!read_asset(spoken, text)) {
+        say_once(name, "no recipe " + path + " nor spoken clip " + spoken);
+        return false;
+      }
+      clips_[name].wav.assign(text.begin(), text.end());
+      return true;
     }
     std::string error;
     auto samples = synthesise(text, error);
@@ -140,6 +147,7 @@ class sdl_audio final : public audio_device {
 
   log_fn log_;
   std::string sounds_dir_;
+  std::string voices_dir_;
   bool open_ = false;
   bool paused_ = false;
   std::map<std::string, clip> clips_;
