@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonttools fonts-noto-core fonts-ipafont-gothic
   espeak-ng sox libsox-fmt-base
+  librsvg2-bin dpkg-dev file appstream desktop-file-utils
 )
 
 missing=()

@@ -11,9 +11,9 @@
 
 #include "platform/console/cli.h"
 #include "platform/console/console.h"
+#include "platform/console/install_place.h"
 #include "platform/console/window_loop.h"
 #include "platform/present/sdl_presenter.h"
-#include "platform/runtime/assets.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 #include "platform/store/store.h"
@@ -164,7 +164,7 @@ int run_app(int argc, char** argv, const registry& classes) {
     std::cout << "aliftaxi " << ALIFTAXI_VERSION << '\n';
     return 0;
   }
-  const std::string assets = find_assets_dir(argc > 0 ? argv[0] : "aliftaxi");
+  const std::string assets = installed_assets_dir(argc > 0 ? argv[0] : "aliftaxi");
   if (o.check) return check(classes, assets);
 
   std::string problem;
