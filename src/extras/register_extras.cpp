@@ -4,6 +4,7 @@
 #include "extras/achievemanager.h"
 #include "extras/ads.h"
 #include "extras/pet.h"
+#include "extras/petnest.h"
 #include "extras/rankingbutton.h"
 #include "extras/review.h"
 #include "game_classes.h"
@@ -46,6 +47,10 @@ void register_extras(engine::registry& r) {
   r.add(pet_class());
   r.add(spawner_class<spown2>("spown2"));
   r.add(spawner_class<spown3>("spown3"));
+  r.add(engine::class_def<petnest>("petnest")
+            .setting("nest", &petnest::nest)
+            .setting("caption", &petnest::caption)
+            .build());
   r.add(engine::class_def<rideon2>("rideon2").shared("passenger2", &rideon2::passenger2).build());
 
   using A = achievemanager;

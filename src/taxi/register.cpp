@@ -135,7 +135,9 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<runover>("runover").build());
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
-  r.add(engine::class_def<runrecord>("runrecord").field("recorded", &runrecord::recorded).build());
+  r.add(engine::class_def<runrecord>("runrecord").field("recorded", &runrecord::recorded)
+            .field("driven", &runrecord::driven)
+            .build());
 
   add_results(r, std::make_index_sequence<result_table.size()>{});
   engine::class_def<highscore> board("highscore");

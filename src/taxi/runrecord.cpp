@@ -15,6 +15,9 @@ namespace game {
 
 namespace {
 
+constexpr std::int32_t passengers_per_portion = 10;
+constexpr float seconds_per_portion = 60.0f;
+
 // Adds to a plain-read count, held at the largest integer a key can hold.
 void add_to(engine::store& s, const char* key, std::int32_t n) {
   const std::int64_t sum = std::int64_t{s.get_int(key)} + n;
@@ -25,7 +28,11 @@ void add_to(engine::store& s, const char* key, std::int32_t n) {
 }  // namespace
 
 void runrecord::update() {
-  if (recorded || !resultbutton::result) return;
+  if (recorded) return;
+  if (!resultbutton::result) {
+    driven += delta_time();
+    return;
+  }
   recorded = true;
   engine::store& s = rt().store();
   // A run won is one that ends with money in hand.
@@ -36,7 +43,9 @@ void runrecord::update() {
     add_to(s, "youlose", 1);
     s.set_int("youwinconti", 0);
   }
-  if (passcou::count >= 10) add_to(s, "petfood", passcou::count / 10);
+  const std::int32_t portions = passcou::count / passengers_per_portion +
+                                static_cast<std::int32_t>(driven / seconds_per_portion);
+  if (portions > 0) add_to(s, "petfood", portions);
 }
 
 }  // namespace game

@@ -86,6 +86,36 @@ TEST_F(runrecord, every_ten_passengers_bring_a_portion_of_food) {
   }
 }
 
+TEST_F(runrecord, every_full_minute_on_the_road_brings_a_portion_too) {
+  struct row {
+    int tenths;  // tenths of game seconds driven before the run ends
+    std::int32_t passengers;
+    const char* portions;
+  };
+  for (const row r : {row{590, 0, "missing"}, row{605, 0, "1"}, row{1510, 25, "4"}}) {
+    SCOPED_TRACE(r.tenths);
+    rt->store().delete_all();
+    game::resultbutton::result = false;
+    load(record_scene);
+    frames(r.tenths, 0.1);
+    game::passcou::count = r.passengers;
+    game::resultbutton::result = true;
+    frames(1);
+    EXPECT_EQ(stored("petfood"), r.portions);
+  }
+  // A frozen clock (mentality at 0, the pause panel) adds no time.
+  rt->store().delete_all();
+  game::resultbutton::result = false;
+  load(record_scene);
+  rt->set_speed(0);
+  frames(1500, 0.1);
+  game::passcou::count = 0;
+  game::resultbutton::result = true;
+  frames(1);
+  EXPECT_EQ(stored("petfood"), "missing");
+  rt->set_speed(1);
+}
+
 TEST_F(runrecord, records_once_while_the_result_stays_up_and_again_after_a_restart) {
   end_run(500, 30);
   frames(200);

@@ -1,0 +1,65 @@
+// The real pet scene: feeding alone hatches the egg, through the nest that
+// shows once the pet has grown full.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "extras/pet.h"
+#include "game_classes.h"
+#include "game_fixture.h"
+#include "shell/keys.h"
+#include "taxi/rideon.h"
+
+namespace {
+
+class pet_scene : public game_test::runtime_test {
+ protected:
+  void SetUp() override {
+    make_runtime(game_test::classes_of<&game::register_shell, &game::register_letters,
+                                       &game::register_taxi, &game::register_extras>(),
+                 7, 3);
+  }
+  void TearDown() override {
+    rt.reset();
+    game::foodbutttonmanager::food = 0;
+    game::rideon2::passenger2 = false;
+    game::rideon_state::passenger = false;
+  }
+  bool shown(const std::string& name) {
+    engine::entity* e = rt->find_by_name(name);
+    return e != nullptr && e->active();
+  }
+  void feed() {
+    engine::entity* button = rt->find_by_name("FeedButton");
+    ASSERT_NE(button, nullptr);
+    rt->press(*button);
+    frames(150);  // a drop falls onto the pet in well under 3 s
+  }
+};
+
+TEST_F(pet_scene, feeding_alone_hatches_the_egg) {
+  rt->store().set_int(game::keys::petfood, 300);
+  load_scene("pet");
+  frames(2);
+  EXPECT_TRUE(shown("pet0"));
+  EXPECT_FALSE(shown("Nest"));
+
+  int presses = 0;
+  while (!rt->store().has(game::keys::pet) && presses < 300) {
+    const bool was_full = rt->store().get_int(game::keys::growth) >= 100;
+    EXPECT_EQ(shown("Nest"), was_full) << "after " << presses << " presses";
+    feed();
+    ++presses;
+  }
+  ASSERT_TRUE(rt->store().has(game::keys::pet)) << "no hatch after " << presses << " portions";
+  EXPECT_EQ(rt->store().get_int(game::keys::pet), 1);
+  EXPECT_EQ(rt->store().get_int(game::keys::growth), 0);
+  EXPECT_LT(presses, 120);  // about 51 catches, two in three presses drop food
+  frames(2);
+  EXPECT_TRUE(shown("pet1"));
+  EXPECT_FALSE(shown("pet0"));
+  EXPECT_FALSE(shown("Nest"));
+  EXPECT_EQ(rt->find_by_name("GrowthLabel")->label()->text, "Growth:0/100");
+}
+
+}  // namespace
