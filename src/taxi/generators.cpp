@@ -1,5 +1,7 @@
 #include "taxi/generators.h"
 
+#include <cmath>
+
 #include "letters/gamemanager.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/runtime.h"
@@ -109,6 +111,29 @@ void passmove::fixed_update() {
   } else {
     owner().sleep();
   }
+}
+
+void passleave::start() { invoke_repeating("leave", 0.5f, 0.5f); }
+
+void passleave::leave() {
+  const passmove* mover = owner().get<passmove>();
+  const engine::sprite* pic = owner().sprite();
+  if (!mover || !pic) return;
+  // The drift its mover gives it (see passmove::fixed_update).
+  const float waves = static_cast<float>(gamemanager::kananum2);
+  const engine::vec2 drift{mover->speed * (-0.5f * waves - 1.0f), -mover->gravity};
+  const engine::camera& cam = rt().scene().camera;
+  const engine::vec2 at = owner().position();
+  const engine::vec2 half{std::abs(pic->size.x * owner().scale().x) * 0.5f,
+                          std::abs(pic->size.y * owner().scale().y) * 0.5f};
+  const engine::vec2 view{cam.half_height * 16.0f / 9.0f, cam.half_height};
+  // Past an edge on the side it drifts to: further along that axis only.
+  const auto gone = [](float at, float half, float centre, float view, float drift) {
+    return (drift < 0.0f && at + half < centre - view) || (drift > 0.0f && at - half > centre + view);
+  };
+  if (gone(at.x, half.x, cam.center.x, view.x, drift.x) ||
+      gone(at.y, half.y, cam.center.y, view.y, drift.y))
+    owner().remove();
 }
 
 void destroy::start() { owner().remove(deleteTime); }

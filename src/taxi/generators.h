@@ -1,7 +1,8 @@
 // Generators: components that spawn copies of their templates at their own
 // position on fixed timetables. One template over the generator table gives
 // the sixteen classes; `passmove` drifts an entity left, `destroy` removes
-// it after a fixed lifetime.
+// it after a fixed lifetime; `passleave` removes a passenger that has drifted
+// out of sight for good.
 #pragma once
 
 #include <array>
@@ -79,6 +80,17 @@ class passmove : public engine::component {
 
   void start() override;
   void fixed_update() override;
+};
+
+// Removes a drifting passenger once its picture lies wholly past the edge of
+// the view it drifts toward. Its mover only sends it further that way, or
+// leaves it asleep where it is, so it would never be seen again: without
+// this, a run that never ends keeps every passenger that ever passed.
+// Looks every half second of game time; a passenger without a mover stays.
+class passleave : public engine::component {
+ public:
+  void start() override;
+  void leave();  // the repeating look, by name
 };
 
 // Removes its own entity a fixed time after it starts.

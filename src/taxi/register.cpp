@@ -125,6 +125,7 @@ void register_taxi(engine::registry& r) {
             .field("rb", &passmove::rb)
             .field("sr", &passmove::sr)
             .build());
+  r.add(engine::class_def<passleave>("passleave").op("leave", &passleave::leave).build());
   r.add(engine::class_def<destroy>("destroy").field("deleteTime", &destroy::deleteTime).build());
 
   r.add(jump_fields<jump>("jump").build());
