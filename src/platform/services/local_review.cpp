@@ -1,6 +1,8 @@
 #include "platform/services/local_review.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace engine {
 
@@ -21,7 +23,16 @@ const char* review_error_name(review_error e) {
   return "INTERNAL_ERROR";
 }
 
-local_review::local_review(review_options options) : options_(options) {}
+local_review::local_review(review_options options)
+    : options_(std::move(options)), quota_(options_.simulate ? options_.memory_path : "") {
+  if (!options_.now)
+    options_.now = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  if (options_.simulate) quota_.launch();
+}
 
 void local_review::create_manager() {
   calls_.push_back("create");
@@ -58,10 +69,14 @@ std::shared_ptr<async_op> local_review::launch_flow(const std::string& info) {
       schedule(waiting_.back(), review_error_name(review_error::invalid_request), 0.0);
     else if (options_.fail_launch)
       schedule(waiting_.back(), review_error_name(review_error::internal_error), 0.0);
-    else if (!dialog_)
-      dialog_ = op;  // completes when the player answers
-    else
+    else if (dialog_)
       schedule(waiting_.back(), "", 0.0);  // one dialog at a time
+    else if (!quota_.may_show(options_.now()))
+      schedule(waiting_.back(), "", 0.0);  // the flow ends without a dialog
+    else {
+      dialog_ = op;  // completes when the player answers
+      quota_.showed(options_.now());
+    }
   }
   return op;
 }
@@ -118,11 +133,16 @@ void local_review::draw(frame_view& view) const {
 }
 
 void local_review::handle(const input_events& ev) {
-  if (!dialog_ || !ev.pointer_up) return;
-  bool answered = not_now.contains(ev.pointer);
-  for (int i = 0; i < 5; ++i) answered = answered || star(i).contains(ev.pointer);
+  if (!dialog_) return;
+  bool later = ev.back || (ev.pointer_up && not_now.contains(ev.pointer));
+  bool rated = false;
+  for (int i = 0; i < 5; ++i) rated = rated || (ev.pointer_up && star(i).contains(ev.pointer));
+  if (rated)
+    quota_.rated();
+  else if (later)
+    quota_.not_now();
   // Like the real flow, the game never learns what the player chose.
-  if (answered) complete(true, "");
+  if (rated || later) complete(true, "");
 }
 
 }  // namespace engine

@@ -4,15 +4,20 @@
 //
 // Headless an operation stays pending until the console completes it.
 // Simulated (the window), a request completes after a short delay and a
-// launch shows a small rating dialog that completes when the player answers.
+// launch shows a small rating dialog that completes when the player answers
+// (Escape is "Not now"), or completes at once without a dialog when the
+// quota says no, as the platforms' flows do.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/services/overlay.h"
+#include "platform/services/review_quota.h"
 #include "platform/services/services.h"
 
 namespace engine {
@@ -26,6 +31,8 @@ struct review_options {
   double request_delay = 0.5;  // real seconds
   bool fail_request = false;   // failure injection
   bool fail_launch = false;
+  std::string memory_path;  // where the quota is kept; empty: this process only
+  std::function<std::int64_t()> now;  // seconds since 1970; the system clock when empty
 };
 
 class local_review : public review_service, public service_overlay {
@@ -51,6 +58,8 @@ class local_review : public review_service, public service_overlay {
   void draw(frame_view& view) const override;
   void handle(const input_events& ev) override;
 
+  const review_quota& quota() const { return quota_; }
+
  private:
   struct waiting {
     std::shared_ptr<async_op> op;
@@ -68,6 +77,7 @@ class local_review : public review_service, public service_overlay {
   double clock_ = 0.0;
   bool manager_ = false;
   std::shared_ptr<async_op> dialog_;  // the launch the rating dialog answers
+  review_quota quota_;
 };
 
 }  // namespace engine

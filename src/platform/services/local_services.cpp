@@ -8,12 +8,17 @@ T simulated(T o, bool on) {
   o.simulate = on;
   return o;
 }
+review_options review_of(const local_services_options& o) {
+  review_options r = simulated(o.review, o.simulate);
+  if (r.memory_path.empty() && !o.data_dir.empty()) r.memory_path = o.data_dir + "/review.txt";
+  return r;
+}
 }  // namespace
 
 local_services::local_services(const local_services_options& options,
                                std::function<void(const std::string&)> log)
     : ads(simulated(options.ads, options.simulate), log),
-      review(simulated(options.review, options.simulate)),
+      review(review_of(options)),
       ranking(options.data_dir, std::move(log), options.simulate) {}
 
 void local_services::deliver() {
