@@ -6,6 +6,7 @@
 #include "game_classes.h"
 #include "letters/craft.h"
 #include "letters/cues.h"
+#include "letters/cuevoice.h"
 #include "letters/fiveletters.h"
 #include "letters/gamemanager.h"
 #include "letters/letters.h"
@@ -115,6 +116,14 @@ void register_letters(engine::registry& r) {
   r.add(engine::class_def<textwave>("textwave").field("uiText", &textwave::uiText).build());
   r.add(engine::class_def<chengetext>("chengetext").build());
   r.add(engine::class_def<chengecolor>("chengecolor").build());
+  r.add(engine::class_def<cuevoice>("cuevoice")
+            .setting("settle", &cuevoice::settle)
+            .field("letter", &cuevoice::letter)
+            .field("waiting", &cuevoice::waiting)
+            .field("rested", &cuevoice::rested)
+            .op("repeat", &cuevoice::repeat)
+            .build());
+  r.add(engine::class_def<cuelatin>("cuelatin").field("letter", &cuelatin::letter).build());
   r.add(engine::class_def<finalscore>("finalscore").build());
 
   register_all_letters(r, std::make_integer_sequence<int, board_slots>{});

@@ -52,4 +52,8 @@ inline constexpr const char* win3000 = "win3000";
 
 inline constexpr const char* TimesLanched = "TimesLanched";
 
+// Keys of ours, beside the game's own.
+// 1: the shooter and the practice show the cue letter's Latin name.
+inline constexpr const char* letternames = "letternames";
+
 }  // namespace game::keys
