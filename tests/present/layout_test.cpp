@@ -29,6 +29,26 @@ TEST(letterbox, canvas_keeps_16_9_centred_in_any_output) {
   EXPECT_FLOAT_EQ(p.y, 600);
 }
 
+TEST(window, largest_16_9_within_85_percent_of_the_usable_area) {
+  struct row {
+    int usable_w, usable_h, width, height;
+  };
+  const row rows[] = {
+      {1920, 1040, 1280, 720},  // room to spare: the design size
+      {1366, 728, 1088, 612},   // a small laptop: height decides
+      {1024, 600, 864, 486},    // width decides
+      {3840, 2160, 1280, 720},  // never larger than asked
+      {2560, 800, 1200, 675},   // a wide, short display
+      {100, 50, 160, 90},       // a tiny one: the smallest window
+  };
+  for (const row& r : rows) {
+    const auto size = engine::fit_window(r.usable_w, r.usable_h, 1280, 720);
+    EXPECT_EQ(size.width, r.width) << r.usable_w << "x" << r.usable_h;
+    EXPECT_EQ(size.height, r.height) << r.usable_w << "x" << r.usable_h;
+    EXPECT_EQ(size.width * 9, size.height * 16);
+  }
+}
+
 TEST(camera, world_y_runs_up_and_half_height_fills_the_canvas) {
   engine::camera cam{{10, -2}, 5};
   auto centre = engine::world_to_canvas(cam, {10, -2});

@@ -51,6 +51,10 @@ class log_file {
   }
   void write(const std::string& line) {
     std::cerr << line << '\n';
+    write_file_only(line);
+  }
+  // Lines that are not ours to show the player (a library's own chatter).
+  void write_file_only(const std::string& line) {
     if (file_) file_ << line << std::endl;
   }
 
@@ -115,7 +119,8 @@ int run_console(runtime& rt, local_services& services, const cli_options& o,
 }
 
 int run_window(runtime& rt, local_services& services, const cli_options& o,
-               const std::string& assets, const std::function<void(const std::string&)>& log) {
+               const std::string& assets, const std::function<void(const std::string&)>& log,
+               const std::function<void(const std::string&)>& file_log) {
   window_options wo;
   wo.assets_dir = assets;
   wo.fullscreen = o.fullscreen;
@@ -127,7 +132,7 @@ int run_window(runtime& rt, local_services& services, const cli_options& o,
         "); run headless with --console (see --help)");
     return 1;
   }
-  auto audio = make_sdl_audio(assets, o.mute, log);
+  auto audio = make_sdl_audio(assets, o.mute, log, file_log);
   if (!audio) audio = make_null_audio();
   device_lease lease(rt, audio.get());
   if (!load_first_scene(rt, o.scene, log)) return 1;
@@ -174,6 +179,9 @@ int run_app(int argc, char** argv, const registry& classes) {
   const std::function<void(const std::string&)> log = [&file](const std::string& line) {
     file.write(line);
   };
+  const std::function<void(const std::string&)> file_log = [&file](const std::string& line) {
+    file.write_file_only(line);
+  };
   if (!problem.empty()) log("aliftaxi: " + problem);
 
   try {
@@ -189,7 +197,7 @@ int run_app(int argc, char** argv, const registry& classes) {
     rt.set_store(problem.empty() ? open_store(data, log) : make_memory_store());
     rt.set_services(services.interfaces());
     const int status = o.console ? run_console(rt, services, o, assets, log)
-                                 : run_window(rt, services, o, assets, log);
+                                 : run_window(rt, services, o, assets, log, file_log);
     rt.set_services({});
     return status;
   } catch (const std::exception& e) {

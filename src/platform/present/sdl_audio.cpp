@@ -10,6 +10,7 @@
 
 #include "platform/present/art.h"
 #include "platform/present/sdl_presenter.h"
+#include "platform/present/stderr_capture.h"
 #include "platform/present/synth.h"
 
 namespace engine {
@@ -25,20 +26,30 @@ struct clip {
 
 class sdl_audio final : public audio_device {
  public:
-  sdl_audio(const std::string& assets_dir, log_fn log)
+  sdl_audio(const std::string& assets_dir, log_fn log, log_fn library_log)
       : log_(std::move(log)), sounds_dir_(assets_dir + "/sounds"), voices_dir_(assets_dir + "/voices") {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      say(std::string("audio: no audio device (") + SDL_GetError() + "); running silent");
-      return;
-    }
+    // The audio library may write its own lines while it looks for a device;
+    // they go to the log file only, and the player sees our one line.
+    stderr_capture chatter;
+    const std::string problem = open();
+    for (const std::string& line : chatter.finish())
+      if (library_log) library_log("audio library: " + line);
+    if (!problem.empty()) say("audio: no audio device (" + problem + "); running silent");
+    if (open_) preload();
+  }
+
+  // Empty when the device is open; else why not. Says nothing itself: it
+  // runs while standard error is captured.
+  std::string open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
     if (Mix_OpenAudio(synth_rate, AUDIO_S16SYS, 2, 1024) != 0) {
-      say(std::string("audio: no audio device (") + Mix_GetError() + "); running silent");
+      std::string why = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
+      return why;
     }
     open_ = true;
     Mix_AllocateChannels(effect_channels);
-    preload();
+    return "";
   }
 
   ~sdl_audio() override {
@@ -156,9 +167,10 @@ class sdl_audio final : public audio_device {
 
 }  // namespace
 
-std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log) {
+std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log,
+                                             log_fn library_log) {
   if (mute) return make_null_audio();
-  return std::make_unique<sdl_audio>(assets_dir, std::move(log));
+  return std::make_unique<sdl_audio>(assets_dir, std::move(log), std::move(library_log));
 }
 
 }  // namespace engine

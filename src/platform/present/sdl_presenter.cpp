@@ -143,8 +143,38 @@ class window_presenter final : public sdl_presenter {
   }
 
   void toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+      leave_fullscreen();
+    else
+      enter_fullscreen();
+  }
+
+ public:
+  // Full screen over the whole display, letterboxed. Without a window manager
+  // nobody carries out the full-screen request while SDL takes it as done, so
+  // the window is first made borderless and display-sized by hand; a window
+  // manager then makes it full screen proper.
+  void enter_fullscreen() {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_Rect display{0, 0, 0, 0};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) == 0) {
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+ private:
+  void leave_fullscreen() {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    if (windowed_.w > 0 && windowed_.h > 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
   // `edge`: 1 went down, -1 went up, 0 moved.
@@ -169,6 +199,7 @@ class window_presenter final : public sdl_presenter {
   }
 
   SDL_Window* window_;
+  SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
   SDL_Renderer* renderer_;
   painter painter_;
   frame_view last_;
@@ -240,11 +271,17 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options, 
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // The asked size, shrunk to fit 85 % of the usable area of a real display.
+  int width = std::max(options.width, 160), height = std::max(options.height, 90);
+  SDL_Rect usable{0, 0, 0, 0};
+  if (!invisible && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const window_size fitted = fit_window(usable.w, usable.h, width, height);
+    width = fitted.width;
+    height = fitted.height;
+  }
   SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, std::max(options.width, 160),
-                                        std::max(options.height, 90), flags);
+                                        SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -259,7 +296,9 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options, 
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
-  return std::make_unique<window_presenter>(window, renderer, options);
+  auto presenter = std::make_unique<window_presenter>(window, renderer, options);
+  if (options.fullscreen) presenter->enter_fullscreen();
+  return presenter;
 }
 
 std::unique_ptr<presenter> make_offscreen_presenter(std::string assets_dir, std::string& error,

@@ -47,6 +47,9 @@ render_counts counts_of(const presenter& p);
 
 // Music and effects synthesised from the recipes in assets_dir/sounds. With
 // `mute` or without an audio device it stays silent (the latter logs one line).
-std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log);
+// What the audio library itself writes to standard error while the device
+// opens goes to `library_log` (the log file only) instead.
+std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log,
+                                             log_fn library_log = {});
 
 }  // namespace engine

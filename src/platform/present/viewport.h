@@ -27,6 +27,29 @@ inline letterbox fit_canvas(float out_w, float out_h) {
   return box;
 }
 
+// A window size in screen points.
+struct window_size {
+  int width = 0;
+  int height = 0;
+};
+
+// The asked size (16:9 for the game), shrunk as little as needed to fit within
+// 85 % of a display's usable area, so that the window and its frame fit on a
+// small screen; never below 160x90 points.
+inline window_size fit_window(int usable_w, int usable_h, int wanted_w, int wanted_h) {
+  const float w = static_cast<float>(std::max(wanted_w, 160));
+  const float h = static_cast<float>(std::max(wanted_h, 90));
+  float k = std::min({1.0f, 0.85f * static_cast<float>(usable_w) / w,
+                      0.85f * static_cast<float>(usable_h) / h});
+  k = std::max({k, 160.0f / w, 90.0f / h});
+  if (wanted_w * 9 == wanted_h * 16) {
+    // Whole 16:9 steps, so the canvas fills the window without a bar.
+    const int steps = std::max(static_cast<int>(w * k) / 16, 10);
+    return {steps * 16, steps * 9};
+  }
+  return {static_cast<int>(w * k), static_cast<int>(h * k)};
+}
+
 // Canvas reference pixels per world unit for this camera.
 inline float canvas_per_unit(const camera& cam) {
   return cam.half_height > 0.0f ? canvas_height * 0.5f / cam.half_height : 1.0f;

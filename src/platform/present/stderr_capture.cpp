@@ -1,0 +1,47 @@
+#include "platform/present/stderr_capture.h"
+
+#include <cstdio>
+#include <sstream>
+#include <unistd.h>
+
+namespace engine {
+
+stderr_capture::stderr_capture() {
+  std::fflush(stderr);
+  std::FILE* f = std::tmpfile();
+  if (!f) return;
+  scratch_ = dup(fileno(f));
+  std::fclose(f);  // the duplicate keeps the unnamed file alive
+  if (scratch_ < 0) return;
+  saved_ = dup(STDERR_FILENO);
+  if (saved_ < 0 || dup2(scratch_, STDERR_FILENO) < 0) {
+    if (saved_ >= 0) close(saved_);
+    saved_ = -1;
+  }
+}
+
+stderr_capture::~stderr_capture() { finish(); }
+
+std::vector<std::string> stderr_capture::finish() {
+  std::vector<std::string> lines;
+  if (saved_ >= 0) {
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+    std::string text;
+    char buf[4096];
+    lseek(scratch_, 0, SEEK_SET);
+    for (ssize_t n; (n = read(scratch_, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+  }
+  if (scratch_ >= 0) {
+    close(scratch_);
+    scratch_ = -1;
+  }
+  return lines;
+}
+
+}  // namespace engine
