@@ -56,4 +56,12 @@ inline constexpr const char* TimesLanched = "TimesLanched";
 // 1: the shooter and the practice show the cue letter's Latin name.
 inline constexpr const char* letternames = "letternames";
 
+// The player's settings (ours, beside the progress keys): volumes in percent,
+// switches as 0 or 1. A missing key reads as the setting's default.
+inline constexpr const char* musicvolume = "musicvolume";
+inline constexpr const char* sevolume = "sevolume";
+inline constexpr const char* muteall = "muteall";
+inline constexpr const char* fullscreen = "fullscreen";
+inline constexpr const char* showframetime = "showframetime";
+
 }  // namespace game::keys

@@ -26,7 +26,7 @@ struct loader_row {
   before_load action;
 };
 
-inline constexpr std::array<loader_row, 21> loader_table = {{
+inline constexpr std::array<loader_row, 22> loader_table = {{
     {"card9comsean", "mainstage", true, before_load::nothing},
     {"asakusasean", "asakusa", true, before_load::nothing},
     {"asakusanightsean", "asakusanight", true, before_load::nothing},
@@ -48,6 +48,7 @@ inline constexpr std::array<loader_row, 21> loader_table = {{
     {"selectsean", "select", false, before_load::nothing},
     {"stagesean", "stage", false, before_load::nothing},
     {"taxissean", "taxi", false, before_load::nothing},
+    {"settingsean", "settings", false, before_load::nothing},
 }};
 
 template <std::size_t Row>
@@ -82,6 +83,7 @@ using ranksean = scene_loader<17>;
 using selectsean = scene_loader<18>;
 using stagesean = scene_loader<19>;
 using taxissean = scene_loader<20>;
+using settingsean = scene_loader<21>;
 
 void register_loaders(engine::registry& r);  // every row of loader_table
 

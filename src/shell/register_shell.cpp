@@ -7,6 +7,7 @@
 #include "shell/controls.h"
 #include "shell/loaders.h"
 #include "shell/resultbutton.h"
+#include "shell/settings.h"
 #include "shell/soundmanager.h"
 #include "shell/tokendisplays.h"
 
@@ -84,6 +85,23 @@ void register_shell(engine::registry& r) {
             .setting("resetUI", &resetcancel::resetUI)
             .setting("rankUI", &resetcancel::rankUI)
             .op("resetcancelbutton", &resetcancel::resetcancelbutton)
+            .build());
+  using G = settingmanager;
+  r.add(engine::class_def<G>("settingmanager")
+            .setting("musicUI", &G::musicUI)
+            .setting("musicText", &G::musicText)
+            .setting("seUI", &G::seUI)
+            .setting("seText", &G::seText)
+            .setting("muteText", &G::muteText)
+            .setting("fullscreenText", &G::fullscreenText)
+            .setting("frametimeText", &G::frametimeText)
+            .op("musicdown", &G::musicdown)
+            .op("musicup", &G::musicup)
+            .op("sedown", &G::sedown)
+            .op("seup", &G::seup)
+            .op("muteall", &G::muteall)
+            .op("fullscreen", &G::fullscreen)
+            .op("frametime", &G::frametime)
             .build());
 }
 

@@ -1,0 +1,74 @@
+#include "shell/settings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/runtime/entity.h"
+#include "platform/runtime/runtime.h"
+#include "shell/keys.h"
+#include "shell/ui.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::int32_t volume_default = 100;
+constexpr std::int32_t volume_step = 10;
+
+std::int32_t volume(const engine::store& s, const char* key) {
+  return std::clamp(s.get_int(key, volume_default), 0, 100);
+}
+
+bool on(const engine::store& s, const char* key) { return s.get_int(key, 0) != 0; }
+
+// Only a change is written, so a key appears once the player has set it.
+void step_volume(engine::store& s, const char* key, std::int32_t by) {
+  const std::int32_t now = volume(s, key);
+  const std::int32_t next = std::clamp(now + by, 0, 100);
+  if (next != now) s.set_int(key, next);
+}
+
+void flip(engine::store& s, const char* key) { s.set_int(key, on(s, key) ? 0 : 1); }
+
+void show_volume(const engine::component& c, engine::entity_handle slider,
+                 engine::entity_handle text, std::int32_t percent) {
+  if (engine::entity* e = c.resolve(slider))
+    if (engine::slider* sl = e->slider()) sl->value = static_cast<float>(percent);
+  set_label(c, text, std::to_string(percent) + "%");
+}
+
+void show_switch(const engine::component& c, engine::entity_handle text, const char* caption,
+                 bool value) {
+  set_label(c, text, std::string(caption) + (value ? ": on" : ": off"));
+}
+
+}  // namespace
+
+player_settings read_settings(const engine::store& s) {
+  player_settings p;
+  p.music = volume(s, keys::musicvolume);
+  p.effects = volume(s, keys::sevolume);
+  p.mute = on(s, keys::muteall);
+  p.fullscreen = on(s, keys::fullscreen);
+  p.show_frame_time = on(s, keys::showframetime);
+  return p;
+}
+
+void settingmanager::update() {
+  const player_settings p = read_settings(rt().store());
+  show_volume(*this, musicUI, musicText, p.music);
+  show_volume(*this, seUI, seText, p.effects);
+  show_switch(*this, muteText, "Mute all", p.mute);
+  show_switch(*this, fullscreenText, "Full screen", p.fullscreen);
+  show_switch(*this, frametimeText, "Show frame time", p.show_frame_time);
+}
+
+void settingmanager::musicdown() { step_volume(rt().store(), keys::musicvolume, -volume_step); }
+void settingmanager::musicup() { step_volume(rt().store(), keys::musicvolume, volume_step); }
+void settingmanager::sedown() { step_volume(rt().store(), keys::sevolume, -volume_step); }
+void settingmanager::seup() { step_volume(rt().store(), keys::sevolume, volume_step); }
+void settingmanager::muteall() { flip(rt().store(), keys::muteall); }
+void settingmanager::fullscreen() { flip(rt().store(), keys::fullscreen); }
+void settingmanager::frametime() { flip(rt().store(), keys::showframetime); }
+
+}  // namespace game
