@@ -95,6 +95,7 @@ void register_shell(engine::registry& r) {
             .setting("muteText", &G::muteText)
             .setting("fullscreenText", &G::fullscreenText)
             .setting("frametimeText", &G::frametimeText)
+            .setting("letternamesText", &G::letternamesText)
             .op("musicdown", &G::musicdown)
             .op("musicup", &G::musicup)
             .op("sedown", &G::sedown)
@@ -102,6 +103,7 @@ void register_shell(engine::registry& r) {
             .op("muteall", &G::muteall)
             .op("fullscreen", &G::fullscreen)
             .op("frametime", &G::frametime)
+            .op("letternames", &G::letternames)
             .build());
 }
 

@@ -19,7 +19,8 @@ std::int32_t volume(const engine::store& s, const char* key) {
   return std::clamp(s.get_int(key, volume_default), 0, 100);
 }
 
-bool on(const engine::store& s, const char* key) { return s.get_int(key, 0) != 0; }
+// A switch is on at 1 only, as the cue's Latin name reads it.
+bool on(const engine::store& s, const char* key) { return s.get_int(key, 0) == 1; }
 
 // Only a change is written, so a key appears once the player has set it.
 void step_volume(engine::store& s, const char* key, std::int32_t by) {
@@ -51,6 +52,7 @@ player_settings read_settings(const engine::store& s) {
   p.mute = on(s, keys::muteall);
   p.fullscreen = on(s, keys::fullscreen);
   p.show_frame_time = on(s, keys::showframetime);
+  p.letter_names = on(s, keys::letternames);
   return p;
 }
 
@@ -61,6 +63,7 @@ void settingmanager::update() {
   show_switch(*this, muteText, "Mute all", p.mute);
   show_switch(*this, fullscreenText, "Full screen", p.fullscreen);
   show_switch(*this, frametimeText, "Show frame time", p.show_frame_time);
+  show_switch(*this, letternamesText, "Latin letter names", p.letter_names);
 }
 
 void settingmanager::musicdown() { step_volume(rt().store(), keys::musicvolume, -volume_step); }
@@ -70,5 +73,6 @@ void settingmanager::seup() { step_volume(rt().store(), keys::sevolume, volume_s
 void settingmanager::muteall() { flip(rt().store(), keys::muteall); }
 void settingmanager::fullscreen() { flip(rt().store(), keys::fullscreen); }
 void settingmanager::frametime() { flip(rt().store(), keys::showframetime); }
+void settingmanager::letternames() { flip(rt().store(), keys::letternames); }
 
 }  // namespace game

@@ -1,6 +1,7 @@
-// The player's settings: music and effects volumes, mute all, full screen and
-// the frame-time display, kept in the progress store under keys of ours
-// (keys.h), and the settings screen's controller that shows and changes them.
+// The player's settings: music and effects volumes, mute all, full screen,
+// the frame-time display and the cue's Latin letter names, kept in the
+// progress store under keys of ours (keys.h), and the settings screen's
+// controller that shows and changes them.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,11 @@ struct player_settings {
   bool mute = false;
   bool fullscreen = false;
   bool show_frame_time = false;
+  bool letter_names = false;  // the shooter's cue shows the letter's Latin name
 };
 
 // A missing key reads as its default; a volume out of 0..100 (a store edited
-// from outside) reads held to that range.
+// from outside) reads held to that range, a switch is on at 1 only.
 player_settings read_settings(const engine::store& s);
 
 // Buttons step a volume by 10 or flip a switch; every frame the screen shows
@@ -33,6 +35,7 @@ class settingmanager : public engine::component {
   engine::entity_handle muteText;  // label of the mute-all switch
   engine::entity_handle fullscreenText;
   engine::entity_handle frametimeText;
+  engine::entity_handle letternamesText;
 
   void update() override;
 
@@ -43,6 +46,7 @@ class settingmanager : public engine::component {
   void muteall();
   void fullscreen();
   void frametime();
+  void letternames();
 };
 
 }  // namespace game

@@ -29,13 +29,16 @@ TEST(settings, whatever_the_store_holds_reads_as_a_usable_setting) {
       {"a float under a volume key reads as the default",
        [](engine::store& s) { s.set_float(keys::musicvolume, 0.5f); },
        [](const player_settings& p) { return p.music == 100; }},
-      {"any non-zero switch is on",
+      {"a switch is on at 1 only",
        [](engine::store& s) {
-         s.set_int(keys::muteall, 2);
-         s.set_int(keys::fullscreen, -1);
-         s.set_int(keys::showframetime, 0);
+         s.set_int(keys::muteall, 1);
+         s.set_int(keys::fullscreen, 2);
+         s.set_int(keys::showframetime, -1);
+         s.set_float(keys::letternames, 1.0f);
        },
-       [](const player_settings& p) { return p.mute && p.fullscreen && !p.show_frame_time; }},
+       [](const player_settings& p) {
+         return p.mute && !p.fullscreen && !p.show_frame_time && !p.letter_names;
+       }},
   };
   for (const row& r : rows) {
     auto s = engine::make_memory_store();
