@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/store/store.h"
+#include "platform/store/sqlite_store.h"
 #include "platform/store/store_testing.h"
 #include "store/temp_folder.h"
 
@@ -269,13 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"row_of_an_unknown_kind",
                     [](const fs::path& d) {
                       make_store_with_rows(d, 3);
-                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 7, 1);");
+                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 7, 1, 0);");
                     },
                     true},
         damage_case{"row_with_text_bits",
                     [](const fs::path& d) {
                       make_store_with_rows(d, 3);
-                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 0, 'one');");
+                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 0, 'one', 0);");
                     },
                     true},
         damage_case{"integer_out_of_range",
@@ -284,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The key's newline must not split the log line.
                       run_sql(
                           d / "progress.db",
-                          "INSERT INTO progress VALUES ('pe' || char(10) || 't', 0, 4294967296);");
+                          "INSERT INTO progress VALUES ('pe' || char(10) || 't', 0, 4294967296, 0);");
                     },
                     true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -323,9 +324,9 @@ TEST(sqlite_store, locked_file_is_left_in_place_and_saving_resumes_when_free) {
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO progress VALUES ('growth', 0, 4);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  const std::string insert = "BEGIN IMMEDIATE; INSERT INTO progress VALUES ('growth', 0, 4, " +
+                             std::to_string(engine::value_checksum("growth", 0, 4)) + ");";
+  ASSERT_EQ(sqlite3_exec(other, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   // The game saving meanwhile is held off, says so once, and keeps its change.
   game->set_int("playtoken", 9);
   EXPECT_FALSE(game->commit());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/store/store.h"
 #include "platform/store/store_testing.h"
@@ -80,54 +81,67 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two games on one data folder: both keep saving, and neither damages the file.
-TEST(store_faults, two_programs_share_one_folder_without_damage) {
+// One copy of the game per folder: of two programs started at once, one
+// saves every frame and the other is told, writes nothing, and loses none of
+// the first one's updates.
+TEST(store_faults, a_second_program_on_one_folder_is_refused_and_overwrites_nothing) {
   temp_folder dir;
   constexpr int frames = 200;
-  int go[2];
+  int go[2], ready[2], hold[2];
   ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
   pid_t kids[2];
   for (int who = 0; who < 2; ++who) {
     kids[who] = fork();
     ASSERT_GE(kids[who], 0);
     if (kids[who] == 0) {
       close(go[1]);
-      char byte;
+      close(hold[1]);
+      char byte = 0;
       if (read(go[0], &byte, 1) < 0) _exit(90);  // start both at once
-      auto s = engine::open_store(dir.path.string(), [](const std::string&) {});
+      std::vector<std::string> lines;
+      auto s = engine::open_store(dir.path.string(),
+                                  [&lines](const std::string& l) { lines.push_back(l); });
+      if (write(ready[1], &byte, 1) != 1 || read(hold[0], &byte, 1) < 0) _exit(91);  // both open
       for (int f = 0; f < frames; ++f) {
         s->set_int("game" + std::to_string(who) + "-" + std::to_string(f % 10), f);
         s->set_int("shared", who * 1000 + f);
-        s->commit();  // may wait its turn on a busy machine; what is pending stays pending
+        if (!s->commit()) _exit(92);
       }
-      // Nothing is lost: once the other program lets go, the last frame is saved.
-      bool saved = s->commit();
-      for (int tries = 0; !saved && tries < 500; ++tries) {
-        usleep(10000);
-        saved = s->commit();
-      }
+      const bool holder = s->state() == "saving" && lines.empty();
+      const bool refused = s->state() == "memory: another copy holds the folder" &&
+                           lines.size() == 1 && lines[0].find("another copy") != std::string::npos;
       s.reset();
-      _exit(saved ? 0 : 1);
+      _exit(holder ? 10 + who : refused ? 20 + who : 1);
     }
   }
   close(go[0]);
   close(go[1]);  // releases both
+  char bytes[2];
+  ASSERT_EQ(read(ready[0], bytes, 1) + read(ready[0], bytes + 1, 1), 2);
+  close(hold[1]);  // both have opened: let them play
+  int holder = -1, refused = -1;
   for (pid_t kid : kids) {
     int status = 0;
     ASSERT_EQ(waitpid(kid, &status, 0), kid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a program could not save its last frame";
+    const int code = WEXITSTATUS(status);
+    if (code == 10 || code == 11) holder = code - 10;
+    if (code == 20 || code == 21) refused = code - 20;
   }
+  ASSERT_GE(holder, 0) << "neither program saved";
+  ASSERT_GE(refused, 0) << "the second program was not refused with its line";
+  ASSERT_NE(holder, refused);
   log_lines log;
   auto s = engine::open_store(dir.path.string(), log.fn());
   EXPECT_TRUE(log.lines.empty());
-  for (int who = 0; who < 2; ++who) {
-    for (int k = 0; k < 10; ++k) {
-      EXPECT_EQ(s->get_int("game" + std::to_string(who) + "-" + std::to_string(k), -1),
-                frames - 10 + k);
-    }
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(s->get_int("game" + std::to_string(holder) + "-" + std::to_string(k), -1),
+              frames - 10 + k);
+    EXPECT_FALSE(s->has("game" + std::to_string(refused) + "-" + std::to_string(k)));
   }
-  auto shared = s->get_int("shared");
-  EXPECT_TRUE(shared == frames - 1 || shared == 1000 + frames - 1) << shared;
+  EXPECT_EQ(s->get_int("shared"), holder * 1000 + frames - 1);
 }
 
 }  // namespace

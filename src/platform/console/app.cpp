@@ -24,7 +24,7 @@ namespace {
 
 // The folder for saved progress, rankings and the log: --data-dir, else the
 // platform's preferences folder. Empty when there is none to be had.
-std::string data_folder(const cli_options& o, std::string& problem) {
+std::string data_folder_path(const cli_options& o, std::string& problem) {
   std::string dir = o.data_dir;
   if (dir.empty()) {
     if (char* pref = SDL_GetPrefPath("alif", "aliftaxi")) {
@@ -173,7 +173,7 @@ int run_app(int argc, char** argv, const registry& classes) {
   if (o.check) return check(classes, assets);
 
   std::string problem;
-  const std::string data = data_folder(o, problem);
+  const std::string data = data_folder_path(o, problem);
   log_file file;
   file.open(problem.empty() ? data : "");
   const std::function<void(const std::string&)> log = [&file](const std::string& line) {

@@ -1,9 +1,10 @@
-// A file layer over SQLite's own that fails writes on demand (see store_testing.h).
+// A file layer over the store's own that fails writes on demand (see store_testing.h).
 #include <sqlite3.h>
 
 #include <atomic>
 #include <mutex>
 
+#include "platform/store/sqlite_file.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store_testing.h"
 
@@ -136,7 +137,7 @@ void register_once() {
   static std::once_flag once;
   std::call_once(once, [] {
     sqlite3_initialize();
-    system_vfs = sqlite3_vfs_find(nullptr);
+    system_vfs = sqlite3_vfs_find(sqlite_files::folder_vfs());  // stacked on the store's own
     faulty_vfs.iVersion = 2;
     faulty_vfs.szOsFile = static_cast<int>(sizeof(faulty_file)) + system_vfs->szOsFile;
     faulty_vfs.mxPathname = system_vfs->mxPathname;

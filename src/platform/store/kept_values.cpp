@@ -72,8 +72,9 @@ namespace {
 
 class kept_store final : public store {
  public:
-  kept_store(std::map<std::string, stored_value> loaded, std::unique_ptr<progress_file> file)
-      : values_(std::move(loaded)), file_(std::move(file)) {}
+  kept_store(std::map<std::string, stored_value> loaded, std::unique_ptr<progress_file> file,
+             std::string memory_reason)
+      : values_(std::move(loaded)), file_(std::move(file)), reason_(std::move(memory_reason)) {}
 
   bool has(const std::string& key) const override { return values_.find(key) != nullptr; }
 
@@ -112,18 +113,23 @@ class kept_store final : public store {
   }
 
   std::uint64_t writes() const override { return writes_; }
+  bool checkpoint() override { return file_ ? file_->checkpoint() : true; }
+  std::string state() const override { return file_ ? file_->state() : "memory: " + reason_; }
 
  private:
   kept_values values_;
   std::unique_ptr<progress_file> file_;
+  std::string reason_;
   std::uint64_t writes_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<store> make_kept_store(std::map<std::string, stored_value> loaded,
-                                       std::unique_ptr<progress_file> file) {
-  return std::make_unique<kept_store>(std::move(loaded), std::move(file));
+                                       std::unique_ptr<progress_file> file,
+                                       std::string memory_reason) {
+  return std::make_unique<kept_store>(std::move(loaded), std::move(file),
+                                      std::move(memory_reason));
 }
 
 std::unique_ptr<store> make_memory_store() { return make_kept_store({}, nullptr); }

@@ -50,10 +50,14 @@ class progress_file {
   virtual ~progress_file() = default;
   // Writes all changes in one transaction; false leaves the file as it was.
   virtual bool write(const std::vector<value_change>& changes) = 0;
+  virtual bool checkpoint() { return true; }
+  virtual std::string state() const { return "saving"; }
 };
 
-// `file` may be null: the store then lives in memory only.
+// `file` may be null: the store then lives in memory only, and its state
+// is "memory: " + `memory_reason`.
 std::unique_ptr<store> make_kept_store(std::map<std::string, stored_value> loaded,
-                                       std::unique_ptr<progress_file> file);
+                                       std::unique_ptr<progress_file> file,
+                                       std::string memory_reason = "no data folder");
 
 }  // namespace engine

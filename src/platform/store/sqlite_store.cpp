@@ -1,300 +1,156 @@
-// progress.db: one table of (key, kind, bits) rows in WAL mode.
+// progress.db: one table of (key, kind, bits, checksum) rows in WAL mode.
 //
 // Floats are kept as their 32 raw bits in an INTEGER column, because a REAL
 // column turns -0.0 into +0.0 and NaN into NULL. Keys and values only ever
 // reach SQLite as bound parameters.
 //
-// Durability: WAL with synchronous=NORMAL. A commit is safe once COMMIT
-// returns against the process being killed (the WAL is in the OS cache and a
-// half-written transaction is discarded on the next open). After a power cut
-// the last few commits may be rolled back, but the file is never left damaged.
+// Format: PRAGMA user_version 2 = every row carries the checksum of its key,
+// kind and bits, checked for every row at open (SQLite checks pages, not the
+// bytes of a record). Version 0 is the older layout without checksums: it is
+// read as it is and gains them in the first commit that writes.
+//
+// Durability: WAL with synchronous=FULL, so a commit that returned is on the
+// disk; the -wal is checkpointed into the file every 30 s of committing play
+// and when the app asks (going to the background, losing focus).
 #include "platform/store/sqlite_store.h"
-
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <bit>
 #include <chrono>
 #include <cstdint>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <utility>
 
+#include "platform/store/data_folder.h"
 #include "platform/store/kept_values.h"
+#include "platform/store/sqlite_file.h"
 
 namespace engine {
 namespace {
 
-namespace fs = std::filesystem;
-using log_fn = std::function<void(const std::string&)>;
+using namespace sqlite_files;
 
 constexpr int kind_int = 0;
 constexpr int kind_float = 1;
-// Another program may hold the write lock for a moment; wait this long for it.
-constexpr int busy_timeout_ms = 1000;
+constexpr int format_version = 2;
+constexpr auto checkpoint_every = std::chrono::seconds(30);
 
-std::string error_text(sqlite3* db, int rc) {
-  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  if (text.empty() || text == "not an error") text = sqlite3_errstr(rc);
-  return text;
+std::uint32_t bits_of(const stored_value& v) {
+  if (const auto* i = std::get_if<std::int32_t>(&v)) return static_cast<std::uint32_t>(*i);
+  return std::bit_cast<std::uint32_t>(std::get<float>(v));
 }
+int kind_of(const stored_value& v) { return std::holds_alternative<std::int32_t>(v) ? kind_int : kind_float; }
 
-// One prepared statement, finalized with its owner.
-class statement {
- public:
-  statement(sqlite3* db, const char* sql) {
-    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-  }
-  ~statement() { sqlite3_finalize(stmt_); }
-  statement(const statement&) = delete;
-  statement& operator=(const statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK && stmt_; }
-  int prepare_result() const { return rc_; }
-  sqlite3_stmt* get() const { return stmt_; }
-
-  // Runs to completion (for statements without rows); leaves it ready to run again.
-  int run() {
-    int rc = sqlite3_step(stmt_);
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_ERROR;
-};
-
-struct db_closer {
-  void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-using db_handle = std::unique_ptr<sqlite3, db_closer>;
-
-// How an open attempt ended.
-enum class open_result {
-  ok,
-  damaged,     // not a database, malformed, or not our table: set it aside
-  unreadable,  // cannot be opened: a read-only folder, or a file we may not read
-  busy,        // another program holds it locked
-  failed,      // disk full, I/O error: nothing says the file is bad, so leave it be
-};
-
-struct opened {
-  open_result result = open_result::ok;
-  std::string why;
-  db_handle db;
+// What open found in the file.
+struct progress_rows {
   std::map<std::string, stored_value> values;
+  bool needs_checksums = false;  // an older file: migrated at the first commit
 };
 
-opened fail(open_result r, std::string why) {
-  opened o;
-  o.result = r;
-  o.why = std::move(why);
-  return o;
+std::string join(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
 }
 
-// Sorts an SQLite failure into what the store does about it.
-open_result classify(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return open_result::busy;
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return open_result::unreadable;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-    case SQLITE_ERROR:  // a table of another layout
-    case SQLITE_MISMATCH:
-    case SQLITE_RANGE:
-      return open_result::damaged;
-    default:
-      return open_result::failed;
+// Reads every row; a row that is not (text, 0|1, 32-bit value, its checksum) damages the file.
+std::string load_rows(sqlite3* db, int& rc, progress_rows& out) {
+  const auto cols = columns_of(db, "progress");
+  const int version = user_version(db);
+  progress_rows found;
+  if (cols.empty()) {  // a fresh file, or one with other tables only
+    out = found;
+    return "";
   }
-}
-
-// Reads every row; a row that is not (text, 0|1, 32-bit value) damages the file.
-bool load_rows(sqlite3* db, std::map<std::string, stored_value>& out, std::string& why, int& rc) {
-  statement rows(db, "SELECT key, kind, bits FROM progress");
+  const std::vector<std::string> current = {"key", "kind", "bits", "checksum"};
+  const std::vector<std::string> older = {"key", "kind", "bits"};
+  if (cols != current && cols != older) {
+    rc = SQLITE_CORRUPT;
+    return "unexpected table layout: columns " + join(cols);
+  }
+  if (version > format_version) {
+    rc = SQLITE_READONLY;
+    return "it is of a newer format (" + std::to_string(version) + ") than this game writes (" +
+           std::to_string(format_version) + ")";
+  }
+  const bool summed = cols == current;
+  if (version == format_version && !summed) {
+    rc = SQLITE_CORRUPT;
+    return "a format 2 file without checksums";
+  }
+  found.needs_checksums = version < format_version;
+  statement rows(db, summed ? "SELECT key, kind, bits, checksum FROM progress"
+                            : "SELECT key, kind, bits FROM progress");
   if (!rows.ok()) {
     rc = rows.prepare_result();
-    why = "unexpected table layout: " + error_text(db, rc);
-    return false;
+    return "unexpected table layout: " + error_text(db, rc);
   }
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = rows.get();
     if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_INTEGER ||
         sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
       rc = SQLITE_CORRUPT;
-      why = "a row has values of the wrong type";
-      return false;
+      return "a row has values of the wrong type";
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
-    auto kind = sqlite3_column_int64(s, 1);
-    auto bits = sqlite3_column_int64(s, 2);
+    const auto kind = sqlite3_column_int64(s, 1);
+    const auto bits = sqlite3_column_int64(s, 2);
+    stored_value v;
     if (kind == kind_int && bits >= std::numeric_limits<std::int32_t>::min() &&
         bits <= std::numeric_limits<std::int32_t>::max()) {
-      out.emplace(std::move(key), static_cast<std::int32_t>(bits));
+      v = static_cast<std::int32_t>(bits);
     } else if (kind == kind_float && bits >= 0 &&
                bits <= std::numeric_limits<std::uint32_t>::max()) {
-      out.emplace(std::move(key), std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+      v = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
     } else {
       rc = SQLITE_CORRUPT;
-      why = "the value of \"" + key + "\" is out of range";
-      return false;
+      return "the value of \"" + key + "\" is out of range";
     }
+    if (summed && !found.needs_checksums &&
+        (sqlite3_column_type(s, 3) != SQLITE_INTEGER ||
+         sqlite3_column_int64(s, 3) != value_checksum(key, kind_of(v), bits_of(v)))) {
+      rc = SQLITE_CORRUPT;
+      return "the checksum of \"" + key + "\" does not match its value";
+    }
+    found.values.emplace(std::move(key), v);
   }
-  if (rc != SQLITE_DONE) {
-    why = error_text(db, rc);
-    return false;
-  }
-  return true;
+  if (rc != SQLITE_DONE) return error_text(db, rc);
+  rc = SQLITE_OK;
+  out = std::move(found);
+  return "";
 }
 
-bool exec(sqlite3* db, const char* sql, int& rc, std::string& why) {
-  statement s(db, sql);
-  rc = s.ok() ? s.run() : s.prepare_result();
-  if (rc == SQLITE_OK || rc == SQLITE_DONE) return true;
-  why = error_text(db, rc);
-  return false;
-}
-
-// Opens and checks the file without changing it, then switches it to WAL and
-// makes sure the table exists.
-opened open_file(const fs::path& path, const char* vfs) {
-  std::error_code ec;
-  auto status = fs::status(path, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    return fail(open_result::damaged,
-                fs::is_directory(status) ? "a folder is in its place" : "not a regular file");
-  }
-
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
-  db_handle db(raw);
-  if (rc != SQLITE_OK) return fail(classify(rc), error_text(raw, rc));
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, busy_timeout_ms);
-  // A damaged file is set aside as it is: no checkpoint when we close it.
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-  std::string why;
-  {
-    statement check(raw, "PRAGMA quick_check");
-    if (!check.ok())
-      return fail(classify(check.prepare_result()), error_text(raw, check.prepare_result()));
-    rc = sqlite3_step(check.get());
-    if (rc != SQLITE_ROW) return fail(classify(rc), error_text(raw, rc));
-    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-    std::string verdict = first ? first : "";
-    if (verdict != "ok") return fail(open_result::damaged, "integrity check: " + verdict);
-  }
-
-  bool has_table = false;
-  {
-    statement table(raw, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'progress'");
-    if (!table.ok())
-      return fail(classify(table.prepare_result()), error_text(raw, table.prepare_result()));
-    rc = sqlite3_step(table.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(classify(rc), error_text(raw, rc));
-    has_table = rc == SQLITE_ROW;
-  }
-
-  opened o;
-  if (has_table && !load_rows(raw, o.values, why, rc)) return fail(classify(rc), why);
-
-  statement wal(raw, "PRAGMA journal_mode = WAL");
-  if (!wal.ok()) return fail(classify(wal.prepare_result()), error_text(raw, wal.prepare_result()));
-  rc = sqlite3_step(wal.get());
-  if (rc != SQLITE_ROW) return fail(classify(rc), error_text(raw, rc));
-  const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
-  if (!mode || std::string(mode) != "wal") {
-    return fail(open_result::unreadable,
-                "cannot switch to WAL mode (" + std::string(mode ? mode : "?") + ")");
-  }
-  sqlite3_reset(wal.get());
-
-  if (!exec(raw, "PRAGMA synchronous = NORMAL", rc, why)) return fail(classify(rc), why);
-  if (!has_table && !exec(raw,
-                          "CREATE TABLE IF NOT EXISTS progress ("
-                          " key TEXT PRIMARY KEY NOT NULL,"
-                          " kind INTEGER NOT NULL,"
-                          " bits INTEGER NOT NULL) WITHOUT ROWID",
-                          rc, why)) {
-    return fail(classify(rc), why);
-  }
-  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  o.db = std::move(db);
-  return o;
-}
-
-// Whether a file can be made in the folder: tells a read-only folder from a bad file.
-bool folder_writable(const fs::path& dir) {
-  auto probe = dir / ("progress.db.probe-" + std::to_string(::getpid()));
-  std::ofstream out(probe);
-  out << "probe";
-  out.close();
-  bool ok = !out.fail();
-  std::error_code ec;
-  fs::remove(probe, ec);
-  return ok;
-}
-
-std::string utc_stamp() {
-  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
-  return text;
-}
-
-// Renames the file (and its -wal and -shm, so the copy stays readable) to
-// progress.db.damaged-<time>. Never deletes anything.
-bool set_aside(const fs::path& path, fs::path& aside, std::string& why) {
-  std::error_code ec;
-  std::string base = path.string() + ".damaged-" + utc_stamp();
-  aside = base;
-  for (int n = 2; fs::symlink_status(aside, ec).type() != fs::file_type::not_found; ++n) {
-    aside = base + "-" + std::to_string(n);
-  }
-  fs::rename(path, aside, ec);
-  if (ec) {
-    why = ec.message();
-    return false;
-  }
-  for (const char* side : {"-wal", "-shm", "-journal"}) {
-    fs::path from = path.string() + side;
-    if (fs::symlink_status(from, ec).type() == fs::file_type::not_found) continue;
-    fs::rename(from, aside.string() + side, ec);
-  }
-  return true;
+bool make_table(sqlite3* db, std::string& why) {
+  if (!columns_of(db, "progress").empty()) return true;
+  return exec(db,
+              "CREATE TABLE progress ("
+              " key TEXT PRIMARY KEY NOT NULL,"
+              " kind INTEGER NOT NULL,"
+              " bits INTEGER NOT NULL,"
+              " checksum INTEGER NOT NULL) WITHOUT ROWID",
+              why) &&
+         exec(db, "PRAGMA user_version = 2", why);
 }
 
 class sqlite_progress_file final : public progress_file {
  public:
-  sqlite_progress_file(db_handle db, std::string path, log_fn log)
-      : db_(std::move(db)),
-        path_(std::move(path)),
+  sqlite_progress_file(db_handle db, std::shared_ptr<data_folder> folder, bool needs_checksums,
+                       log_fn log)
+      : folder_(std::move(folder)),
+        db_(std::move(db)),
+        path_(folder_->path_of("progress.db")),
         log_(std::move(log)),
+        needs_checksums_(needs_checksums),
         begin_(db_.get(), "BEGIN IMMEDIATE"),
-        put_(db_.get(), "INSERT OR REPLACE INTO progress (key, kind, bits) VALUES (?1, ?2, ?3)"),
-        drop_(db_.get(), "DELETE FROM progress WHERE key = ?1"),
         end_(db_.get(), "COMMIT"),
-        undo_(db_.get(), "ROLLBACK") {}
+        undo_(db_.get(), "ROLLBACK"),
+        last_checkpoint_(std::chrono::steady_clock::now()) {}
 
   bool write(const std::vector<value_change>& changes) override {
     std::string why;
-    bool ok = write_all(changes, why);
+    int rc = SQLITE_OK;
+    bool ok = write_all(changes, why, rc);
     if (!ok && !failing_) {
       log_("store: cannot save progress: " + why + " (" + path_ + ")");
       // Another program may keep the file locked for long: wait for it once,
@@ -305,120 +161,184 @@ class sqlite_progress_file final : public progress_file {
       sqlite3_busy_timeout(db_.get(), busy_timeout_ms);
     }
     failing_ = !ok;
+    if (!ok) {
+      switch (rc & 0xff) {
+        case SQLITE_FULL: why_ = "disk full"; break;
+        case SQLITE_READONLY: why_ = "read-only"; break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: why_ = "another program holds progress.db"; break;
+        default: why_ = "cannot write: " + why; break;
+      }
+    }
+    if (ok && std::chrono::steady_clock::now() - last_checkpoint_ >= checkpoint_every) checkpoint();
     return ok;
   }
 
+  bool checkpoint() override {
+    last_checkpoint_ = std::chrono::steady_clock::now();
+    int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                       nullptr);
+    return rc == SQLITE_OK;
+  }
+
+  std::string state() const override { return failing_ ? "memory: " + why_ : "saving"; }
+
  private:
-  bool write_all(const std::vector<value_change>& changes, std::string& why) {
-    for (const auto* s : {&begin_, &put_, &drop_, &end_, &undo_}) {
+  bool write_all(const std::vector<value_change>& changes, std::string& why, int& rc) {
+    for (const auto* s : {&begin_, &end_, &undo_}) {
       if (!s->ok()) {
-        why = error_text(db_.get(), s->prepare_result());
+        rc = s->prepare_result();
+        why = error_text(db_.get(), rc);
         return false;
       }
     }
-    int rc = begin_.run();
+    rc = begin_.run();
     if (rc != SQLITE_DONE) {
       why = error_text(db_.get(), rc);
       return false;
     }
+    if (needs_checksums_) rc = add_checksums();
+    if (rc == SQLITE_DONE && !put_) {
+      put_ = std::make_unique<statement>(
+          db_.get(),
+          "INSERT OR REPLACE INTO progress (key, kind, bits, checksum) VALUES (?1, ?2, ?3, ?4)");
+      drop_ = std::make_unique<statement>(db_.get(), "DELETE FROM progress WHERE key = ?1");
+      if (!put_->ok() || !drop_->ok()) {
+        rc = put_->ok() ? drop_->prepare_result() : put_->prepare_result();
+        put_.reset();
+        drop_.reset();
+      }
+    }
     for (const auto& c : changes) {
-      rc = c.value ? put(c.key, *c.value) : drop(c.key);
       if (rc != SQLITE_DONE) break;
+      rc = c.value ? put(c.key, *c.value) : drop(c.key);
     }
     if (rc == SQLITE_DONE) rc = end_.run();
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+      needs_checksums_ = false;
+      return true;
+    }
     why = error_text(db_.get(), rc);
     if (!sqlite3_get_autocommit(db_.get())) undo_.run();  // SQLite may have rolled back already
+    if (needs_checksums_) {
+      put_.reset();  // made against a layout that was rolled back
+      drop_.reset();
+    }
     return false;
   }
 
+  // An older file gains its checksums inside the first transaction that writes.
+  int add_checksums() {
+    std::string why;
+    int rc = SQLITE_DONE;
+    if (columns_of(db_.get(), "progress").size() == 3 &&
+        !exec(db_.get(), "ALTER TABLE progress ADD COLUMN checksum INTEGER", why, &rc)) {
+      return rc;
+    }
+    std::vector<std::pair<std::string, stored_value>> rows;
+    {
+      statement all(db_.get(), "SELECT key, kind, bits FROM progress");
+      if (!all.ok()) return all.prepare_result();
+      while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0));
+        std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(all.get(), 0)));
+        const auto bits = static_cast<std::uint32_t>(sqlite3_column_int64(all.get(), 2));
+        stored_value v = sqlite3_column_int64(all.get(), 1) == kind_int
+                             ? stored_value(static_cast<std::int32_t>(bits))
+                             : stored_value(std::bit_cast<float>(bits));
+        rows.emplace_back(std::move(key), v);
+      }
+      if (rc != SQLITE_DONE) return rc;
+    }
+    statement sum(db_.get(), "UPDATE progress SET checksum = ?1 WHERE key = ?2");
+    if (!sum.ok()) return sum.prepare_result();
+    for (const auto& [key, v] : rows) {
+      sqlite3_bind_int64(sum.get(), 1, value_checksum(key, kind_of(v), bits_of(v)));
+      sqlite3_bind_text(sum.get(), 2, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      if ((rc = sum.run()) != SQLITE_DONE) return rc;
+    }
+    exec(db_.get(), "PRAGMA user_version = 2", why, &rc);
+    return rc == SQLITE_OK ? SQLITE_DONE : rc;
+  }
+
   int put(const std::string& key, const stored_value& v) {
-    sqlite3_stmt* s = put_.get();
+    sqlite3_stmt* s = put_->get();
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, kind_of(v));
     if (const auto* i = std::get_if<std::int32_t>(&v)) {
-      sqlite3_bind_int(s, 2, kind_int);
       sqlite3_bind_int64(s, 3, *i);
     } else {
-      sqlite3_bind_int(s, 2, kind_float);
-      sqlite3_bind_int64(s, 3, std::bit_cast<std::uint32_t>(std::get<float>(v)));
+      sqlite3_bind_int64(s, 3, bits_of(v));
     }
-    return put_.run();
+    sqlite3_bind_int64(s, 4, value_checksum(key, kind_of(v), bits_of(v)));
+    return put_->run();
   }
 
   int drop(const std::string& key) {
-    sqlite3_bind_text(drop_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return drop_.run();
+    sqlite3_bind_text(drop_->get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    return drop_->run();
   }
 
-  db_handle db_;  // declared first: the statements below are finalized before it closes
+  std::shared_ptr<data_folder> folder_;  // held open (and locked) while the file is
+  db_handle db_;  // declared before the statements: they are finalized before it closes
   std::string path_;
   log_fn log_;
-  statement begin_, put_, drop_, end_, undo_;
+  bool needs_checksums_;
+  statement begin_, end_, undo_;
+  std::unique_ptr<statement> put_, drop_;
   bool failing_ = false;
+  std::string why_;
+  std::chrono::steady_clock::time_point last_checkpoint_;
 };
-
-// Log lines carry text from the file (keys, SQLite's own reports): keep each on one line.
-std::string one_line(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-  }
-  return out;
-}
 
 }  // namespace
 
-std::unique_ptr<store> open_sqlite_store(const std::string& data_dir, const log_fn& log_to,
-                                         const char* vfs) {
+std::int64_t value_checksum(const std::string& key, int kind, std::uint32_t bits) {
+  // FNV-1a over the key's length and bytes, the kind and the bits, little-endian.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](unsigned char c) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  };
+  const auto n = static_cast<std::uint32_t>(key.size());
+  for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(n >> (8 * i)));
+  for (char c : key) mix(static_cast<unsigned char>(c));
+  mix(static_cast<unsigned char>(kind));
+  for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(bits >> (8 * i)));
+  return static_cast<std::int64_t>(h);
+}
+
+std::unique_ptr<store> open_sqlite_store(const std::shared_ptr<data_folder>& folder,
+                                         const log_fn& log_to, const char* vfs) {
   log_fn log = [log_to](const std::string& line) {
     if (log_to) log_to(one_line(line));
   };
-  const std::string not_saved = "; progress will not be saved";
-  fs::path dir(data_dir.empty() ? "." : data_dir);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir, ec)) {
-    std::string why = ec ? ec.message() : "not a folder";
-    log("store: cannot create data folder " + dir.string() + " (" + why + ")" + not_saved);
-    return make_memory_store();
-  }
+  progress_rows rows;
+  file_kind kind;
+  kind.name = "progress.db";
+  kind.what = "progress";
+  kind.load = [&rows](sqlite3* db, bool, int& rc) { return load_rows(db, rc, rows); };
+  kind.prepare = make_table;
+  opened_file o = open_file(*folder, kind, log, vfs);
+  if (!o.db) return make_kept_store(std::move(rows.values), nullptr, o.reason);
+  auto file = std::make_unique<sqlite_progress_file>(std::move(o.db), folder, rows.needs_checksums,
+                                                     log);
+  return make_kept_store(std::move(rows.values), std::move(file));
+}
 
-  fs::path path = dir / "progress.db";
-  bool existed = fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-  opened o = open_file(path, vfs);
+std::unique_ptr<store> open_sqlite_store(const std::string& data_dir, const log_fn& log,
+                                         const char* vfs) {
+  std::string problem;
+  auto folder = data_folder::open(data_dir, problem);
+  if (!folder) {
+    if (log) log(one_line("store: " + problem + "; progress will not be saved"));
+    return make_kept_store({}, nullptr, "no data folder");
+  }
+  return open_sqlite_store(folder, log, vfs);
+}
 
-  if (o.result == open_result::unreadable && (!existed || !folder_writable(dir))) {
-    log("store: cannot write to data folder " + dir.string() + " (" + o.why + ")" + not_saved);
-    return make_memory_store();
-  }
-  if (o.result == open_result::busy) {
-    log("store: " + path.string() + " is in use by another program (" + o.why + ")" + not_saved);
-    return make_memory_store();
-  }
-  if (o.result == open_result::failed) {
-    log("store: cannot open " + path.string() + " (" + o.why + ")" + not_saved);
-    return make_memory_store();
-  }
-  if (o.result != open_result::ok) {  // damaged, or a file we may not read in a folder we can write
-    fs::path aside;
-    std::string why;
-    if (!set_aside(path, aside, why)) {
-      log("store: " + path.string() + " is damaged (" + o.why + ") and cannot be moved aside (" +
-          why + ")" + not_saved);
-      return make_memory_store();
-    }
-    std::string damaged = o.why;
-    o = open_file(path, vfs);
-    if (o.result != open_result::ok) {
-      log("store: " + path.string() + " is damaged (" + damaged + "); moved it aside to " +
-          aside.string() + ", but a fresh store cannot be made (" + o.why + ")" + not_saved);
-      return make_memory_store();
-    }
-    log("store: " + path.string() + " is damaged (" + damaged + "); moved it aside to " +
-        aside.string() + " and started a fresh store");
-  }
-  auto file = std::make_unique<sqlite_progress_file>(std::move(o.db), path.string(), log);
-  return make_kept_store(std::move(o.values), std::move(file));
+std::unique_ptr<store> open_store(const std::shared_ptr<data_folder>& folder, const log_fn& log) {
+  return open_sqlite_store(folder, log, nullptr);
 }
 
 std::unique_ptr<store> open_store(const std::string& data_dir, const log_fn& log) {

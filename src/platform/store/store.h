@@ -16,6 +16,8 @@ namespace engine {
 
 using stored_value = std::variant<std::int32_t, float>;
 
+class data_folder;
+
 class store {
  public:
   virtual ~store() = default;
@@ -35,14 +37,28 @@ class store {
   virtual bool commit() = 0;
   // How many commits actually wrote to the file (for tests and benchmarks).
   virtual std::uint64_t writes() const = 0;
+
+  // Moves what the commits wrote into the main file, so a game killed later
+  // (a phone ends a background app) leaves at most the commits since then
+  // in the file's log. The app calls it when it goes to the background or
+  // loses focus; the store also does it itself after 30 s of committing.
+  virtual bool checkpoint() { return true; }
+  // "saving" while commits reach the disk, else "memory: REASON" (read-only,
+  // another copy holds the folder, disk full, ...).
+  virtual std::string state() const { return "saving"; }
 };
 
 // Kept in memory only; used by unit tests and when the data folder cannot be written.
 std::unique_ptr<store> make_memory_store();
 
-// progress.db in `data_dir` over SQLite in WAL mode. A damaged or unreadable
-// file is renamed aside (kept), a fresh store starts and `log` gets one line.
-// When the folder cannot be written at all, the store runs in memory and says so.
+// progress.db in the data folder over SQLite in WAL mode. A damaged file is
+// moved aside (kept), a fresh store starts and `log` gets one line. A file
+// out of reach (read-only, another copy of the game holds the folder, a link
+// in its place) is never renamed: its values are read, play goes on in
+// memory on top of them, and `log` says why nothing is saved.
+std::unique_ptr<store> open_store(const std::shared_ptr<data_folder>& folder,
+                                  const std::function<void(const std::string&)>& log);
+// The same, opening the folder `data_dir` for itself.
 std::unique_ptr<store> open_store(const std::string& data_dir,
                                   const std::function<void(const std::string&)>& log);
 

@@ -1,0 +1,290 @@
+#include "platform/store/data_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* lock_name = "aliftaxi.lock";
+// SQLite's file layer keeps paths under 512 bytes, and appends "-journal".
+constexpr std::size_t sqlite_path_limit = 512 - sizeof("-journal");
+
+std::string utc_stamp() {
+  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+  return text;
+}
+
+entry_kind kind_at(int dir, const std::string& name) {
+  struct stat st{};
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? entry_kind::missing : entry_kind::other;
+  }
+  if (S_ISREG(st.st_mode)) return entry_kind::regular;
+  if (S_ISLNK(st.st_mode)) return entry_kind::link;
+  if (S_ISDIR(st.st_mode)) return entry_kind::folder;
+  return entry_kind::other;
+}
+
+// A free name NAME.TAG-<time>[-n] beside `name`.
+std::string free_name(int dir, const std::string& name, const std::string& tag) {
+  std::string base = name + "." + tag + "-" + utc_stamp();
+  std::string out = base;
+  for (int n = 2; kind_at(dir, out) != entry_kind::missing; ++n) out = base + "-" + std::to_string(n);
+  return out;
+}
+
+}  // namespace
+
+const char* entry_kind_text(entry_kind k) {
+  switch (k) {
+    case entry_kind::missing: return "missing";
+    case entry_kind::regular: return "a file";
+    case entry_kind::link: return "a link";
+    case entry_kind::folder: return "a folder";
+    case entry_kind::other: return "a FIFO or device";
+  }
+  return "?";
+}
+
+// One hold per folder and process: the stores of one game share it, and it
+// is let go when the last of them closes.
+struct data_folder::lock {
+  int fd = -1;
+  ~lock() {
+    if (fd >= 0) ::close(fd);  // closing lets the lock go
+  }
+};
+
+namespace {
+
+std::mutex locks_mutex;
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<data_folder::lock>> held_locks;
+
+}  // namespace
+
+std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std::string& problem) {
+  fs::path dir(dir_text.empty() ? "." : dir_text);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    problem = "cannot make the data folder " + dir.string() + " (" + ec.message() + ")";
+    return nullptr;
+  }
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    problem = "cannot open the data folder " + dir.string() + " (" + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  std::shared_ptr<data_folder> f(new data_folder());
+  f->fd_ = fd;
+  f->path_ = dir.string();
+
+  struct stat st{};
+  fstat(fd, &st);
+  const auto key = std::make_pair(st.st_dev, st.st_ino);
+  std::lock_guard<std::mutex> guard(locks_mutex);
+  if (auto held = held_locks[key].lock()) {
+    f->lock_ = std::move(held);
+    f->check_writable();
+    return f;
+  }
+
+  // The lock file: a FIFO, device or folder in its place is moved aside
+  // (renaming opens nothing); a link is left alone.
+  entry_kind k = kind_at(fd, lock_name);
+  std::string why;
+  if ((k == entry_kind::folder || k == entry_kind::other) &&
+      f->set_aside(lock_name, "damaged", why).empty()) {
+    k = entry_kind::link;  // cannot be moved: treat it like a link, never open it
+  }
+  if (k == entry_kind::link) {
+    f->why_not_ = "aliftaxi.lock is not a regular file";
+    f->why_not_line_ = "the data folder " + f->path_ + " has " + entry_kind_text(kind_at(fd, lock_name)) +
+                       " in the place of aliftaxi.lock, left alone";
+    return f;
+  }
+  int lfd = ::openat(fd, lock_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (lfd < 0) {
+    f->why_not_ = "read-only";
+    f->why_not_line_ = "the data folder " + f->path_ + " is read-only (" + std::strerror(errno) + ")";
+    return f;
+  }
+  if (::flock(lfd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(lfd);
+    f->why_not_ = err == EWOULDBLOCK ? "another copy holds the folder" : "read-only";
+    f->why_not_line_ = err == EWOULDBLOCK
+                           ? "another copy of the game is using the data folder " + f->path_
+                           : "the data folder " + f->path_ + " cannot be locked (" +
+                                 std::strerror(err) + ")";
+    return f;
+  }
+  auto held = std::make_shared<lock>();
+  held->fd = lfd;
+  held_locks[key] = held;
+  f->lock_ = std::move(held);
+  f->check_writable();
+  return f;
+}
+
+// Holding the lock, the folder must also take new files: a read-only mount
+// may still let an old lock file be opened.
+void data_folder::check_writable() {
+  if (faccessat(fd_, ".", W_OK, AT_EACCESS) == 0) return;
+  why_not_ = "read-only";
+  why_not_line_ = "the data folder " + path_ + " is read-only (" + std::strerror(errno) + ")";
+}
+
+data_folder::~data_folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string data_folder::path_of(const std::string& name) const {
+  return (fs::path(path_) / name).string();
+}
+
+entry_kind data_folder::kind_of(const std::string& name) const { return kind_at(fd_, name); }
+
+bool data_folder::may_read(const std::string& name) const {
+  return faccessat(fd_, name.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+bool data_folder::may_write(const std::string& name) const {
+  return faccessat(fd_, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+long long data_folder::size_of(const std::string& name) const {
+  struct stat st{};
+  if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+std::string data_folder::set_aside(const std::string& name, const std::string& tag,
+                                   std::string& why) const {
+  std::string to = free_name(fd_, name, tag);
+  if (::renameat(fd_, name.c_str(), fd_, to.c_str()) != 0) {
+    why = std::strerror(errno);
+    return "";
+  }
+  return to;
+}
+
+std::string data_folder::copy_aside(const std::string& name, const std::string& tag,
+                                    std::string& why) const {
+  int in = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st{};
+  if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = in < 0 ? std::strerror(errno) : "not a regular file";
+    if (in >= 0) ::close(in);
+    return "";
+  }
+  std::string to = free_name(fd_, name, tag);
+  int out = ::openat(fd_, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = out >= 0;
+  char buf[65536];
+  while (ok) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  if (ok) ok = ::fsync(out) == 0;
+  if (!ok) why = std::strerror(errno);
+  ::close(in);
+  if (out >= 0) ::close(out);
+  if (!ok && out >= 0) ::unlinkat(fd_, to.c_str(), 0);  // only our own half-made copy
+  return ok ? to : "";
+}
+
+bool data_folder::read_all(const std::string& name, std::string& out, std::string& why) const {
+  int in = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st{};
+  if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = in < 0 ? std::strerror(errno) : "not a regular file";
+    if (in >= 0) ::close(in);
+    return false;
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      ::close(in);
+      return false;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  return true;
+}
+
+int data_folder::open_append(const std::string& name, std::string& why) const {
+  int fd = ::openat(fd_, name.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = errno == ELOOP ? "it is a link, left alone" : std::strerror(errno);
+    return -1;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "it is not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  // Blocking writes from here: a regular file never waits for a reader.
+  ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+  return fd;
+}
+
+bool data_folder::rename(const std::string& from, const std::string& to, std::string& why) const {
+  if (::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
+std::string data_folder::sqlite_name(const std::string& name, std::string& why) const {
+  std::error_code ec;
+  fs::path full = fs::path(path_) / name;
+  if (full.is_relative()) full = fs::current_path(ec) / full;
+  std::string text = full.lexically_normal().string();
+  if (!ec && text.size() < sqlite_path_limit) return text;
+  // Too long for SQLite: reach the file through the folder we hold open.
+  std::string via = "/proc/self/fd/" + std::to_string(fd_);
+  if (::access(via.c_str(), X_OK) == 0) return via + "/" + name;
+  why = "the data folder's path is " + std::to_string(text.size()) +
+        " characters long, and the store's files need a path under " +
+        std::to_string(sqlite_path_limit);
+  return "";
+}
+
+}  // namespace engine

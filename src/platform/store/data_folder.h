@@ -1,0 +1,74 @@
+// The data folder: the one place the game writes (progress.db, ranking.db,
+// aliftaxi.log). Its files are looked at and opened without following links,
+// only regular files are opened, and one process at a time holds the folder
+// through an exclusive lock on aliftaxi.lock, for its whole life. A second
+// copy of the game on the same folder gets a folder that says so, and its
+// stores only read.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// What stands under a file's name in the folder.
+enum class entry_kind { missing, regular, link, folder, other /* FIFO, device, socket */ };
+
+const char* entry_kind_text(entry_kind k);  // "a link", "a folder", ...
+
+class data_folder {
+ public:
+  // Opens the folder (making it when it is missing) and tries for its lock.
+  // Null, with `problem` saying why, when there is no folder to be had.
+  static std::shared_ptr<data_folder> open(const std::string& dir, std::string& problem);
+  ~data_folder();
+  data_folder(const data_folder&) = delete;
+  data_folder& operator=(const data_folder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string path_of(const std::string& name) const;
+
+  // Saving is possible: this process holds the lock and the folder takes new files.
+  bool can_save() const { return why_not_.empty(); }
+  // Why not, in the words of `store state`: "read-only", "another copy holds the folder".
+  const std::string& why_not() const { return why_not_; }
+  // The same in a sentence for the log, naming the folder.
+  const std::string& why_not_line() const { return why_not_line_; }
+
+  entry_kind kind_of(const std::string& name) const;
+  // Whether this process may read / write the regular file `name`.
+  bool may_read(const std::string& name) const;
+  bool may_write(const std::string& name) const;
+  long long size_of(const std::string& name) const;  // -1 when it cannot be seen
+
+  // Renames `name` to NAME.TAG-<UTC time>[-n] in the folder (a link or FIFO
+  // is renamed, never opened); returns the new name, or empty with `why`.
+  std::string set_aside(const std::string& name, const std::string& tag, std::string& why) const;
+  // Copies the regular file `name` to NAME.TAG-<UTC time>[-n]; the same results.
+  std::string copy_aside(const std::string& name, const std::string& tag, std::string& why) const;
+
+  // Reads the whole regular file `name` (never a link or FIFO); false with `why`.
+  bool read_all(const std::string& name, std::string& out, std::string& why) const;
+  // Opens `name` for appending (creating it), without following a link and
+  // never waiting on a FIFO; -1 with `why` unless it is a regular file.
+  int open_append(const std::string& name, std::string& why) const;
+  // Renames one file of the folder over another (the log's rotation).
+  bool rename(const std::string& from, const std::string& to, std::string& why) const;
+
+  // A name under which SQLite reaches `name` in this folder whatever the
+  // folder's path length (SQLite's own paths stop at 512 characters); empty
+  // when there is none, with `why`.
+  std::string sqlite_name(const std::string& name, std::string& why) const;
+
+  struct lock;  // the process's hold on a folder, shared by its stores
+
+ private:
+  data_folder() = default;
+  void check_writable();
+  int fd_ = -1;
+  std::string path_;
+  std::string why_not_, why_not_line_;
+  std::shared_ptr<lock> lock_;
+};
+
+}  // namespace engine

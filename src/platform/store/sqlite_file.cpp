@@ -1,0 +1,478 @@
+// Opening a store file: access is told apart from damage.
+//
+// - A link under the file's name is left alone and never followed; a FIFO,
+//   device or folder is moved aside (renaming opens nothing) when this
+//   process may write the folder, else left alone. The same holds for the
+//   -wal, -shm and -journal files SQLite makes for itself, which are looked
+//   at before SQLite opens them (a FIFO there would hang its journal check).
+// - A file out of reach (another copy of the game holds the folder, a
+//   read-only folder or mount, a file we may not write) is read, never
+//   renamed: the game plays on its values in memory and the log says why.
+// - Only a file that opens and then fails a check is damage: PRAGMA
+//   integrity_check, a size of whole pages, its tables' layout and the
+//   kind's own checks (the progress rows' checksums). It is moved aside
+//   whole, kept, and a fresh file starts.
+// - A -wal in which SQLite would drop commits after a damaged frame is
+//   copied aside first, and the log says how much was dropped.
+#include "platform/store/sqlite_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace engine::sqlite_files {
+
+std::string error_text(sqlite3* db, int rc) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (text.empty() || text == "not an error") text = sqlite3_errstr(rc);
+  return text;
+}
+
+std::string one_line(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  return out;
+}
+
+bool exec(sqlite3* db, const char* sql, std::string& why, int* rc_out) {
+  statement s(db, sql);
+  int rc = s.ok() ? s.run() : s.prepare_result();
+  if (rc_out) *rc_out = rc;
+  if (rc == SQLITE_OK || rc == SQLITE_DONE) return true;
+  why = error_text(db, rc);
+  return false;
+}
+
+int user_version(sqlite3* db) {
+  statement s(db, "PRAGMA user_version");
+  if (!s.ok() || sqlite3_step(s.get()) != SQLITE_ROW) return -1;
+  return sqlite3_column_int(s.get(), 0);
+}
+
+std::vector<std::string> columns_of(sqlite3* db, const char* table) {
+  std::vector<std::string> out;
+  statement s(db, "SELECT name FROM pragma_table_info(?1)");
+  if (!s.ok()) return out;
+  sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
+  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    out.emplace_back(name ? name : "");
+  }
+  return out;
+}
+
+// ---- the file layer ----
+
+namespace {
+
+constexpr const char* folder_vfs_name = "aliftaxi-folder";
+sqlite3_vfs* system_vfs = nullptr;
+sqlite3_vfs folder_layer{};
+
+int folder_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+  struct stat st{};
+  if (name && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    f->pMethods = nullptr;
+    return SQLITE_CANTOPEN;  // a link is not followed, a FIFO never waited on
+  }
+  return system_vfs->xOpen(system_vfs, name, f, flags, out);
+}
+
+int folder_full_pathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
+  // The folder gives absolute names, some through /proc/self/fd for long
+  // paths: keep them as they are, since resolving them would lengthen them again.
+  if (name[0] == '/') {
+    if (static_cast<int>(std::strlen(name)) >= n) return SQLITE_CANTOPEN;
+    std::strcpy(out, name);
+    return SQLITE_OK;
+  }
+  return system_vfs->xFullPathname(vfs, name, n, out);
+}
+
+}  // namespace
+
+const char* folder_vfs() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    sqlite3_initialize();
+    system_vfs = sqlite3_vfs_find(nullptr);
+    folder_layer = *system_vfs;  // the system's own calls, with its own app data
+    folder_layer.pNext = nullptr;
+    folder_layer.zName = folder_vfs_name;
+    folder_layer.xOpen = folder_open;
+    folder_layer.xFullPathname = folder_full_pathname;
+    sqlite3_vfs_register(&folder_layer, 0);
+  });
+  return folder_vfs_name;
+}
+
+// ---- the -wal's own checksums ----
+
+namespace {
+
+std::uint32_t big_endian(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+struct wal_sum {
+  std::uint32_t s0 = 0, s1 = 0;
+  bool big = false;  // the words' byte order, named by the -wal's magic number
+  void add(const unsigned char* p, std::size_t n) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      std::uint32_t a, b;
+      if (big) {
+        a = big_endian(p + i);
+        b = big_endian(p + i + 4);
+      } else {
+        std::memcpy(&a, p + i, 4);
+        std::memcpy(&b, p + i + 4, 4);
+      }
+      s0 += a + s1;
+      s1 += b + s0;
+    }
+  }
+};
+
+}  // namespace
+
+wal_scan scan_wal(const std::string& text) {
+  wal_scan r;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const long long size = static_cast<long long>(text.size());
+  constexpr long long header = 32, frame_header = 24;
+  if (size <= header) return r;  // no frames: nothing to drop
+  const std::uint32_t magic = big_endian(p);
+  std::uint32_t page = big_endian(p + 8);
+  if (page == 1) page = 65536;
+  wal_sum sum;
+  sum.big = magic == 0x377f0683;
+  sum.add(p, 24);
+  const bool header_ok = (magic & 0xfffffffe) == 0x377f0682 && page >= 512 && page <= 65536 &&
+                         (page & (page - 1)) == 0 && sum.s0 == big_endian(p + 24) &&
+                         sum.s1 == big_endian(p + 28);
+  if (!header_ok) {
+    // SQLite ignores the whole -wal; it held commits if it holds a frame.
+    r.damaged = size >= header + frame_header + 512;
+    r.bad_at = 0;
+    r.dropped_bytes = size;
+    r.dropped_commits = r.damaged ? 1 : 0;
+    return r;
+  }
+  const long long step = frame_header + page;
+  const std::uint32_t salt1 = big_endian(p + 16), salt2 = big_endian(p + 20);
+  long long at = header;
+  for (; at + step <= size; at += step) {
+    const unsigned char* f = p + at;
+    if (big_endian(f + 8) != salt1 || big_endian(f + 12) != salt2) break;  // older frames, or damage
+    sum.add(f, 8);
+    sum.add(f + frame_header, page);
+    if (sum.s0 != big_endian(f + 16) || sum.s1 != big_endian(f + 20)) break;
+  }
+  // Frames of this -wal after the first bad one: a commit among them was
+  // acknowledged, so it is damage. A bad last frame alone is a write torn
+  // by a crash before its commit returned.
+  long long last_end = at;
+  for (long long next = at + step; next + step <= size; next += step) {
+    const unsigned char* f = p + next;
+    if (big_endian(f + 8) != salt1 || big_endian(f + 12) != salt2) continue;
+    last_end = next + step;
+    if (big_endian(f + 4) != 0) ++r.dropped_commits;
+  }
+  r.damaged = r.dropped_commits > 0;
+  if (r.damaged) {
+    r.bad_at = at;
+    r.dropped_bytes = last_end - at;
+  }
+  return r;
+}
+
+// ---- opening ----
+
+namespace {
+
+enum class failure { busy, unreadable, damaged, failed };
+
+failure classify(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return failure::busy;
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return failure::unreadable;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR:  // a table of another layout
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE: return failure::damaged;
+    default: return failure::failed;
+  }
+}
+
+struct attempt {
+  db_handle db;
+  int rc = SQLITE_OK;  // not OK: what went wrong, sorted by classify()
+  std::string why;
+};
+
+attempt failed(int rc, std::string why) {
+  attempt a;
+  a.rc = rc;
+  a.why = std::move(why);
+  return a;
+}
+
+// Percent-escapes a path for a file: URI.
+std::string uri_path(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// Opens and checks the file, changing nothing in it. `immutable`: read the
+// main file alone (a read-only folder without -shm, or side files left alone).
+attempt open_checked(const data_folder& folder, const file_kind& kind, const std::string& sname,
+                     const char* vfs, bool writable, bool immutable) {
+  sqlite3* raw = nullptr;
+  std::string name = sname;
+  int flags = (writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+              SQLITE_OPEN_NOMUTEX;
+  if (immutable) {
+    name = "file:" + uri_path(sname) + "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, vfs);
+  db_handle db(raw);
+  if (rc != SQLITE_OK) return failed(rc, error_text(raw, rc));
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, busy_timeout_ms);
+  // A damaged file is set aside as it is: no checkpoint when we close it.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  {
+    statement check(raw, "PRAGMA integrity_check(1)");
+    if (!check.ok()) return failed(check.prepare_result(), error_text(raw, check.prepare_result()));
+    rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return failed(rc, error_text(raw, rc));
+    const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    std::string verdict = first ? first : "";
+    if (verdict != "ok") return failed(SQLITE_CORRUPT, "integrity check: " + verdict);
+  }
+  // A cleanly closed file is whole pages; a shorter last page reads as zeros.
+  const long long wal = folder.size_of(kind.name + "-wal");
+  const long long size = folder.size_of(kind.name);
+  if (wal <= 0 && size > 0) {
+    statement ps(raw, "PRAGMA page_size");
+    if (ps.ok() && sqlite3_step(ps.get()) == SQLITE_ROW) {
+      const long long page = sqlite3_column_int64(ps.get(), 0);
+      if (page > 0 && size % page != 0) {
+        return failed(SQLITE_CORRUPT, "its size of " + std::to_string(size) +
+                                          " bytes is not a whole number of pages");
+      }
+    }
+  }
+  rc = SQLITE_CORRUPT;
+  std::string why = kind.load(raw, writable, rc);
+  if (!why.empty()) return failed(rc == SQLITE_OK ? SQLITE_CORRUPT : rc, why);
+  if (writable) {
+    statement wal_mode(raw, "PRAGMA journal_mode = WAL");
+    if (!wal_mode.ok() || sqlite3_step(wal_mode.get()) != SQLITE_ROW) {
+      rc = wal_mode.ok() ? sqlite3_errcode(raw) : wal_mode.prepare_result();
+      return failed(rc, error_text(raw, rc));
+    }
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal_mode.get(), 0));
+    if (!mode || std::string(mode) != "wal") {
+      return failed(SQLITE_CANTOPEN,
+                    "cannot switch to WAL mode (" + std::string(mode ? mode : "?") + ")");
+    }
+    sqlite3_reset(wal_mode.get());
+    // Commits are rare (frames that changed something): each reaches the disk.
+    if (!exec(raw, "PRAGMA synchronous = FULL", why, &rc)) return failed(rc, why);
+    if (!kind.prepare(raw, why)) return failed(sqlite3_errcode(raw), why);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  }
+  attempt a;
+  a.db = std::move(db);
+  return a;
+}
+
+opened_file memory(std::string reason) {
+  opened_file o;
+  o.reason = std::move(reason);
+  return o;
+}
+
+// Renames the file and its side files together, so the copy stays readable.
+std::string set_aside_all(const data_folder& folder, const std::string& name, std::string& why) {
+  std::string aside = folder.set_aside(name, "damaged", why);
+  if (aside.empty()) return "";
+  for (const char* side : {"-wal", "-shm", "-journal"}) {
+    if (folder.kind_of(name + side) == entry_kind::missing) continue;
+    std::string ignored;
+    if (!folder.rename(name + side, aside + side, ignored)) {
+      folder.set_aside(name + side, "damaged", ignored);
+    }
+  }
+  return aside;
+}
+
+}  // namespace
+
+opened_file open_file(const data_folder& folder, const file_kind& kind, const log_fn& log,
+                      const char* vfs) {
+  if (!vfs) vfs = folder_vfs();
+  const std::string& name = kind.name;
+  const std::string where = folder.path_of(name);
+  const std::string not_saved = "; " + kind.what + " will not be saved";
+  std::string why;
+
+  const std::string sname = folder.sqlite_name(name, why);
+  if (sname.empty()) {
+    log("store: cannot use " + where + " (" + why + ")" + not_saved);
+    return memory("the data folder's path is too long");
+  }
+  const bool may_save = folder.can_save();
+  const entry_kind main = folder.kind_of(name);
+  if (main == entry_kind::link) {
+    log("store: " + where + " is a link; it is left alone and not followed" + not_saved);
+    return memory("a link is in the place of " + name);
+  }
+
+  // SQLite's side files, before SQLite looks at them.
+  bool alone = false;  // a side file left in place: read the main file by itself
+  for (const char* side : {"-wal", "-shm", "-journal"}) {
+    const std::string side_name = name + side;
+    const entry_kind k = folder.kind_of(side_name);
+    if (k == entry_kind::missing || k == entry_kind::regular) continue;
+    if (k != entry_kind::link && may_save) {
+      std::string aside = folder.set_aside(side_name, "damaged", why);
+      if (!aside.empty()) {
+        log("store: " + where + side + " is " + entry_kind_text(k) + "; moved it aside to " +
+            folder.path_of(aside));
+        continue;
+      }
+    }
+    log("store: " + where + side + " is " + entry_kind_text(k) + ", left alone; " + kind.what +
+        " is read from " + where + " alone" + not_saved);
+    alone = true;
+  }
+
+  std::string damage;
+  if (main == entry_kind::folder || main == entry_kind::other) {
+    damage = std::string(entry_kind_text(main)) + " is in its place";
+  }
+
+  // Out of reach: read what there is, rename nothing.
+  const bool file_writable = main != entry_kind::regular || folder.may_write(name);
+  if (!may_save || alone || !file_writable) {
+    const std::string reason = !may_save ? folder.why_not() : "read-only";
+    const std::string line = !may_save ? folder.why_not_line() : where + " is read-only";
+    if (main == entry_kind::missing) {
+      log("store: " + line + not_saved);
+      return memory(reason);
+    }
+    if (!damage.empty()) {
+      log("store: " + where + " is damaged (" + damage + ") and cannot be moved aside (" + line +
+          ")" + not_saved);
+      return memory(reason);
+    }
+    if (!folder.may_read(name)) {
+      log("store: cannot read " + where + " (permission denied); it is left as it is" + not_saved);
+      return memory("read-only");
+    }
+    // Without a -shm in a folder that takes no new files, SQLite can read a
+    // WAL file only as immutable; there is no -wal to miss then.
+    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular &&
+                     folder.kind_of(name + "-wal") == entry_kind::regular;
+    const bool immutable = alone || (reason == "read-only" && !folder.can_save() && !shm);
+    attempt a = open_checked(folder, kind, sname, vfs, false, immutable);
+    if (a.rc != SQLITE_OK && !immutable && classify(a.rc) == failure::unreadable) {
+      a = open_checked(folder, kind, sname, vfs, false, true);
+    }
+    if (a.rc != SQLITE_OK) {
+      if (classify(a.rc) == failure::damaged) {
+        log("store: " + where + " is damaged (" + a.why + ") and cannot be moved aside (" + line +
+            ")" + not_saved);
+      } else {
+        log("store: cannot read " + where + " (" + a.why + "); it is left as it is" + not_saved);
+      }
+      return memory(reason);
+    }
+    log("store: " + line + "; " + kind.what + " is read from " + where + " and will not be saved");
+    return memory(reason);
+  }
+
+  if (damage.empty() && folder.kind_of(name + "-wal") == entry_kind::regular &&
+      folder.size_of(name + "-wal") > 32) {
+    std::string bytes;
+    if (folder.read_all(name + "-wal", bytes, why)) {
+      wal_scan w = scan_wal(bytes);
+      if (w.damaged) {
+        std::string copy = folder.copy_aside(name + "-wal", "damaged", why);
+        log("store: " + where + "-wal is damaged at byte " + std::to_string(w.bad_at) +
+            ": SQLite drops " + std::to_string(w.dropped_bytes) + " bytes of it (" +
+            std::to_string(w.dropped_commits) + " commit" + (w.dropped_commits == 1 ? "" : "s") +
+            "); " + (copy.empty() ? "it cannot be copied aside (" + why + ")"
+                                  : "kept a copy at " + folder.path_of(copy)));
+      }
+    }
+  }
+
+  attempt a;
+  if (damage.empty()) {
+    a = open_checked(folder, kind, sname, vfs, true, false);
+    if (a.rc == SQLITE_OK) {
+      opened_file o;
+      o.db = std::move(a.db);
+      return o;
+    }
+    switch (classify(a.rc)) {
+      case failure::busy:
+        log("store: " + where + " is in use by another program (" + a.why + ")" + not_saved);
+        return memory("another program holds " + name);
+      case failure::unreadable:
+      case failure::failed:
+        log("store: cannot open " + where + " (" + a.why + "); it is left as it is" + not_saved);
+        return memory(a.rc == SQLITE_FULL ? "disk full" : "cannot open " + name + ": " + a.why);
+      case failure::damaged:
+        damage = a.why;
+        break;
+    }
+  }
+  a.db.reset();
+  std::string aside = set_aside_all(folder, name, why);
+  if (aside.empty()) {
+    log("store: " + where + " is damaged (" + damage + ") and cannot be moved aside (" + why + ")" +
+        not_saved);
+    return memory("damaged, and it cannot be set aside");
+  }
+  const std::string moved = "store: " + where + " is damaged (" + damage + "); moved it aside to " +
+                            folder.path_of(aside);
+  a = open_checked(folder, kind, sname, vfs, true, false);
+  if (a.rc != SQLITE_OK) {
+    log(moved + ", but a fresh one cannot be made (" + a.why + ")" + not_saved);
+    return memory("damaged and set aside, but a new file cannot be made");
+  }
+  log(moved + " and started a fresh one");
+  opened_file o;
+  o.db = std::move(a.db);
+  return o;
+}
+
+}  // namespace engine::sqlite_files
