@@ -238,19 +238,27 @@ TEST_F(RankingTest, KeepsEveryScoreAcrossRunsAndListsTheTopTenBestFirst) {
   EXPECT_EQ(again.top(1, 10).size(), 0u);  // boards apart
 }
 
-TEST_F(RankingTest, ADamagedFileIsKeptLoggedAndTheSessionGoesOn) {
+TEST_F(RankingTest, ADamagedFileIsSetAsideLoggedAndANewOneKeepsTheScores) {
   {
     std::ofstream f(dir / "ranking.db", std::ios::binary);
     f << std::string(4096, '\x5a');
   }
-  local_ranking board(dir.string(), log, false);
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find("ranking.db"), std::string::npos);
-  board.submit_and_show(0, 12);
-  EXPECT_EQ(board.sent().size(), 1u);
-  EXPECT_EQ(board.top(0, 10).size(), 1u);
-  EXPECT_EQ(fs::file_size(dir / "ranking.db"), 4096u);  // nothing of it lost
-  EXPECT_FALSE(board.active());                         // headless: no board on screen
+  {
+    local_ranking board(dir.string(), log, false);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("ranking.db"), std::string::npos);
+    board.submit_and_show(0, 12);
+    EXPECT_EQ(board.sent().size(), 1u);
+    EXPECT_EQ(board.top(0, 10).size(), 1u);
+    EXPECT_FALSE(board.active());  // headless: no board on screen
+  }
+  std::vector<fs::path> aside;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("ranking.db.damaged-", 0) == 0) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // nothing of it lost
+  EXPECT_EQ(local_ranking(dir.string(), log, false).top(0, 10).size(), 1u);
+  EXPECT_EQ(logged.size(), 1u);
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 #include "platform/services/local_ranking.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 
 namespace engine {
 
@@ -19,100 +16,37 @@ std::string utc_now() {
   return buf;
 }
 
-// A prepared statement that finalises itself.
-struct statement {
-  sqlite3_stmt* s = nullptr;
-  statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
-  ~statement() { sqlite3_finalize(s); }
-  statement(const statement&) = delete;
-  statement& operator=(const statement&) = delete;
-};
+constexpr double retry_every_seconds = 2.0;
 
 }  // namespace
 
 local_ranking::local_ranking(const std::string& data_dir,
                              std::function<void(const std::string&)> log, bool show_board)
-    : log_(std::move(log)), show_board_(show_board) {
-  if (data_dir.empty()) return;
-  const std::string path = (std::filesystem::path(data_dir) / "ranking.db").string();
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-          SQLITE_OK ||
-      sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS scores (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                   "board INTEGER NOT NULL, score INTEGER NOT NULL, date TEXT NOT NULL)",
-                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-    // The file is left as it is: nothing of it is lost, this session's scores stay in memory.
-    say("ranking board: cannot use " + path + " (" + (db_ ? sqlite3_errmsg(db_) : "out of memory") +
-        "); scores of this session are kept in memory only");
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-}
+    : log_(std::move(log)),
+      show_board_(show_board),
+      scores_(data_dir.empty() ? make_memory_ranking_store() : open_ranking_store(data_dir, log_)) {}
 
-local_ranking::~local_ranking() { sqlite3_close(db_); }
+local_ranking::~local_ranking() { scores_->retry(); }
 
-void local_ranking::say(const std::string& line) const {
-  if (log_) log_(line);
+void local_ranking::tick(double real_seconds) {
+  since_retry_ += real_seconds;
+  if (since_retry_ < retry_every_seconds) return;
+  since_retry_ = 0;
+  scores_->retry();
 }
 
 void local_ranking::submit_and_show(int board, std::int64_t score) {
-  ranking_entry e{board, score, utc_now(), -static_cast<std::int64_t>(sent_.size() + 1)};
-  if (db_) {
-    statement st(db_, "INSERT INTO scores (board, score, date) VALUES (?, ?, ?)");
-    if (st.s && sqlite3_bind_int(st.s, 1, board) == SQLITE_OK &&
-        sqlite3_bind_int64(st.s, 2, score) == SQLITE_OK &&
-        sqlite3_bind_text(st.s, 3, e.date.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-        sqlite3_step(st.s) == SQLITE_DONE) {
-      e.id = sqlite3_last_insert_rowid(db_);
-    } else {
-      say("ranking board: the score " + std::to_string(score) + " could not be written (" +
-          sqlite3_errmsg(db_) + ")");
-    }
-  }
+  const ranking_entry e = scores_->add(board, score, utc_now());
   sent_.push_back(e);
   if (!show_board_) return;
   showing_ = true;
   shown_board_ = board;
   newest_ = e.id;
   rows_ = top(board, 10);
-  // A score the file refused still shows among this session's.
-  if (e.id < 0 && std::none_of(rows_.begin(), rows_.end(),
-                               [&](const ranking_entry& r) { return r.id == e.id; })) {
-    rows_.push_back(e);
-    std::stable_sort(
-        rows_.begin(), rows_.end(),
-        [](const ranking_entry& a, const ranking_entry& b) { return a.score > b.score; });
-    if (rows_.size() > 10) rows_.resize(10);
-  }
 }
 
 std::vector<ranking_entry> local_ranking::top(int board, int n) const {
-  std::vector<ranking_entry> out;
-  if (db_) {
-    statement st(
-        db_,
-        "SELECT id, score, date FROM scores WHERE board = ? ORDER BY score DESC, id DESC LIMIT ?");
-    if (st.s && sqlite3_bind_int(st.s, 1, board) == SQLITE_OK &&
-        sqlite3_bind_int(st.s, 2, n) == SQLITE_OK) {
-      int rc;
-      while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 2));
-        out.push_back({board, sqlite3_column_int64(st.s, 1), date ? date : "",
-                       sqlite3_column_int64(st.s, 0)});
-      }
-      if (rc == SQLITE_DONE) return out;
-      say(std::string("ranking board: cannot read the board (") + sqlite3_errmsg(db_) + ")");
-      out.clear();
-    }
-  }
-  for (const ranking_entry& e : sent_)
-    if (e.board == board) out.push_back(e);
-  std::stable_sort(out.begin(), out.end(), [](const ranking_entry& a, const ranking_entry& b) {
-    return a.score != b.score ? a.score > b.score : a.id > b.id;
-  });
-  if (out.size() > static_cast<std::size_t>(std::max(n, 0)))
-    out.resize(static_cast<std::size_t>(std::max(n, 0)));
-  return out;
+  return scores_->top(board, std::max(n, 0));
 }
 
 namespace {

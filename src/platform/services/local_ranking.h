@@ -1,28 +1,23 @@
 // An on-device ranking board: every score sent is kept with its date in
 // ranking.db in the data folder (board 0 keeps them all), and sending opens
 // a board view of the top ten, best (highest) first, the newest marked.
-// A failed write is logged and the game goes on; the session's scores are
-// still listed.
+// The file is the store's (its rules are in ranking_store.h): a score that
+// cannot be written yet is listed, and sent again as time passes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/services/overlay.h"
 #include "platform/services/services.h"
-
-struct sqlite3;
+#include "platform/store/ranking_store.h"
 
 namespace engine {
 
-struct ranking_entry {
-  int board = 0;
-  std::int64_t score = 0;
-  std::string date;  // UTC, "2026-12-23 07:30"
-  std::int64_t id = 0;
-};
+using ranking_entry = ranking_row;
 
 class local_ranking : public ranking_service, public service_overlay {
  public:
@@ -38,20 +33,22 @@ class local_ranking : public ranking_service, public service_overlay {
 
   // Every score sent in this process, oldest first (the console's `ranking`).
   const std::vector<ranking_entry>& sent() const { return sent_; }
-  // The best `n` of a board, best first; the database when it can be read.
+  // The best `n` of a board, best first: the file's rows and this session's.
   std::vector<ranking_entry> top(int board, int n) const;
+  // "saving", or "memory: REASON" when scores reach no disk.
+  std::string state() const { return scores_->state(); }
 
   // service_overlay
+  void tick(double real_seconds) override;
   bool active() const override { return showing_; }
   void draw(frame_view& view) const override;
   void handle(const input_events& ev) override;
 
  private:
-  void say(const std::string& line) const;
-
   std::function<void(const std::string&)> log_;
   bool show_board_;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<ranking_store> scores_;
+  double since_retry_ = 0;
   std::vector<ranking_entry> sent_;
   bool showing_ = false;
   int shown_board_ = 0;
