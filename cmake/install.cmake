@@ -55,7 +55,7 @@ add_custom_command(
   OUTPUT ${screenshots}
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:aliftaxi> -DSCRIPT=${desktop_src}/screenshots.txt
           -DOUT=${desktop_out}/screenshots -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/screenshots.cmake
-  DEPENDS aliftaxi aliftaxi_assets ${desktop_src}/screenshots.txt
+  DEPENDS aliftaxi aliftaxi_assets ${ALIFTAXI_ASSET_STAMP} ${desktop_src}/screenshots.txt
           ${CMAKE_CURRENT_SOURCE_DIR}/cmake/screenshots.cmake
   COMMENT "Taking the store screenshots")
 add_custom_target(aliftaxi_screenshots ALL DEPENDS ${screenshots})

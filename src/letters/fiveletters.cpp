@@ -71,7 +71,13 @@ void practicestart::start() {
 }
 
 void practicestart::update() {
-  if (lastletter > 0 && gamemanager::kananum >= lastletter) gamemanager2::kananum = five_finish;
+  if (lastletter > 0 && gamemanager::kananum >= lastletter) {
+    gamemanager2::kananum = five_finish;
+    // The board's finish rule raises the clock's pause on seeing the count;
+    // raising it here too stops the clock in this very frame, however the
+    // frame orders the three components.
+    timer::pouse = true;
+  }
 }
 
 }  // namespace game

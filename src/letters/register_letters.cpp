@@ -10,6 +10,8 @@
 #include "letters/fiveletters.h"
 #include "letters/gamemanager.h"
 #include "letters/letters.h"
+#include "letters/nextring.h"
+#include "letters/practicefinish.h"
 #include "letters/score.h"
 #include "letters/weapons.h"
 #include "platform/runtime/registry.h"
@@ -102,6 +104,19 @@ void register_all_letters(engine::registry& r, std::integer_sequence<int, N...>)
 
 void register_letters(engine::registry& r) {
   r.add(gamemanager_class());
+  r.add(engine::class_def<nextring>("nextring").setting("ring", &nextring::ring).build());
+  r.add(engine::class_def<catchnote>("catchnote")
+            .setting("note", &catchnote::note)
+            .setting("seconds", &catchnote::seconds)
+            .field("pending", &catchnote::pending)
+            .op("hide", &catchnote::hide)
+            .build());
+  {
+    engine::class_def<practicefinish> def("practicefinish");
+    for (std::size_t k = 0; k < practicefinish::cue_parts; ++k)
+      def.setting_at("cue" + std::to_string(k + 1), &practicefinish::cue, k);
+    r.add(def.setting("thistime", &practicefinish::thistime).setting("best", &practicefinish::best).build());
+  }
   r.add(engine::class_def<score>("score")
             .shared("ti", &score::ti)
             .shared("time", &score::time)

@@ -5,6 +5,7 @@
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
 #include "shell/controls.h"
+#include "shell/howtoplay.h"
 #include "shell/loaders.h"
 #include "shell/resultbutton.h"
 #include "shell/settings.h"
@@ -70,6 +71,12 @@ void register_shell(engine::registry& r) {
   r.add(engine::class_def<mentalup>("mentalup")
             .field("playtoken", &mentalup::playtoken)
             .op("menup", &mentalup::menup)
+            .build());
+  r.add(engine::class_def<howtoplay>("howtoplay")
+            .setting("key", &howtoplay::key)
+            .setting("panel", &howtoplay::panel)
+            .op("open", &howtoplay::open)
+            .op("close", &howtoplay::close)
             .build());
   r.add(engine::class_def<resetuibutton>("resetuibutton")
             .setting("resetUI", &resetuibutton::resetUI)
