@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/store/player_settings.h"
+
 namespace game::keys {
 
 inline constexpr const char* playtoken = "playtoken";
@@ -56,12 +58,12 @@ inline constexpr const char* TimesLanched = "TimesLanched";
 // 1: the shooter and the practice show the cue letter's Latin name.
 inline constexpr const char* letternames = "letternames";
 
-// The player's settings (ours, beside the progress keys): volumes in percent,
-// switches as 0 or 1. A missing key reads as the setting's default.
-inline constexpr const char* musicvolume = "musicvolume";
-inline constexpr const char* sevolume = "sevolume";
-inline constexpr const char* muteall = "muteall";
-inline constexpr const char* fullscreen = "fullscreen";
-inline constexpr const char* showframetime = "showframetime";
+// The player's settings (ours, beside the progress keys), spelled where the
+// host that applies them reads them.
+inline constexpr const char* musicvolume = engine::setting_keys::musicvolume;
+inline constexpr const char* sevolume = engine::setting_keys::sevolume;
+inline constexpr const char* muteall = engine::setting_keys::muteall;
+inline constexpr const char* fullscreen = engine::setting_keys::fullscreen;
+inline constexpr const char* showframetime = engine::setting_keys::showframetime;
 
 }  // namespace game::keys

@@ -12,24 +12,16 @@ namespace game {
 
 namespace {
 
-constexpr std::int32_t volume_default = 100;
 constexpr std::int32_t volume_step = 10;
-
-std::int32_t volume(const engine::store& s, const char* key) {
-  return std::clamp(s.get_int(key, volume_default), 0, 100);
-}
-
-// A switch is on at 1 only, as the cue's Latin name reads it.
-bool on(const engine::store& s, const char* key) { return s.get_int(key, 0) == 1; }
 
 // Only a change is written, so a key appears once the player has set it.
 void step_volume(engine::store& s, const char* key, std::int32_t by) {
-  const std::int32_t now = volume(s, key);
+  const std::int32_t now = engine::read_volume(s, key);
   const std::int32_t next = std::clamp(now + by, 0, 100);
   if (next != now) s.set_int(key, next);
 }
 
-void flip(engine::store& s, const char* key) { s.set_int(key, on(s, key) ? 0 : 1); }
+void flip(engine::store& s, const char* key) { s.set_int(key, engine::read_switch(s, key) ? 0 : 1); }
 
 void show_volume(const engine::component& c, engine::entity_handle slider,
                  engine::entity_handle text, std::int32_t percent) {
@@ -45,25 +37,15 @@ void show_switch(const engine::component& c, engine::entity_handle text, const c
 
 }  // namespace
 
-player_settings read_settings(const engine::store& s) {
-  player_settings p;
-  p.music = volume(s, keys::musicvolume);
-  p.effects = volume(s, keys::sevolume);
-  p.mute = on(s, keys::muteall);
-  p.fullscreen = on(s, keys::fullscreen);
-  p.show_frame_time = on(s, keys::showframetime);
-  p.letter_names = on(s, keys::letternames);
-  return p;
-}
-
 void settingmanager::update() {
-  const player_settings p = read_settings(rt().store());
+  const engine::store& s = rt().store();
+  const engine::player_settings p = engine::read_player_settings(s);
   show_volume(*this, musicUI, musicText, p.music);
   show_volume(*this, seUI, seText, p.effects);
   show_switch(*this, muteText, "Mute all", p.mute);
   show_switch(*this, fullscreenText, "Full screen", p.fullscreen);
   show_switch(*this, frametimeText, "Show frame time", p.show_frame_time);
-  show_switch(*this, letternamesText, "Latin letter names", p.letter_names);
+  show_switch(*this, letternamesText, "Latin letter names", engine::read_switch(s, keys::letternames));
 }
 
 void settingmanager::musicdown() { step_volume(rt().store(), keys::musicvolume, -volume_step); }
