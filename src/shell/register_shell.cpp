@@ -10,6 +10,7 @@
 #include "shell/resultbutton.h"
 #include "shell/settings.h"
 #include "shell/soundmanager.h"
+#include "shell/tokenhint.h"
 #include "shell/tokendisplays.h"
 
 namespace game {
@@ -71,6 +72,12 @@ void register_shell(engine::registry& r) {
   r.add(engine::class_def<mentalup>("mentalup")
             .field("playtoken", &mentalup::playtoken)
             .op("menup", &mentalup::menup)
+            .build());
+  r.add(engine::class_def<tokenhint>("tokenhint")
+            .setting("hint", &tokenhint::hint)
+            .setting("advert", &tokenhint::advert)
+            .field("seen", &tokenhint::seen)
+            .op("watch", &tokenhint::watch)
             .build());
   r.add(engine::class_def<howtoplay>("howtoplay")
             .setting("key", &howtoplay::key)

@@ -1,0 +1,109 @@
+// With no tokens a paying press still does nothing, and the hint beside the
+// button says so and leads to the advert; a press that spends the last token
+// says nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "extras/ads.h"
+#include "game_classes.h"
+#include "game_fixture.h"
+#include "platform/runtime/canvas.h"
+#include "platform/services/services.h"
+#include "extras/fakes.h"
+
+namespace {
+
+class token_hint : public game_test::runtime_test {
+ protected:
+  void SetUp() override {
+    make_runtime(game_test::classes_of<&game::register_shell, &game::register_letters,
+                                       &game::register_taxi, &game::register_extras>(),
+                 5, 9);
+    rt->set_services(engine::services{&ads, nullptr, nullptr});
+  }
+  void TearDown() override {
+    rt.reset();
+    game::voreladsshown_state::playtokenad = false;
+  }
+  bool shown(const std::string& name) {
+    engine::entity* e = rt->find_by_name(name);
+    return e != nullptr && e->active();
+  }
+  // A tap (press and release) at the middle of an entity, as the window gives it.
+  void tap(const std::string& name) {
+    engine::entity* e = rt->find_by_name(name);
+    ASSERT_NE(e, nullptr) << name;
+    tap_at(engine::canvas_rect(*e).center());
+  }
+  void tap_at(engine::vec2 at) {
+    engine::input_events ev;
+    ev.pointer_down = ev.pointer_up = true;
+    ev.pointer = at;
+    rt->set_input(ev);
+    frames(1);
+  }
+  game::testing::fake_ads ads;
+};
+
+TEST_F(token_hint, no_tokens_the_press_does_nothing_and_the_hint_leads_to_the_advert) {
+  rt->store().set_int("playtoken", 0);
+  load_scene("title");
+  frames(2);
+  ASSERT_NE(ads.listener, nullptr);
+  ads.listener->on_loaded("Rewarded_Android");  // the advert button is ready
+  frames(1);
+  EXPECT_FALSE(shown("TokenHint"));
+  tap("card9comseanButton");
+  frames(1);
+  EXPECT_EQ(rt->scene_name(), "title");  // nothing loaded, nothing spent
+  EXPECT_EQ(rt->store().get_int("playtoken"), 0);
+  EXPECT_TRUE(shown("TokenHint"));
+  EXPECT_EQ(rt->find_by_name("TokenHintText")->label()->text, "No tokens left: watch an advert for more");
+  ads.take();
+  tap("TokenHintButton");
+  EXPECT_EQ(ads.take(), (std::vector<std::string>{"show Rewarded_Android"}));
+  EXPECT_FALSE(shown("TokenHint"));
+}
+
+TEST_F(token_hint, a_tap_elsewhere_hides_it_and_a_press_that_spends_the_last_token_shows_none) {
+  rt->store().set_int("playtoken", 0);
+  load_scene("title");
+  frames(2);
+  tap("card9comseanButton");
+  EXPECT_TRUE(shown("TokenHint"));
+  tap_at({640, 700});  // nothing there
+  EXPECT_FALSE(shown("TokenHint"));
+
+  rt->store().set_int("playtoken", 1);
+  frames(1);
+  tap("card9comseanButton");
+  EXPECT_FALSE(shown("TokenHint"));
+  frames(1);
+  EXPECT_EQ(rt->scene_name(), "mainstage");
+  EXPECT_EQ(rt->store().get_int("playtoken"), 0);
+}
+
+TEST_F(token_hint, every_paying_button_has_one) {
+  struct where {
+    const char* scene;
+    const char* button;
+  };
+  rt->store().set_int("playtoken", 0);
+  for (const where w : {where{"select", "asakusaButton"}, where{"taxi", "asakusaButton"}}) {
+    SCOPED_TRACE(w.scene);
+    load_scene(w.scene);
+    frames(2);
+    tap(w.button);
+    EXPECT_EQ(rt->scene_name(), w.scene);
+    EXPECT_TRUE(shown(std::string(w.button)));
+    engine::entity* hint = rt->find_by_name(w.button)->child("TokenHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->active());
+    tap("TokenHintButton");  // the adverts are on the title screen
+    frames(1);
+    EXPECT_EQ(rt->scene_name(), "title");
+  }
+}
+
+}  // namespace
