@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -16,6 +15,8 @@
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
+#include "platform/store/data_folder.h"
+#include "platform/store/folder_log.h"
 #include "platform/store/store.h"
 
 namespace engine {
@@ -41,26 +42,6 @@ std::string data_folder_path(const cli_options& o, std::string& problem) {
   if (ec) problem = "cannot make the data folder " + dir + ": " + ec.message();
   return dir;
 }
-
-// Log lines go to standard error and to aliftaxi.log in the data folder.
-class log_file {
- public:
-  void open(const std::string& dir) {
-    if (dir.empty()) return;
-    file_.open(std::filesystem::path(dir) / "aliftaxi.log", std::ios::trunc);
-  }
-  void write(const std::string& line) {
-    std::cerr << line << '\n';
-    write_file_only(line);
-  }
-  // Lines that are not ours to show the player (a library's own chatter).
-  void write_file_only(const std::string& line) {
-    if (file_) file_ << line << std::endl;
-  }
-
- private:
-  std::ofstream file_;
-};
 
 int check(const registry& classes, const std::string& assets) {
   runtime rt(classes, {assets, 1});
@@ -174,27 +155,42 @@ int run_app(int argc, char** argv, const registry& classes) {
 
   std::string problem;
   const std::string data = data_folder_path(o, problem);
-  log_file file;
-  file.open(problem.empty() ? data : "");
+  // Log lines go to standard error and to aliftaxi.log in the data folder,
+  // once this copy of the game holds the folder; earlier ones wait for it.
+  folder_log file;
   const std::function<void(const std::string&)> log = [&file](const std::string& line) {
+    std::cerr << line << '\n';
     file.write(line);
   };
+  // Lines that are not ours to show the player (a library's own chatter).
   const std::function<void(const std::string&)> file_log = [&file](const std::string& line) {
-    file.write_file_only(line);
+    file.write(line);
   };
   if (!problem.empty()) log("aliftaxi: " + problem);
+  std::shared_ptr<data_folder> folder;
+  if (problem.empty()) {
+    folder = data_folder::open(data, problem);
+    if (!folder) log("aliftaxi: " + problem);
+  }
+  if (folder && folder->can_save()) {
+    std::string why;
+    if (!file.open(folder, why)) {
+      log("aliftaxi: the log cannot be kept in " + folder->path_of(folder_log::file_name) + " (" +
+          why + ")");
+    }
+  }
 
   try {
     // The services outlive the runtime: components still call them while the
     // last scene is taken down.
     local_services_options so;
     so.simulate = !o.console;
-    so.data_dir = problem.empty() ? data : "";
+    so.data_dir = folder ? data : "";
     so.ads.seed = o.seed;
     local_services services(so, log);
     runtime rt(classes, {assets, o.seed});
     rt.set_log_sink(log);
-    rt.set_store(problem.empty() ? open_store(data, log) : make_memory_store());
+    rt.set_store(folder ? open_store(folder, log) : make_memory_store());
     rt.set_services(services.interfaces());
     const int status = o.console ? run_console(rt, services, o, assets, log)
                                  : run_window(rt, services, o, assets, log, file_log);
