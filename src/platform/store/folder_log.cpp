@@ -19,6 +19,16 @@ folder_log::~folder_log() {
 }
 
 bool folder_log::open(std::shared_ptr<const data_folder> folder, std::string& why) {
+  // A FIFO, device or folder in the log's place is moved aside (renaming
+  // opens nothing) and said first; a link is left alone.
+  const entry_kind k = folder->kind_of(file_name);
+  if (k == entry_kind::folder || k == entry_kind::other) {
+    std::string aside = folder->set_aside(file_name, "damaged", why);
+    if (aside.empty()) return false;
+    waiting_.insert(waiting_.begin(), std::string("log: ") + folder->path_of(file_name) + " was " +
+                                          entry_kind_text(k) + "; moved it aside to " +
+                                          folder->path_of(aside) + "\n");
+  }
   int fd = folder->open_append(file_name, why);
   if (fd < 0) return false;
   struct stat st{};

@@ -185,6 +185,7 @@ std::unique_ptr<ranking_store> open_ranking_store(const std::shared_ptr<data_fol
   file_kind kind;
   kind.name = "ranking.db";
   kind.what = "scores";
+  kind.tells_folder_reason = false;
   kind.load = [&rows](sqlite3* db, bool, int& rc) { return load_scores(db, rc, rows); };
   kind.prepare = make_scores_table;
   opened_file o = open_file(*folder, kind, log, nullptr);

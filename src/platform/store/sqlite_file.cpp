@@ -383,8 +383,11 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
   if (!may_save || alone || !file_writable) {
     const std::string reason = !may_save ? folder.why_not() : "read-only";
     const std::string line = !may_save ? folder.why_not_line() : where + " is read-only";
+    const log_fn tell = [&](const std::string& l) {
+      if (may_save || kind.tells_folder_reason) log(l);
+    };
     if (main == entry_kind::missing) {
-      log("store: " + line + not_saved);
+      tell("store: " + line + not_saved);
       return memory(reason);
     }
     if (!damage.empty()) {
@@ -414,7 +417,7 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
       }
       return memory(reason);
     }
-    log("store: " + line + "; " + kind.what + " is read from " + where + " and will not be saved");
+    tell("store: " + line + "; " + kind.what + " is read from " + where + " and will not be saved");
     return memory(reason);
   }
 

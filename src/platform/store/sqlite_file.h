@@ -67,6 +67,9 @@ const char* folder_vfs();
 struct file_kind {
   std::string name;  // "progress.db"
   std::string what;  // what the log says is not saved: "progress", "scores"
+  // The folder's own reason for saving nothing (another copy, read-only) is
+  // told by the progress store; another kind keeps quiet about it.
+  bool tells_folder_reason = true;
   // Reads a file that opened and passed its check: "" when it is ours,
   // else why it is damage (a table of another layout, a row failing its
   // check). `writable` false: it is only being read. Writes nothing. On
