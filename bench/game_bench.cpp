@@ -1,7 +1,12 @@
-// Whole-game figures with the real scenes and components, headless: start-up,
-// the cost of one frame of a taxi stage after minutes of play against the
-// same number of bodies stepped on bare Box2D, game seconds per wall second,
-// a frame drawn offscreen, a board-fill of spawns, and the peak memory.
+// Whole-game figures with the real scenes and components: one run of the
+// busiest taxi stage kept going for an hour by a player, its frame set beside
+// a bare Box2D world of the same bodies stepped in the same state; game
+// seconds per wall second; frames drawn offscreen; start-up of the real
+// program three ways; spawning; the store under play.
+//
+// scripts/bench runs every benchmark of this file in a process of its own
+// (the game/run/ ones together: they are one run), so none inherits the
+// class-wide state another left behind.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <fcntl.h>
@@ -22,16 +27,33 @@
 #include <string>
 #include <vector>
 
+#include "data_folder.h"
 #include "game_classes.h"
+#include "letters/gamemanager.h"
 #include "platform/physics/box2d_access.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
-#include "data_folder.h"
 #include "platform/store/store.h"
+#include "taxi/hazards.h"
+#include "taxi_player.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr double frame_dt = 1.0 / 60.0;
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
 
 std::string assets_dir() {
   if (const char* env = std::getenv("ALIFTAXI_ASSETS")) return env;
@@ -42,167 +64,56 @@ bool scene_exists(const std::string& name) {
   return std::filesystem::exists(std::filesystem::path(assets_dir()) / "scenes" / (name + ".json"));
 }
 
-// A headless game on one scene. A stage that halts (mentality 0, the dead
-// zone) is set going again at once, as a player who always continues would.
-struct session {
-  std::unique_ptr<engine::runtime> rt;
-  std::string error;
-
-  explicit session(const std::string& scene) {
-    engine::runtime_options options;
-    options.assets_dir = assets_dir();
-    rt = std::make_unique<engine::runtime>(game::game_classes(), options);
-    rt->set_log_sink([](const std::string&) {});
-    std::vector<engine::load_error> errors;
-    if (!rt->load_scene_now(scene, errors))
-      error = errors.empty() ? "cannot load " + scene : errors.front().text();
-  }
-
-  void frame() {
-    rt->frame(frame_dt);
-    if (rt->speed() == 0.0f) rt->set_speed(1.0f);
-  }
-
-  void play(double seconds) {
-    for (double t = 0.0; t < seconds; t += frame_dt) frame();
-  }
-
-  int bodies() const { return rt->physics() ? rt->physics()->body_count() : 0; }
-};
-
 double peak_rss_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// From a fresh runtime to the title scene's first frame.
-void startup(benchmark::State& state) {
-  const std::string scene = scene_exists("boot") ? "boot" : "title";
-  for (auto _ : state) {
-    session g(scene);
-    if (!g.error.empty()) {
-      state.SkipWithError(g.error.c_str());
-      return;
-    }
-    g.frame();
-    benchmark::DoNotOptimize(g.rt.get());
-  }
-  state.SetLabel(scene);
-}
-BENCHMARK(startup)->Name("game/startup")->Unit(benchmark::kMillisecond);
+// A headless game on one scene; in a taxi stage with charged jumps, a player
+// keeps the run going.
+struct session {
+  std::unique_ptr<engine::runtime> rt;
+  std::unique_ptr<bench::taxi_player> player;
+  std::string error;
 
-#ifdef ALIFTAXI_APP
-struct app_result {
-  bool clean = false;  // ended with status 0
-  double peak_rss_mib = 0.0;
-  double seconds_to_answer = 0.0;  // process start to the chosen answer line
-  double seconds = 0.0;            // process start to exit
-  std::vector<std::string> lines;  // what it printed, one entry per line
+  session(const std::string& scene, bool with_player) {
+    engine::runtime_options options;
+    options.assets_dir = assets_dir();
+    rt = std::make_unique<engine::runtime>(game::game_classes(), options);
+    rt->set_log_sink([](const std::string&) {});
+    if (with_player) player = std::make_unique<bench::taxi_player>(*rt);
+    std::vector<engine::load_error> errors;
+    if (!rt->load_scene_now(scene, errors))
+      error = errors.empty() ? "cannot load " + scene : errors.front().text();
+  }
+
+  // One frame; the wall seconds of the game's own frame (the player's look
+  // at the scene before it is not counted).
+  double frame() {
+    if (player) player->decide();
+    const auto start = clock_type::now();
+    rt->frame(frame_dt);
+    return seconds_since(start);
+  }
+  double play(double seconds) {
+    double wall = 0.0;
+    for (double t = 0.0; t < seconds; t += frame_dt) wall += frame();
+    return wall;
+  }
+
+  int bodies() const { return rt->physics() ? rt->physics()->body_count() : 0; }
+  double entities() const { return static_cast<double>(rt->entities_in_order().size()); }
+
+  void count_player(benchmark::State& state) const {
+    if (!player) return;
+    state.counters["passengers"] = game::passcou::count;
+    state.counters["jumps"] = player->jumps;
+    state.counters["continues"] = player->continues;
+    state.counters["refills"] = player->refills;
+    state.counters["runs_ended"] = player->runs_ended;
+  }
 };
-
-// Runs the app with `args` on a fresh data folder (a first launch) and
-// `script` on its standard input; `answer` (1-based) is the answer line whose
-// arrival is timed. Standard error joins the output when `with_errors`.
-app_result run_app(std::vector<std::string> args, const std::string& script, int answer,
-                   bool with_errors) {
-  app_result result;
-  std::string dir = (std::filesystem::temp_directory_path() / "aliftaxi-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) return result;
-  std::signal(SIGPIPE, SIG_IGN);
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) {
-    std::filesystem::remove_all(dir);
-    return result;
-  }
-  const std::string data = dir + "/data";
-  args.insert(args.begin(), ALIFTAXI_APP);
-  args.insert(args.end(), {"--data-dir", data});
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    if (with_errors) dup2(out[1], STDERR_FILENO);
-    else if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(ALIFTAXI_APP, argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  const ssize_t written = pid > 0 ? write(in[1], script.data(), script.size()) : -1;
-  close(in[1]);
-  std::string text;
-  int newlines = 0;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
-    for (ssize_t i = 0; i < n; ++i)
-      if (buf[i] == '\n' && ++newlines == answer)
-        result.seconds_to_answer =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  rusage usage{};
-  const bool waited = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-  std::filesystem::remove_all(dir);
-  result.peak_rss_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  result.clean = written == static_cast<ssize_t>(script.size()) && waited && WIFEXITED(status) &&
-                 WEXITSTATUS(status) == 0;
-  return result;
-}
-#endif
-
-// The app through its console, drawing offscreen: process start to the
-// answer after the first frame of the boot scene (the presenter made, fonts
-// and art loaded and the frame drawn), then a clean quit.
-void app_first_frame(benchmark::State& state) {
-#ifdef ALIFTAXI_APP
-  app_result r;
-  for (auto _ : state) {
-    r = run_app({"--console", "--render"}, "load boot\nframe\nquit\n", 2, false);
-    if (!r.clean || r.seconds_to_answer <= 0.0) {
-      state.SkipWithError("the app did not run the script and quit cleanly");
-      return;
-    }
-    state.SetIterationTime(r.seconds_to_answer);
-  }
-  int errors = 0;
-  for (const auto& a : r.lines) errors += a.rfind("error:", 0) == 0;
-  state.counters["app_peak_rss_MiB"] = r.peak_rss_mib;
-  state.counters["console_errors"] = errors;
-  state.counters["budget_ms"] = 150;
-#else
-  state.SkipWithError("built without the app");
-#endif
-}
-
-// `aliftaxi --check`: every scene and template loaded and checked, to exit.
-void app_check(benchmark::State& state) {
-#ifdef ALIFTAXI_APP
-  app_result r;
-  for (auto _ : state) {
-    r = run_app({"--check"}, "", 0, true);
-    if (r.lines.empty() && !r.clean) {
-      state.SkipWithError("the app did not run --check");
-      return;
-    }
-    state.SetIterationTime(r.seconds);
-  }
-  state.counters["lines_printed"] = static_cast<double>(r.lines.size());
-  state.counters["exit_ok"] = r.clean ? 1 : 0;
-#else
-  state.SkipWithError("built without the app");
-#endif
-}
 
 // A bare Box2D world holding copies of every body of `from` as it stands:
 // type, place, speed, sleep state, mass and fixtures. Nothing listens to its
@@ -244,66 +155,52 @@ std::unique_ptr<b2World> bare_copy(const b2World& from) {
   return to;
 }
 
-// Wall seconds of one 0.02 s step of a bare copy of the stage's bodies.
-double bare_box2d_step_seconds(engine::runtime& rt) {
-  const b2World* native = rt.physics() ? engine::box2d_world_of(*rt.physics()) : nullptr;
-  if (!native) return 0.0;
-  std::unique_ptr<b2World> world = bare_copy(*native);
-  constexpr int steps = 300;
-  const auto start = std::chrono::steady_clock::now();
-  for (int s = 0; s < steps; ++s) world->Step(engine::fixed_step, 8, 3);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / steps;
-}
-
-int awake_bodies(engine::runtime& rt) {
-  const b2World* native = rt.physics() ? engine::box2d_world_of(*rt.physics()) : nullptr;
+int awake_bodies(const b2World* world) {
   int n = 0;
-  if (native)
-    for (const b2Body* b = native->GetBodyList(); b; b = b->GetNext())
+  if (world)
+    for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
       n += b->IsAwake() && b->GetType() != b2_staticBody;
   return n;
 }
 
-// The busiest taxi stage (the most live entities after minutes of play in
-// the first runs): played for an hour of game time in one session, measured
-// on the way at 1, 10, 30 and 60 minutes.
+// The busiest taxi stage: the most passengers on its timetables.
 const char* const busiest_stage = "kabukityou";
 
+// One run of the busiest stage, kept going by the player for an hour of game
+// time and measured on the way.
 struct long_run {
   std::unique_ptr<session> game;
-  double played = 0.0;         // game seconds so far
-  double last_stretch_speed = 0.0;  // game seconds per wall second getting here
-  double first_ns = 0.0;       // the first measured point, for the growth figures
-  double first_entities = 0.0;
+  double played = 0.0;      // game-clock seconds so far
+  double game_wall = 0.0;   // wall seconds inside the game's frames so far
+  double frames = 0.0;
 
   static long_run& get() {
     static long_run r;
     return r;
   }
-  // Plays on to `minutes` of game time; false when the stage does not load.
   bool reach(double minutes, std::string& error) {
-    if (!game) game = std::make_unique<session>(busiest_stage);
+    if (!game) game = std::make_unique<session>(busiest_stage, true);
     error = game->error;
     if (!error.empty()) return false;
-    const double target = minutes * 60.0;
-    if (played >= target) return true;
-    const auto start = std::chrono::steady_clock::now();
-    const double from = played;
-    while (played < target) {
-      game->frame();
-      played += frame_dt;
-    }
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    last_stretch_speed = wall > 0.0 ? (played - from) / wall : 0.0;
+    while (game->rt->now() < minutes * 60.0) frame();
     return true;
+  }
+  double frame() {
+    const double s = game->frame();
+    game_wall += s;
+    frames += 1.0;
+    played = game->rt->now();
+    return s;
   }
 };
 
-// The frame cost of the busiest stage after `minutes`: ns per frame and per
-// live entity, against a bare Box2D copy of its bodies stepped in this
-// process (a frame of 1/60 s holds 5/6 of a 0.02 s step on average).
-void stage_frame(benchmark::State& state, double minutes) {
+// The frame of the run at `minutes`, in rounds of one second of play (60
+// frames of 1/60 s) each followed by a bare Box2D copy of the world as it
+// stands then, warmed past its first steps (the first step pairs every body
+// with its neighbours, which the game's world did long ago) and stepped as
+// many 0.02 s steps as the round's game time held. The medians of the
+// rounds stand for both.
+void run_point(benchmark::State& state, double minutes) {
   long_run& run = long_run::get();
   std::string error;
   if (!run.reach(minutes, error)) {
@@ -311,67 +208,52 @@ void stage_frame(benchmark::State& state, double minutes) {
     return;
   }
   session& g = *run.game;
-  double wall = 0.0;
+  const double wall_before = run.game_wall, played_before = run.played;
+  constexpr int rounds = 15, frames_per_round = 60, warm_steps = 25;
+  std::vector<double> game_ns, bare_ns;
+  int bare_awake = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    g.frame();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(s);
-    wall += s;
-    run.played += frame_dt;
-  }
-  const double ns = wall * 1e9 / static_cast<double>(state.iterations());
-  const double entities = static_cast<double>(g.rt->entities_in_order().size());
-  const double steps_per_frame = frame_dt / engine::fixed_step;
-  const double bare_ns = bare_box2d_step_seconds(*g.rt) * steps_per_frame * 1e9;
-  state.counters["entities"] = entities;
-  state.counters["ns_per_entity"] = entities > 0 ? ns / entities : 0.0;
-  state.counters["bodies"] = g.bodies();
-  state.counters["awake_bodies"] = awake_bodies(*g.rt);
-  if (const b2World* native = engine::box2d_world_of(*g.rt->physics()))
-    state.counters["box2d_contacts"] = native->GetContactCount();  // Box2D walks them every step
-  state.counters["bare_box2d_ns"] = bare_ns;
-  // Above bare Box2D: what the game adds per live entity.
-  state.counters["over_box2d_ns_per_entity"] = entities > 0 ? (ns - bare_ns) / entities : 0.0;
-  if (run.first_entities == 0.0) {
-    run.first_ns = ns;
-    run.first_entities = entities;
-  } else if (entities > run.first_entities) {
-    // What each entity added since the first point costs: the idle ones.
-    state.counters["ns_per_added_entity"] = (ns - run.first_ns) / (entities - run.first_entities);
-  }
-  state.counters["game_s_per_wall_s_to_here"] = run.last_stretch_speed;
-  if (minutes == 30.0) {
-    state.counters["peak_rss_MiB"] = peak_rss_mib();
-    state.counters["rss_budget_MiB"] = 100;
-  }
-}
-
-// Game seconds a headless run gets through per wall second: the first ten
-// minutes of a fresh session.
-void stage_speed(benchmark::State& state, std::string scene) {
-  double played = 0.0;
-  double wall = 0.0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    session g(scene);
-    state.ResumeTiming();
-    if (!g.error.empty()) {
-      state.SkipWithError(g.error.c_str());
-      return;
+    for (int r = 0; r < rounds; ++r) {
+      const double clock_before = g.rt->now();
+      double wall = 0.0;
+      for (int f = 0; f < frames_per_round; ++f) wall += run.frame();
+      game_ns.push_back(wall * 1e9 / frames_per_round);
+      const int steps = static_cast<int>(std::lround((g.rt->now() - clock_before) / engine::fixed_step));
+      const b2World* native = engine::box2d_world_of(*g.rt->physics());
+      if (!native) continue;
+      std::unique_ptr<b2World> bare = bare_copy(*native);
+      for (int s = 0; s < warm_steps; ++s) bare->Step(engine::fixed_step, 8, 3);
+      bare_awake = awake_bodies(bare.get());
+      const auto start = clock_type::now();
+      for (int s = 0; s < steps; ++s) bare->Step(engine::fixed_step, 8, 3);
+      bare_ns.push_back(seconds_since(start) * 1e9 / frames_per_round);
     }
-    const auto start = std::chrono::steady_clock::now();
-    g.play(600.0);
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    played += 600.0;
+    state.SetIterationTime(median(game_ns) * 1e-9);
   }
-  state.counters["game_s_per_wall_s"] = wall > 0.0 ? played / wall : 0.0;
+  const double frame_ns = median(game_ns), box2d_ns = median(bare_ns);
+  const b2World* native = engine::box2d_world_of(*g.rt->physics());
+  state.counters["entities"] = g.entities();
+  state.counters["bodies"] = g.bodies();
+  state.counters["awake_bodies"] = awake_bodies(native);
+  state.counters["bare_awake_bodies"] = bare_awake;
+  if (native) state.counters["box2d_contacts"] = native->GetContactCount();
+  state.counters["bare_box2d_ns"] = box2d_ns;
+  state.counters["game_s_per_wall_s"] = frame_ns > 0.0 ? frame_dt * 1e9 / frame_ns : 0.0;
+  state.counters["game_s_per_wall_s_to_here"] =
+      run.game_wall > 0.0 ? run.played / run.game_wall : 0.0;
+  state.counters["budget_vs_box2d"] = 1.5;
+  state.counters["budget_game_s_per_wall_s"] = 500;
+  state.counters["met"] = frame_ns <= 1.5 * box2d_ns && frame_dt * 1e9 / frame_ns >= 500.0;
+  state.counters["bench_process_peak_rss_MiB"] = peak_rss_mib();
+  (void)wall_before;
+  (void)played_before;
+  g.count_player(state);
 }
 
 // Frames played and drawn into the 1280x720 offscreen surface: mean, 99th
 // percentile and worst of 600, each timed from the frame's start to the end
 // of its drawing.
-void render_frames(benchmark::State& state, session& g) {
+void render_frames(benchmark::State& state, session& g, long_run* run) {
   std::string error;
   auto presenter = engine::make_offscreen_presenter(assets_dir(), error, [](const std::string&) {});
   if (!presenter) {
@@ -382,65 +264,300 @@ void render_frames(benchmark::State& state, session& g) {
   const engine::render_counts before = engine::counts_of(*presenter);
   std::vector<double> ms;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    g.frame();
+    if (g.player) g.player->decide();
+    const auto start = clock_type::now();
+    g.rt->frame(frame_dt);
     presenter->draw(g.rt->view());
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double s = seconds_since(start);
     state.SetIterationTime(s);
     ms.push_back(s * 1e3);
+    if (run) run->played = g.rt->now();
   }
   // Textures made while measuring: a label whose text changes is drawn anew.
   const engine::render_counts after = engine::counts_of(*presenter);
   state.counters["labels_made"] = static_cast<double>(after.labels_made - before.labels_made);
   state.counters["sprites_made"] = static_cast<double>(after.sprites_made - before.sprites_made);
   // The share of the frame that builds the list of items to draw.
-  const auto view_start = std::chrono::steady_clock::now();
+  const auto view_start = clock_type::now();
   for (int i = 0; i < 50; ++i) benchmark::DoNotOptimize(g.rt->view());
-  state.counters["view_ms"] =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - view_start).count() * 1e3 / 50;
+  state.counters["view_ms"] = seconds_since(view_start) * 1e3 / 50;
   std::sort(ms.begin(), ms.end());
   double sum = 0.0;
   for (double m : ms) sum += m;
   state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
   state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["worst_ms"] = ms.back();
-  state.counters["p99_budget_ms"] = 16.7 / 4.0;
-  state.counters["entities"] = static_cast<double>(g.rt->entities_in_order().size());
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["budget_p99_ms"] = 16.7 / 4.0;
+  state.counters["met"] = state.counters["p99_ms"] <= 16.7 / 4.0;
+  state.counters["entities"] = g.entities();
+  state.counters["bench_process_peak_rss_MiB"] = peak_rss_mib();
+  g.count_player(state);
 }
 
 void render_fresh(benchmark::State& state) {
-  session g(busiest_stage);
+  session g(busiest_stage, true);
   if (!g.error.empty()) {
     state.SkipWithError(g.error.c_str());
     return;
   }
   g.play(1.0);
-  render_frames(state, g);
+  render_frames(state, g, nullptr);
 }
 
-void render_after_30min(benchmark::State& state) {
+void render_in_run(benchmark::State& state, double minutes) {
   long_run& run = long_run::get();
   std::string error;
-  if (!run.reach(30.0, error)) {
+  if (!run.reach(minutes, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  render_frames(state, *run.game);
-  run.played += frame_dt * static_cast<double>(state.iterations());
+  render_frames(state, *run.game, &run);
 }
 
-// Steady play on the real store: `scene` played for a minute to settle, then
-// the file writes of the next minute counted; the folder's size after
-// `minutes` of play in all.
+// Game seconds per wall second of a fresh session: the busiest stage kept
+// going for ten minutes, or one shooter run from its start to its finish.
+void stage_speed(benchmark::State& state, std::string scene, bool taxi) {
+  session g(scene, taxi);
+  if (!g.error.empty()) {
+    state.SkipWithError(g.error.c_str());
+    return;
+  }
+  double wall = 0.0;
+  for (auto _ : state) {
+    while (g.rt->now() < 600.0) {
+      wall += g.frame();
+      if (!taxi && g.rt->speed() == 0.0f) break;  // the shooter's run is over
+    }
+    state.SetIterationTime(wall);
+  }
+  state.counters["game_s"] = g.rt->now();
+  state.counters["game_s_per_wall_s"] = wall > 0.0 ? g.rt->now() / wall : 0.0;
+  state.counters["entities_at_end"] = g.entities();
+  g.count_player(state);
+}
+
+#ifdef ALIFTAXI_APP
+struct app_result {
+  bool clean = false;              // ended with status 0
+  double peak_rss_mib = 0.0;
+  double seconds_to_answer = 0.0;  // exec to the chosen line
+  std::vector<double> line_seconds;  // exec to each line
+  double seconds = 0.0;            // exec to exit
+  std::vector<std::string> lines;  // what it printed, one entry per line
+};
+
+// Runs `program` with `args` on a fresh data folder (a first launch) and
+// `script` on its standard input, with the environment changed by `env`
+// ("NAME=value" sets, "NAME" alone removes); times the arrival of line
+// `answer` (1-based) from just before exec.
+app_result run_program(const std::string& program, std::vector<std::string> args,
+                       const std::string& script, int answer, const std::vector<std::string>& env = {},
+                       bool data_dir = true) {
+  app_result result;
+  data_folder dir;
+  if (dir.path.empty()) return result;
+  std::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return result;
+  args.insert(args.begin(), program);
+  if (data_dir) args.insert(args.end(), {"--data-dir", (dir.path / "data").string()});
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const auto& x : env) changed = changed || x.substr(0, x.find('=')) == name;
+    if (!changed) environment.push_back(entry);
+  }
+  for (const auto& x : env)
+    if (x.find('=') != std::string::npos) environment.push_back(x);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const auto start = clock_type::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    if (int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  const ssize_t written = pid > 0 ? write(in[1], script.data(), script.size()) : -1;
+  close(in[1]);
+  std::string text;
+  int newlines = 0;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+    for (ssize_t i = 0; i < n; ++i)
+      if (buf[i] == '\n') {
+        result.line_seconds.push_back(seconds_since(start));
+        if (++newlines == answer) result.seconds_to_answer = result.line_seconds.back();
+      }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  rusage usage{};
+  const bool waited = pid > 0 && wait4(pid, &status, 0, &usage) == pid;
+  result.seconds = seconds_since(start);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+  result.peak_rss_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  result.clean = written == static_cast<ssize_t>(script.size()) && waited && WIFEXITED(status) &&
+                 WEXITSTATUS(status) == 0;
+  return result;
+}
+
+app_result run_app(std::vector<std::string> args, const std::string& script, int answer,
+                   const std::vector<std::string>& env = {}) {
+  return run_program(ALIFTAXI_APP, std::move(args), script, answer, env);
+}
+
+constexpr int start_rounds = 15;
+
+// Headless: exec to the console's first answer (`load boot`), with the
+// answer to the first frame after it as a figure.
+void first_answer_headless(benchmark::State& state) {
+  std::vector<double> first, framed, rss;
+  for (auto _ : state) {
+    for (int r = 0; r < start_rounds; ++r) {
+      app_result a = run_app({"--console"}, "load boot\nframe\nquit\n", 1);
+      if (!a.clean || a.lines.size() < 2 || a.lines[0] != "ok" || a.lines[1] != "ok") {
+        state.SkipWithError("the app did not answer load boot and frame with ok");
+        return;
+      }
+      first.push_back(a.seconds_to_answer);
+      framed.push_back(a.line_seconds[1]);
+      rss.push_back(a.peak_rss_mib);
+    }
+    state.SetIterationTime(median(first));
+  }
+  state.counters["frame_answer_ms"] = median(framed) * 1e3;
+  state.counters["app_peak_rss_MiB"] = median(rss);
+  state.counters["budget_ms"] = 20;
+  state.counters["met"] = median(first) <= 0.020;
+}
+
+// Offscreen (`--console --render`): exec to the first frame drawn. The
+// console draws only for `screenshot`, so the script asks for one into a
+// folder that does not exist: the frame is drawn, then the file cannot be
+// opened and the answer comes back before any image is encoded.
+void first_frame_offscreen(benchmark::State& state) {
+  std::vector<double> drawn, rss;
+  const std::string script = "load boot\nframe\nscreenshot /nonexistent-aliftaxi-bench/first.png\nquit\n";
+  for (auto _ : state) {
+    for (int r = 0; r < start_rounds; ++r) {
+      app_result a = run_app({"--console", "--render"}, script, 3);
+      if (a.lines.size() < 3 || a.lines[2].rfind("error: cannot write", 0) != 0) {
+        state.SkipWithError("the app did not draw and refuse the screenshot");
+        return;
+      }
+      drawn.push_back(a.seconds_to_answer);
+      rss.push_back(a.peak_rss_mib);
+    }
+    state.SetIterationTime(median(drawn));
+  }
+  state.counters["app_peak_rss_MiB"] = median(rss);
+}
+
+// A real window on the X server in DISPLAY (scripts/bench gives it a virtual
+// one, with no sound device): exec to the first frame presented, reported by
+// the program itself on standard output (ALIFTAXI_FIRST_FRAME=quit), beside
+// the minimal SDL2 program that opens the same window and presents once,
+// the two alternating in one run.
+void first_frame_window(benchmark::State& state, bool mute) {
+#ifdef ALIFTAXI_BARE_WINDOW
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no DISPLAY: scripts/bench runs this under xvfb-run");
+    return;
+  }
+  // The machine as it is: no sound driver chosen for the program.
+  const std::vector<std::string> env{"ALIFTAXI_FIRST_FRAME=quit", "SDL_AUDIODRIVER",
+                                     "SDL_VIDEODRIVER"};
+  std::vector<std::string> args;
+  if (mute) args.push_back("--mute");
+  std::vector<double> game, bare, rss;
+  for (auto _ : state) {
+    for (int r = 0; r < start_rounds; ++r) {
+      app_result a = run_app(args, "", 1, env);
+      app_result b = run_program(ALIFTAXI_BARE_WINDOW, {}, "", 1, env, false);
+      if (a.lines.empty() || a.lines[0] != "presented" || b.lines.empty() || b.lines[0] != "presented") {
+        state.SkipWithError("the game or the bare window did not report a presented frame");
+        return;
+      }
+      game.push_back(a.seconds_to_answer);
+      bare.push_back(b.seconds_to_answer);
+      rss.push_back(a.peak_rss_mib);
+    }
+    state.SetIterationTime(median(game));
+  }
+  state.counters["bare_sdl_ms"] = median(bare) * 1e3;
+  state.counters["app_peak_rss_MiB"] = median(rss);
+  if (!mute) {
+    state.counters["budget_ms"] = 150;
+    state.counters["budget_vs_bare_sdl"] = 1.3;
+    state.counters["met"] = median(game) <= 0.150 && median(game) <= 1.3 * median(bare);
+  }
+#else
+  (void)mute;
+  state.SkipWithError("built without the bare window program");
+#endif
+}
+
+// The game process's own peak memory: `--console --render`, the busiest
+// stage played for 50 s (before its first gap ends the run) and drawn.
+void app_memory(benchmark::State& state) {
+  app_result a;
+  const std::string script = "load " + std::string(busiest_stage) +
+                             "\nrun 50\nscreenshot /nonexistent-aliftaxi-bench/x.png\nquit\n";
+  for (auto _ : state) {
+    a = run_app({"--console", "--render"}, script, 3);
+    if (a.lines.size() < 3) {
+      state.SkipWithError("the app did not run the stage");
+      return;
+    }
+    state.SetIterationTime(a.seconds);
+  }
+  state.counters["app_peak_rss_MiB"] = a.peak_rss_mib;
+  state.counters["budget_MiB"] = 100;
+  state.counters["met"] = a.peak_rss_mib <= 100;
+}
+
+// `aliftaxi --check`: every scene and template loaded and checked, to exit.
+void app_check(benchmark::State& state) {
+  app_result r;
+  for (auto _ : state) {
+    r = run_app({"--check"}, "", 0);
+    if (r.lines.empty() && !r.clean) {
+      state.SkipWithError("the app did not run --check");
+      return;
+    }
+    state.SetIterationTime(r.seconds);
+  }
+  state.counters["exit_ok"] = r.clean ? 1 : 0;
+  state.counters["app_peak_rss_MiB"] = r.peak_rss_mib;
+}
+#endif
+
+// Play on the real store: `scene` played for a minute to settle, then the
+// file writes of the next minute counted; the folder's size after `minutes`
+// of play in all. The title changes nothing, so it must write nothing; the
+// busiest stage is a run kept going by the player.
 void store_session(benchmark::State& state, std::string scene, double minutes) {
   data_folder dir;
-  session g(scene);
+  session g(scene, scene == busiest_stage);
   if (!g.error.empty() || dir.path.empty()) {
     state.SkipWithError(g.error.empty() ? "no data folder" : g.error.c_str());
     return;
   }
   g.rt->set_store(engine::open_store(dir.path.string(), [](const std::string&) {}));
+  if (g.player) g.player = std::make_unique<bench::taxi_player>(*g.rt);  // its tokens in this store
   g.play(60.0);
   const std::uint64_t before = g.rt->store().writes();
   for (auto _ : state) g.play(60.0);
@@ -448,14 +565,18 @@ void store_session(benchmark::State& state, std::string scene, double minutes) {
                             static_cast<double>(state.iterations());
   g.play(std::max(0.0, (minutes - 1.0 - static_cast<double>(state.iterations())) * 60.0));
   state.counters["writes_per_minute"] = per_minute;
-  state.counters["writes_budget"] = 0;
+  if (scene == "title") {
+    state.counters["budget_writes_per_minute"] = 0;
+    state.counters["met"] = per_minute == 0.0;
+  }
+  g.count_player(state);
   state.counters["db_KiB_after_" + std::to_string(int(minutes)) + "min"] = dir.bytes() / 1024.0;
 }
 
 // Spawning a board's worth (28) of copies of a template, letting them start,
 // and removing them again.
 void board_fill(benchmark::State& state, std::string scene, std::string templ) {
-  session g(scene);
+  session g(scene, false);
   if (!g.error.empty()) {
     state.SkipWithError(g.error.c_str());
     return;
@@ -485,7 +606,7 @@ void board_fill(benchmark::State& state, std::string scene, std::string templ) {
 // when the last letter is hit; the letters left from the wave before are
 // cleared outside the measured time.
 void wave_fill(benchmark::State& state) {
-  session g("mainstage");
+  session g("mainstage", false);
   const engine::class_info* board = g.rt->classes().find("gamemanager");
   const engine::field_info* last_hit = board ? board->field("kananum") : nullptr;
   if (!g.error.empty() || !last_hit || !last_hit->set) {
@@ -511,40 +632,38 @@ void wave_fill(benchmark::State& state) {
 }
 
 // Registers the benchmarks for the scenes that exist now, in the order they
-// run: the hour-long session of the busiest stage is measured on the way.
+// run. The game/run/ ones are one run of the busiest stage, measured on the
+// way; every other one is meant for a fresh process.
 const bool registered = [] {
   const bool busiest = scene_exists(busiest_stage);
   const std::string stage = busiest_stage;
+  auto once = [](benchmark::internal::Benchmark* b, benchmark::TimeUnit unit) {
+    b->Unit(unit)->UseManualTime()->Iterations(1);
+  };
   if (busiest) {
-    for (double minutes : {1.0, 10.0, 30.0})
-      benchmark::RegisterBenchmark(
-          ("game/frame/" + stage + "/after_" + std::to_string(int(minutes)) + "min").c_str(),
-          stage_frame, minutes)
-          ->Unit(benchmark::kMicrosecond)
-          ->UseManualTime()
-          ->Iterations(600);  // ten seconds of play, measured once
-    benchmark::RegisterBenchmark(("game/render/" + stage + "/after_30min").c_str(),
-                                 render_after_30min)
+    for (double minutes : {1.0, 10.0, 30.0, 60.0}) {
+      const std::string at = std::to_string(int(minutes)) + "min";
+      once(benchmark::RegisterBenchmark(("game/run/" + stage + "/frame_at_" + at).c_str(), run_point,
+                                        minutes),
+           benchmark::kMicrosecond);
+      if (minutes == 30.0)
+        benchmark::RegisterBenchmark(("game/run/" + stage + "/render_at_" + at).c_str(), render_in_run,
+                                     minutes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(600);
+    }
+    benchmark::RegisterBenchmark(("game/fresh/render/" + stage).c_str(), render_fresh)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(600);
-    benchmark::RegisterBenchmark(("game/frame/" + stage + "/after_60min").c_str(), stage_frame,
-                                 60.0)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseManualTime()
-        ->Iterations(600);
-    benchmark::RegisterBenchmark(("game/render/" + stage + "/fresh").c_str(), render_fresh)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(600);
-    benchmark::RegisterBenchmark(("game/speed/" + stage).c_str(), stage_speed, stage)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    once(benchmark::RegisterBenchmark(("game/fresh/speed/" + stage).c_str(), stage_speed, stage, true),
+         benchmark::kMillisecond);
   }
   if (scene_exists("mainstage"))
-    benchmark::RegisterBenchmark("game/speed/mainstage", stage_speed, std::string("mainstage"))
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    once(benchmark::RegisterBenchmark("game/fresh/speed/mainstage", stage_speed,
+                                      std::string("mainstage"), false),
+         benchmark::kMillisecond);
   if (busiest)
     benchmark::RegisterBenchmark(("game/board_fill/" + stage).c_str(), board_fill, stage,
                                  std::string("taxi_office"))
@@ -558,19 +677,23 @@ const bool registered = [] {
                                    store_session, std::string(scene), 10.0)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
-  benchmark::RegisterBenchmark("game/first_frame", app_first_frame)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(20);
+#ifdef ALIFTAXI_APP
+  once(benchmark::RegisterBenchmark("game/start/headless_first_answer", first_answer_headless),
+       benchmark::kMillisecond);
+  once(benchmark::RegisterBenchmark("game/start/offscreen_first_drawn", first_frame_offscreen),
+       benchmark::kMillisecond);
+  once(benchmark::RegisterBenchmark("game/start/window_first_presented", first_frame_window, false),
+       benchmark::kMillisecond);
+  once(benchmark::RegisterBenchmark("game/start/window_first_presented_mute", first_frame_window,
+                                    true),
+       benchmark::kMillisecond);
+  if (busiest) once(benchmark::RegisterBenchmark("game/memory/app_stage_50s", app_memory),
+                    benchmark::kMillisecond);
   benchmark::RegisterBenchmark("game/check_all_scenes", app_check)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(5);
-  // Last, so it reports the most this process held during every run above.
-  benchmark::RegisterBenchmark("game/peak_rss", [](benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(peak_rss_mib());
-    state.counters["peak_rss_MiB"] = peak_rss_mib();
-  })->Iterations(1);
+#endif
   return true;
 }();
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds against; does nothing when all are present.
+# Extra package names given as arguments are installed too (scripts/bench asks for its tools).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   fonttools fonts-noto-core fonts-ipafont-gothic
   espeak-ng sox libsox-fmt-base
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
+  "$@"
 )
 
 missing=()

@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "platform/console/cli.h"
@@ -120,12 +122,25 @@ int run_window(runtime& rt, local_services& services, const cli_options& o,
 
   using clock = std::chrono::steady_clock;
   window_loop loop(rt, services, *window, *audio, o.fps);
+  // For the start-up benchmark: ALIFTAXI_FIRST_FRAME=line writes "presented"
+  // on standard output once the first frame is on screen; =quit also ends
+  // the run there, as closing the window would.
+  const char* first_frame = std::getenv("ALIFTAXI_FIRST_FRAME");
+  bool presented = false;
   auto last = clock::now();
   for (;;) {
     const auto now = clock::now();
     const double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     if (!loop.step(dt)) break;
+    if (first_frame && !presented) {
+      presented = true;
+      std::cout << "presented" << std::endl;
+      if (std::string_view(first_frame) == "quit") {
+        rt.store().commit();
+        break;
+      }
+    }
     if (loop.paused()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   log("aliftaxi: " + loop.stats().summary());
