@@ -7,6 +7,7 @@
 #include "extras/petnest.h"
 #include "extras/rankingbutton.h"
 #include "extras/review.h"
+#include "extras/sendhint.h"
 #include "game_classes.h"
 #include "platform/runtime/registry.h"
 
@@ -84,6 +85,7 @@ void register_extras(engine::registry& r) {
   r.add(engine::class_def<StoreReviewManager>("StoreReviewManager")
             .field("launchCount", &StoreReviewManager::launchCount)
             .build());
+  r.add(engine::class_def<sendhint>("sendhint").setting("hint", &sendhint::hint).build());
   r.add(engine::class_def<rankingbutton>("rankingbutton")
             .field("time", &rankingbutton::time)
             .op("rank", &rankingbutton::rank)

@@ -36,7 +36,8 @@ void local_ranking::tick(double real_seconds) {
 }
 
 void local_ranking::submit_and_show(int board, std::int64_t score) {
-  const ranking_entry e = scores_->add(board, score, utc_now());
+  const std::string name = scores_->player_name();
+  const ranking_entry e = scores_->add(board, score, utc_now(), name.empty() ? default_player_name : name);
   sent_.push_back(e);
   if (!show_board_) return;
   showing_ = true;
@@ -65,13 +66,14 @@ void local_ranking::draw(frame_view& view) const {
   for (const ranking_entry& r : rows_) {
     const bool newest = r.id == newest_;
     const rgba c = newest ? rgba{1.0f, 0.85f, 0.3f, 1.0f} : rgba{1, 1, 1, 1};
-    overlay_draw::text(view, {board_box.x + 30, y, 60, 40}, std::to_string(place++) + ".", 28, c,
+    overlay_draw::text(view, {board_box.x + 20, y, 50, 40}, std::to_string(place++) + ".", 28, c,
                        label::align::left);
-    overlay_draw::text(view, {board_box.x + 90, y, 180, 40}, std::to_string(r.score), 28, c,
+    overlay_draw::text(view, {board_box.x + 70, y, 110, 40}, std::to_string(r.score), 28, c,
                        label::align::right);
-    overlay_draw::text(view, {board_box.x + 300, y, 220, 40}, r.date, 22, c, label::align::left);
+    overlay_draw::text(view, {board_box.x + 200, y, 170, 40}, r.name, 24, c, label::align::left);
+    overlay_draw::text(view, {board_box.x + 375, y, 160, 40}, r.date, 20, c, label::align::left);
     if (newest)
-      overlay_draw::text(view, {board_box.x + 510, y, 80, 40}, "new", 22, c, label::align::left);
+      overlay_draw::text(view, {board_box.x + 540, y, 60, 40}, "new", 22, c, label::align::left);
     y += 42;
   }
   overlay_draw::button(view, close_button, "Close");

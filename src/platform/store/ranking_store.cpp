@@ -1,5 +1,8 @@
-// ranking.db: one table scores (id, board, score, date), format 1 in
-// PRAGMA user_version (older files say 0 and have the same layout). Every
+// ranking.db: the table scores (id, board, score, date, name) and the table
+// player (the one row of the name last chosen), format 2 in PRAGMA
+// user_version. Format 1 files (and older ones, which say 0) have scores
+// without names; they are read as they are and gain the name column and the
+// player table when first opened for writing. Every
 // row is read at open, so the board is listed from memory; a score is written
 // in its own transaction, or waits and is sent again.
 #include "platform/store/ranking_store.h"
@@ -16,16 +19,20 @@ namespace {
 
 using namespace sqlite_files;
 
-constexpr int format_version = 1;
+constexpr int format_version = 2;
 
-std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out) {
+const std::vector<std::string> unnamed_columns{"id", "board", "score", "date"};
+const std::vector<std::string> named_columns{"id", "board", "score", "date", "name"};
+
+std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out, std::string& player) {
   const auto cols = columns_of(db, "scores");
   std::vector<ranking_row> found;
   if (cols.empty()) {
     out.clear();
     return "";
   }
-  if (cols != std::vector<std::string>{"id", "board", "score", "date"}) {
+  const bool named = cols == named_columns;
+  if (!named && cols != unnamed_columns) {
     rc = SQLITE_CORRUPT;
     std::string names;
     for (const auto& c : cols) names += (names.empty() ? "" : ", ") + c;
@@ -37,7 +44,8 @@ std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out) {
     return "it is of a newer format (" + std::to_string(version) + ") than this game writes (" +
            std::to_string(format_version) + ")";
   }
-  statement rows(db, "SELECT id, board, score, date FROM scores ORDER BY id");
+  statement rows(db, named ? "SELECT id, board, score, date, name FROM scores ORDER BY id"
+                           : "SELECT id, board, score, date FROM scores ORDER BY id");
   if (!rows.ok()) {
     rc = rows.prepare_result();
     return error_text(db, rc);
@@ -45,7 +53,7 @@ std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out) {
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = rows.get();
     if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || sqlite3_column_type(s, 2) != SQLITE_INTEGER ||
-        sqlite3_column_type(s, 3) != SQLITE_TEXT) {
+        sqlite3_column_type(s, 3) != SQLITE_TEXT || (named && sqlite3_column_type(s, 4) != SQLITE_TEXT)) {
       rc = SQLITE_CORRUPT;
       return "a row has values of the wrong type";
     }
@@ -55,36 +63,55 @@ std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out) {
       return "a board number is out of range";
     }
     const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+    const auto* name = named ? reinterpret_cast<const char*>(sqlite3_column_text(s, 4)) : nullptr;
     found.push_back({static_cast<int>(board), sqlite3_column_int64(s, 2), date ? date : "",
-                     sqlite3_column_int64(s, 0)});
+                     name ? tidy_player_name(name) : default_player_name, sqlite3_column_int64(s, 0)});
   }
   if (rc != SQLITE_DONE) return error_text(db, rc);
   rc = SQLITE_OK;
+  if (columns_of(db, "player") == std::vector<std::string>{"name"}) {
+    statement chosen(db, "SELECT name FROM player LIMIT 1");
+    if (chosen.ok() && sqlite3_step(chosen.get()) == SQLITE_ROW &&
+        sqlite3_column_type(chosen.get(), 0) == SQLITE_TEXT)
+      player = tidy_player_name(reinterpret_cast<const char*>(sqlite3_column_text(chosen.get(), 0)));
+  }
   out = std::move(found);
   return "";
 }
 
 bool make_scores_table(sqlite3* db, std::string& why) {
-  if (!columns_of(db, "scores").empty()) return true;
-  return exec(db,
+  const auto cols = columns_of(db, "scores");
+  if (cols.empty()) {
+    if (!exec(db,
               "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT NULL, "
-              "score INTEGER NOT NULL, date TEXT NOT NULL)",
-              why) &&
-         exec(db, "PRAGMA user_version = 1", why);
+              "score INTEGER NOT NULL, date TEXT NOT NULL, name TEXT NOT NULL DEFAULT 'Player')",
+              why))
+      return false;
+  } else if (cols == unnamed_columns) {
+    // A board from before names: its rows were the one player's.
+    if (!exec(db, "ALTER TABLE scores ADD COLUMN name TEXT NOT NULL DEFAULT 'Player'", why)) return false;
+  }
+  if (columns_of(db, "player").empty() && !exec(db, "CREATE TABLE player (name TEXT NOT NULL)", why))
+    return false;
+  return exec(db, "PRAGMA user_version = 2", why);
 }
 
 class kept_ranking final : public ranking_store {
  public:
-  kept_ranking(std::vector<ranking_row> rows, db_handle db, std::shared_ptr<data_folder> folder,
-               std::string reason, log_fn log)
+  kept_ranking(std::vector<ranking_row> rows, std::string player, db_handle db,
+               std::shared_ptr<data_folder> folder, std::string reason, log_fn log)
       : rows_(std::move(rows)),
+        player_(std::move(player)),
         folder_(std::move(folder)),
         db_(std::move(db)),
         reason_(std::move(reason)),
         log_(std::move(log)) {}
 
-  ranking_row add(int board, std::int64_t score, const std::string& date) override {
-    rows_.push_back({board, score, date, -(++waiting_ids_)});
+  ranking_row add(int board, std::int64_t score, const std::string& date,
+                  const std::string& name) override {
+    for (const ranking_row& r : rows_)
+      if (r.board == board && r.score == score) return r;  // kept once, with its first date
+    rows_.push_back({board, score, date, tidy_player_name(name), -(++waiting_ids_)});
     waiting_.push_back(rows_.size() - 1);
     retry();
     return rows_.back();
@@ -124,6 +151,37 @@ class kept_ranking final : public ranking_store {
     return out;
   }
 
+  std::string player_name() const override { return player_; }
+
+  bool set_player_name(const std::string& name) override {
+    player_ = tidy_player_name(name);
+    if (!db_) return false;
+    std::string why;
+    int rc = SQLITE_OK;
+    bool ok = exec(db_.get(), "BEGIN IMMEDIATE", why, &rc);
+    if (ok) ok = exec(db_.get(), "DELETE FROM player", why, &rc);
+    if (ok) {
+      statement put(db_.get(), "INSERT INTO player (name) VALUES (?1)");
+      rc = put.ok() ? SQLITE_DONE : put.prepare_result();
+      if (rc == SQLITE_DONE) {
+        sqlite3_bind_text(put.get(), 1, player_.c_str(), -1, SQLITE_TRANSIENT);
+        rc = put.run();
+      }
+      ok = rc == SQLITE_DONE;
+      if (!ok) why = error_text(db_.get(), rc);
+    }
+    if (ok) ok = exec(db_.get(), "COMMIT", why, &rc);
+    if (!ok) {
+      if (!sqlite3_get_autocommit(db_.get())) {
+        std::string ignored;
+        exec(db_.get(), "ROLLBACK", ignored);
+      }
+      log_(one_line("store: cannot save the player's name (" + folder_->path_of("ranking.db") +
+                    "): " + why));
+    }
+    return ok;
+  }
+
   std::string state() const override {
     if (!db_) return "memory: " + reason_;
     return failing_ ? "memory: " + why_ : "saving";
@@ -132,7 +190,7 @@ class kept_ranking final : public ranking_store {
  private:
   bool write_waiting(std::string& why, int& rc) {
     if (!exec(db_.get(), "BEGIN IMMEDIATE", why, &rc)) return false;
-    statement put(db_.get(), "INSERT INTO scores (board, score, date) VALUES (?1, ?2, ?3)");
+    statement put(db_.get(), "INSERT INTO scores (board, score, date, name) VALUES (?1, ?2, ?3, ?4)");
     std::vector<std::int64_t> ids;
     rc = put.ok() ? SQLITE_DONE : put.prepare_result();
     for (std::size_t i : waiting_) {
@@ -141,6 +199,7 @@ class kept_ranking final : public ranking_store {
       sqlite3_bind_int(put.get(), 1, r.board);
       sqlite3_bind_int64(put.get(), 2, r.score);
       sqlite3_bind_text(put.get(), 3, r.date.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(put.get(), 4, r.name.c_str(), -1, SQLITE_TRANSIENT);
       rc = put.run();
       ids.push_back(sqlite3_last_insert_rowid(db_.get()));
     }
@@ -159,6 +218,7 @@ class kept_ranking final : public ranking_store {
   }
 
   std::vector<ranking_row> rows_;  // the file's, then this session's, in the order added
+  std::string player_;             // the chosen name; empty before the first choice
   std::vector<std::size_t> waiting_;
   std::int64_t waiting_ids_ = 0;
   std::shared_ptr<data_folder> folder_;
@@ -171,9 +231,24 @@ class kept_ranking final : public ranking_store {
 
 }  // namespace
 
+std::string tidy_player_name(const std::string& name) {
+  std::string kept;
+  for (unsigned char c : name)
+    if (c >= 0x20 && c != 0x7f) kept += static_cast<char>(c);
+  const auto first = kept.find_first_not_of(' ');
+  if (first == std::string::npos) return default_player_name;
+  kept = kept.substr(first, kept.find_last_not_of(' ') - first + 1);
+  if (kept.size() > max_name_bytes) {
+    std::size_t cut = max_name_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    kept.resize(cut);
+  }
+  return kept;
+}
+
 std::unique_ptr<ranking_store> make_memory_ranking_store() {
-  return std::make_unique<kept_ranking>(std::vector<ranking_row>{}, nullptr, nullptr,
-                                        "no data folder", nullptr);
+  return std::make_unique<kept_ranking>(std::vector<ranking_row>{}, "", nullptr, nullptr,
+                                        "no data folder", [](const std::string&) {});
 }
 
 std::unique_ptr<ranking_store> open_ranking_store(const std::shared_ptr<data_folder>& folder,
@@ -182,14 +257,16 @@ std::unique_ptr<ranking_store> open_ranking_store(const std::shared_ptr<data_fol
     if (log_to) log_to(one_line(line));
   };
   std::vector<ranking_row> rows;
+  std::string player;
   file_kind kind;
   kind.name = "ranking.db";
   kind.what = "scores";
   kind.tells_folder_reason = false;
-  kind.load = [&rows](sqlite3* db, bool, int& rc) { return load_scores(db, rc, rows); };
+  kind.load = [&rows, &player](sqlite3* db, bool, int& rc) { return load_scores(db, rc, rows, player); };
   kind.prepare = make_scores_table;
   opened_file o = open_file(*folder, kind, log, nullptr);
-  return std::make_unique<kept_ranking>(std::move(rows), std::move(o.db), folder, o.reason, log);
+  return std::make_unique<kept_ranking>(std::move(rows), std::move(player), std::move(o.db), folder,
+                                        o.reason, log);
 }
 
 std::unique_ptr<ranking_store> open_ranking_store(const std::string& data_dir, const log_fn& log) {

@@ -20,16 +20,31 @@ struct ranking_row {
   int board = 0;
   std::int64_t score = 0;
   std::string date;  // UTC, "2026-12-23 07:30"
+  std::string name;  // the player's name when it was sent
   // The row's id in the file, newer rows higher; a row not yet written has
   // a negative id (-1, -2, ... in the order they were added).
   std::int64_t id = 0;
 };
 
+inline constexpr const char* default_player_name = "Player";
+inline constexpr std::size_t max_name_bytes = 48;
+
+// A name as the board keeps it: control characters dropped, spaces at the
+// ends trimmed, cut on a character boundary; the default when nothing is left.
+std::string tidy_player_name(const std::string& name);
+
 class ranking_store {
  public:
   virtual ~ranking_store() = default;
-  // Keeps a score; returns its row (id negative while it waits to be written).
-  virtual ranking_row add(int board, std::int64_t score, const std::string& date) = 0;
+  // Keeps a score; returns its row (id negative while it waits to be
+  // written). A score the board already holds adds nothing: its row is returned.
+  virtual ranking_row add(int board, std::int64_t score, const std::string& date,
+                          const std::string& name = default_player_name) = 0;
+  // The name the player chose; empty until one is chosen.
+  virtual std::string player_name() const = 0;
+  // Keeps a new name (cut to max_name_bytes of whole characters); false when
+  // it could not be saved (it is still used this session).
+  virtual bool set_player_name(const std::string& name) = 0;
   // Writes the scores still waiting; true when none is left.
   virtual bool retry() = 0;
   // The best `n` of a board, best first, the newer of two equal scores first.

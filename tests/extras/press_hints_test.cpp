@@ -1,6 +1,6 @@
 // With no tokens a paying press still does nothing, and the hint beside the
 // button says so and leads to the advert; a press that spends the last token
-// says nothing.
+// says nothing. Likewise the ranking's send with nothing to send.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,7 @@ class token_hint : public game_test::runtime_test {
     make_runtime(game_test::classes_of<&game::register_shell, &game::register_letters,
                                        &game::register_taxi, &game::register_extras>(),
                  5, 9);
-    rt->set_services(engine::services{&ads, nullptr, nullptr});
+    rt->set_services(engine::services{&ads, nullptr, &ranking});
   }
   void TearDown() override {
     rt.reset();
@@ -44,6 +44,7 @@ class token_hint : public game_test::runtime_test {
     frames(1);
   }
   game::testing::fake_ads ads;
+  game::testing::fake_ranking ranking;
 };
 
 TEST_F(token_hint, no_tokens_the_press_does_nothing_and_the_hint_leads_to_the_advert) {
@@ -104,6 +105,22 @@ TEST_F(token_hint, every_paying_button_has_one) {
     frames(1);
     EXPECT_EQ(rt->scene_name(), "title");
   }
+}
+
+TEST_F(token_hint, send_with_nothing_to_send_says_play_the_shooter_first) {
+  load_scene("ranking");
+  frames(2);
+  tap("SendButton");
+  EXPECT_TRUE(ranking.scores.empty());
+  EXPECT_TRUE(shown("NothingToSend"));
+  EXPECT_EQ(rt->find_by_name("NothingToSend")->label()->text, "Play the letter shooter first");
+  rt->store().set_float("Time", 37.9f);
+  load_scene("ranking");  // the button reads the best when it starts
+  frames(2);
+  tap("SendButton");
+  EXPECT_FALSE(shown("NothingToSend"));
+  ASSERT_EQ(ranking.scores.size(), 1u);
+  EXPECT_EQ(ranking.scores[0].score, 37);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Whether this frame's pointer release fell on a component's own button
+// (shown and pressable), as the runtime's press of it does: for components
+// that stand beside a button and answer the same tap.
+#pragma once
+
+#include "platform/runtime/canvas.h"
+#include "platform/runtime/component.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/runtime.h"
+
+namespace game {
+
+inline bool pressable_button(engine::entity& e) {
+  const engine::button* b = e.button();
+  return e.active() && !e.removing() && b != nullptr && b->pressable;
+}
+
+inline bool tapped(const engine::component& c) {
+  const engine::pointer_state& p = c.rt().pointer();
+  return p.released && pressable_button(c.owner()) && engine::canvas_rect(c.owner()).contains(p.position);
+}
+
+inline bool released(const engine::component& c) { return c.rt().pointer().released; }
+
+}  // namespace game
