@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "platform/present/gamepads.h"
 #include "platform/present/painter.h"
 
 namespace engine {
@@ -36,9 +37,12 @@ class window_presenter final : public sdl_presenter {
  public:
   window_presenter(SDL_Window* window, SDL_Renderer* renderer, const window_options& options)
       : window_(window), renderer_(renderer), painter_(renderer, options.assets_dir,
-                                                       or_stderr(options.log)) {}
+                                                       or_stderr(options.log)),
+        pads_(or_stderr(options.log)) {}
 
   ~window_presenter() override {
+    pads_.close();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -76,7 +80,7 @@ class window_presenter final : public sdl_presenter {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: finger(e.tfinger, e.type, box, ww, wh, ev); break;
-        default: break;
+        default: pads_.handle(e, ev); break;
       }
     }
     ev.pointer_held = held_;
@@ -202,6 +206,7 @@ class window_presenter final : public sdl_presenter {
   SDL_Rect windowed_{0, 0, 0, 0};  // where the window was before full screen
   SDL_Renderer* renderer_;
   painter painter_;
+  gamepads pads_;
   frame_view last_;
   bool drawn_ = false;
   bool held_ = false;
@@ -296,6 +301,9 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options, 
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
+  // Controllers are welcome but not needed: without them the window still opens.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    or_stderr(options.log)(std::string("controller: none can be used: ") + SDL_GetError());
   auto presenter = std::make_unique<window_presenter>(window, renderer, options);
   if (options.fullscreen) presenter->enter_fullscreen();
   return presenter;
