@@ -27,6 +27,7 @@
 #include "platform/store/folder_log.h"
 #include "platform/store/ranking_store.h"
 #include "platform/store/store.h"
+#include "platform/store/store_testing.h"
 
 namespace {
 
@@ -555,29 +556,37 @@ TEST(saves, an_older_file_without_checksums_is_read_and_migrated_not_discarded) 
 // ---- 7: a damaged -wal ----
 
 TEST(saves, a_damaged_wal_is_kept_aside_and_the_dropped_bytes_are_logged) {
-  temp_folder top;
-  const fs::path live = top.path / "live", killed = top.path / "killed";
-  fs::create_directories(killed);
-  auto s = engine::open_store(live.string(), nullptr);
-  for (int i = 0; i <= 100; ++i) {
-    s->set_int("HighScore", i * 100);
-    ASSERT_TRUE(s->commit());
-  }
-  // The files as a kill would leave them: every commit still in the -wal.
-  fs::copy_file(live / "progress.db", killed / "progress.db");
-  std::string wal = read_bytes(live / "progress.db-wal");
-  s.reset();
-  ASSERT_GT(wal.size(), 32u + 50 * 4120u);
-  wal[32 + 20 * (24 + 4096) + 24 + 100] ^= 0x5a;  // a byte inside an early frame
-  write_bytes(killed / "progress.db-wal", wal);
+  struct place {
+    const char* what;
+    std::size_t at;
+  };
+  for (const place& where : {place{"inside an early frame", 32 + 20 * (24 + 4096) + 24 + 100},
+                             place{"in the header's salt", 17}}) {
+    SCOPED_TRACE(where.what);
+    temp_folder top;
+    const fs::path live = top.path / "live", killed = top.path / "killed";
+    fs::create_directories(killed);
+    auto s = engine::open_store(live.string(), nullptr);
+    for (int i = 0; i <= 100; ++i) {
+      s->set_int("HighScore", i * 100);
+      ASSERT_TRUE(s->commit());
+    }
+    // The files as a kill would leave them: every commit still in the -wal.
+    fs::copy_file(live / "progress.db", killed / "progress.db");
+    std::string wal = read_bytes(live / "progress.db-wal");
+    s.reset();
+    ASSERT_GT(wal.size(), 32u + 50 * 4120u);
+    wal[where.at] ^= 0x5a;
+    write_bytes(killed / "progress.db-wal", wal);
 
-  log_lines log;
-  engine::open_store(killed.string(), log.fn());
-  ASSERT_TRUE(log.says("progress.db-wal is damaged")) << (log.lines.empty() ? "" : log.lines[0]);
-  EXPECT_TRUE(log.says("bytes of it")) << log.lines[0];
-  auto copies = set_aside(killed, "progress.db-wal");
-  ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(read_bytes(copies[0]), wal);  // kept as it was
+    log_lines log;
+    engine::open_store(killed.string(), log.fn());
+    ASSERT_TRUE(log.says("progress.db-wal is damaged")) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_TRUE(log.says("bytes of it")) << log.lines[0];
+    auto copies = set_aside(killed, "progress.db-wal");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(read_bytes(copies[0]), wal);  // kept as it was
+  }
 }
 
 TEST(saves, a_wal_torn_by_a_kill_in_its_last_commit_is_not_damage) {
@@ -684,6 +693,82 @@ TEST(saves, a_failed_log_write_is_tried_again_with_the_next_line) {
   const std::string log = read_bytes(top.path / "aliftaxi.log");
   for (int i = 0; i < 10; ++i) EXPECT_NE(log.find("line " + std::to_string(i) + " before"), std::string::npos) << log;
   EXPECT_NE(log.find("the next line"), std::string::npos);
+}
+
+// ---- the crash simulation ----
+
+// Frames that commit five keys of one value each, a reset now and then and
+// a checkpoint every 20 commits (as going to the background does). Each
+// commit the store reports as written is told to `acked`.
+constexpr int crash_frames = 60;
+void crash_script(engine::store& s, int acked) {
+  for (std::int32_t i = 1; i <= crash_frames; ++i) {
+    if (i % 25 == 13) s.delete_all();
+    for (int k = 0; k < 5; ++k) s.set_int("c" + std::to_string(k), i);
+    if (s.commit() && acked >= 0 && write(acked, &i, sizeof i) != sizeof i) _exit(98);
+    if (i % 20 == 0) s.checkpoint();
+  }
+}
+
+TEST(saves, a_crash_at_any_write_loses_no_durable_commit) {
+  temp_folder top;
+  const int trials = long_or(60, 1000);
+  long writes = 0;
+  {
+    const long before = engine::store_testing::file_writes();
+    auto s = engine::store_testing::open_store_with_faults((top.path / "count").string(), nullptr);
+    crash_script(*s, -1);
+    s.reset();
+    writes = engine::store_testing::file_writes() - before;
+  }
+  ASSERT_GT(writes, crash_frames);
+  std::mt19937 random(424242);
+  int crashed = 0, set_aside_before_any_commit = 0;
+  for (int t = 0; t < trials; ++t) {
+    const fs::path dir = top.path / ("crash-" + std::to_string(t));
+    const long at = 1 + static_cast<long>(random() % static_cast<unsigned>(writes));
+    const unsigned seed = random();
+    int acked_pipe[2];
+    ASSERT_EQ(pipe(acked_pipe), 0);
+    pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+      close(acked_pipe[0]);
+      engine::store_testing::crash_at_write(at, seed);
+      auto s = engine::store_testing::open_store_with_faults(dir.string(), nullptr);
+      crash_script(*s, acked_pipe[1]);
+      _exit(0);
+    }
+    close(acked_pipe[1]);
+    std::int32_t v = 0, last_acked = 0;
+    while (read(acked_pipe[0], &v, sizeof v) == sizeof v) last_acked = v;
+    close(acked_pipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    ASSERT_TRUE(WIFEXITED(status)) << "trial " << t;
+    if (WEXITSTATUS(status) == engine::store_testing::crashed_status) ++crashed;
+
+    log_lines log;
+    auto s = engine::open_store(dir.string(), log.fn());
+    if (!log.lines.empty()) {
+      // A file that fails its check is set aside, and held no commit yet.
+      ASSERT_TRUE(log.says("moved it aside")) << "trial " << t << ": " << log.lines[0];
+      ASSERT_EQ(last_acked, 0) << "trial " << t << " (crash at write " << at
+                               << ") lost its commits: " << log.lines[0];
+      ++set_aside_before_any_commit;
+      continue;
+    }
+    const std::int32_t found = s->get_int("c0", 0);
+    ASSERT_TRUE(found == last_acked || found == last_acked + 1)
+        << "trial " << t << " (crash at write " << at << "): the store holds frame " << found
+        << ", the last commit reported written was " << last_acked;
+    for (int k = 1; k < 5; ++k) ASSERT_EQ(s->get_int("c" + std::to_string(k), 0), found);
+    fs::remove_all(dir);
+  }
+  std::printf(
+      "crash simulation: %d trials over %ld writes, %d crashed mid-run, 0 durable commits lost, "
+      "%d files set aside before their first commit\n",
+      trials, writes, crashed, set_aside_before_any_commit);
 }
 
 // ---- 12: long data paths ----

@@ -1,8 +1,15 @@
 // A file layer over the store's own that fails writes on demand (see store_testing.h).
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/store/sqlite_file.h"
 #include "platform/store/sqlite_store.h"
@@ -24,6 +31,50 @@ struct faulty_file {
 
 sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<faulty_file*>(f)->real; }
 
+// ---- the crash simulation ----
+// Every write or truncation since a file's last sync is undoable: what the
+// bytes were and how long the file was. A crash puts back every file as its
+// last sync left it, then lets a random part of the write in hand through.
+
+struct undo_entry {
+  sqlite3_int64 at;
+  std::string old_bytes;  // what lay at `at` before (only what the file had)
+  sqlite3_int64 old_size;
+};
+
+std::mutex crash_mutex;
+std::map<sqlite3_file*, std::vector<undo_entry>> unsynced;  // by the real file
+long crash_at = -1;  // the write that crashes; below zero: none
+std::mt19937 crash_random;
+
+void remember(sqlite3_file* real, sqlite3_int64 at, sqlite3_int64 n) {
+  sqlite3_int64 size = 0;
+  real->pMethods->xFileSize(real, &size);
+  undo_entry e{at, {}, size};
+  const sqlite3_int64 have = std::max<sqlite3_int64>(0, std::min(size, at + n) - at);
+  if (have > 0) {
+    e.old_bytes.resize(static_cast<std::size_t>(have));
+    real->pMethods->xRead(real, e.old_bytes.data(), static_cast<int>(have), at);
+  }
+  unsynced[real].push_back(std::move(e));
+}
+
+[[noreturn]] void crash(sqlite3_file* real, const void* p, int n, sqlite3_int64 off) {
+  for (auto& [file, entries] : unsynced) {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+      if (!it->old_bytes.empty()) {
+        file->pMethods->xWrite(file, it->old_bytes.data(), static_cast<int>(it->old_bytes.size()),
+                               it->at);
+      }
+      file->pMethods->xTruncate(file, it->old_size);
+    }
+  }
+  // The write in hand is torn: some of its first bytes reach the disk.
+  const int torn = n > 0 ? static_cast<int>(crash_random() % static_cast<unsigned>(n)) : 0;
+  if (torn > 0) real->pMethods->xWrite(real, p, torn, off);
+  _exit(crashed_status);
+}
+
 bool should_fail() {
   ++writes_seen;
   long left = writes_left.load();
@@ -33,18 +84,46 @@ bool should_fail() {
   return false;
 }
 
-int x_close(sqlite3_file* f) { return real_of(f)->pMethods->xClose(real_of(f)); }
+int x_close(sqlite3_file* f) {
+  {
+    std::lock_guard<std::mutex> guard(crash_mutex);
+    unsynced.erase(real_of(f));  // what it kept unsynced is the OS's now; a crash keeps it
+  }
+  return real_of(f)->pMethods->xClose(real_of(f));
+}
 int x_read(sqlite3_file* f, void* p, int n, sqlite3_int64 off) {
   return real_of(f)->pMethods->xRead(real_of(f), p, n, off);
 }
 int x_write(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
   if (should_fail()) return fault_code.load() == SQLITE_FULL ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+  {
+    std::lock_guard<std::mutex> guard(crash_mutex);
+    if (crash_at >= 0) {
+      if (writes_seen.load() >= crash_at) crash(real_of(f), p, n, off);
+      remember(real_of(f), off, n);
+    }
+  }
   return real_of(f)->pMethods->xWrite(real_of(f), p, n, off);
 }
 int x_truncate(sqlite3_file* f, sqlite3_int64 size) {
+  {
+    std::lock_guard<std::mutex> guard(crash_mutex);
+    if (crash_at >= 0) {
+      sqlite3_int64 now = 0;
+      real_of(f)->pMethods->xFileSize(real_of(f), &now);
+      if (size < now) remember(real_of(f), size, now - size);
+    }
+  }
   return real_of(f)->pMethods->xTruncate(real_of(f), size);
 }
-int x_sync(sqlite3_file* f, int flags) { return real_of(f)->pMethods->xSync(real_of(f), flags); }
+int x_sync(sqlite3_file* f, int flags) {
+  int rc = real_of(f)->pMethods->xSync(real_of(f), flags);
+  if (rc == SQLITE_OK) {
+    std::lock_guard<std::mutex> guard(crash_mutex);
+    unsynced.erase(real_of(f));  // on the disk now
+  }
+  return rc;
+}
 int x_file_size(sqlite3_file* f, sqlite3_int64* size) {
   return real_of(f)->pMethods->xFileSize(real_of(f), size);
 }
@@ -169,6 +248,13 @@ void fail_writes_after(int ok_writes, write_fault fault) {
 void stop_failing_writes() { writes_left = -1; }
 
 long file_writes() { return writes_seen.load(); }
+
+void crash_at_write(long n, unsigned seed) {
+  std::lock_guard<std::mutex> guard(crash_mutex);
+  unsynced.clear();
+  crash_random.seed(seed);
+  crash_at = n < 0 ? -1 : writes_seen.load() + n;
+}
 
 std::unique_ptr<store> open_store_with_faults(const std::string& data_dir,
                                               const std::function<void(const std::string&)>& log) {

@@ -143,44 +143,71 @@ struct wal_sum {
 
 }  // namespace
 
+namespace {
+
+// Follows the frames of one -wal generation from its header's checksum.
+struct wal_chain {
+  long long end = 32;   // after the last frame whose checksum holds
+  int commits = 0;      // commit frames among those
+};
+wal_chain follow(const unsigned char* p, long long size, long long page, std::uint32_t salt1,
+                 std::uint32_t salt2, wal_sum sum) {
+  wal_chain c;
+  const long long step = 24 + page;
+  for (long long at = 32; at + step <= size; at += step) {
+    const unsigned char* f = p + at;
+    if (big_endian(f + 8) != salt1 || big_endian(f + 12) != salt2) break;  // older frames, or damage
+    sum.add(f, 8);
+    sum.add(f + 24, static_cast<std::size_t>(page));
+    if (sum.s0 != big_endian(f + 16) || sum.s1 != big_endian(f + 20)) break;
+    c.end = at + step;
+    if (big_endian(f + 4) != 0) ++c.commits;
+  }
+  return c;
+}
+
+}  // namespace
+
 wal_scan scan_wal(const std::string& text) {
   wal_scan r;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const long long size = static_cast<long long>(text.size());
   constexpr long long header = 32, frame_header = 24;
-  if (size <= header) return r;  // no frames: nothing to drop
+  if (size <= header + frame_header) return r;  // no frames: nothing to drop
   const std::uint32_t magic = big_endian(p);
-  std::uint32_t page = big_endian(p + 8);
+  long long page = big_endian(p + 8);
   if (page == 1) page = 65536;
+  if ((magic & 0xfffffffe) != 0x377f0682 || page < 512 || page > 65536 || (page & (page - 1)))
+    return r;  // not a -wal SQLite would read at all
   wal_sum sum;
   sum.big = magic == 0x377f0683;
   sum.add(p, 24);
-  const bool header_ok = (magic & 0xfffffffe) == 0x377f0682 && page >= 512 && page <= 65536 &&
-                         (page & (page - 1)) == 0 && sum.s0 == big_endian(p + 24) &&
-                         sum.s1 == big_endian(p + 28);
-  if (!header_ok) {
-    // SQLite ignores the whole -wal; it held commits if it holds a frame.
-    r.damaged = size >= header + frame_header + 512;
+  const long long step = frame_header + page;
+  if (sum.s0 != big_endian(p + 24) || sum.s1 != big_endian(p + 28)) {
+    // SQLite ignores the whole -wal. A write torn by a crash leaves a header
+    // that no frame follows; a header damaged later still has its frames:
+    // rebuilt from the first frame's salts, their checksums hold.
+    unsigned char rebuilt[24];
+    std::memcpy(rebuilt, p, 16);
+    std::memcpy(rebuilt + 16, p + header + 8, 8);
+    wal_sum again;
+    again.big = sum.big;
+    again.add(rebuilt, 24);
+    const wal_chain c = follow(p, size, page, big_endian(rebuilt + 16), big_endian(rebuilt + 20), again);
+    if (c.commits == 0) return r;
+    r.damaged = true;
     r.bad_at = 0;
-    r.dropped_bytes = size;
-    r.dropped_commits = r.damaged ? 1 : 0;
+    r.dropped_bytes = c.end;
+    r.dropped_commits = c.commits;
     return r;
   }
-  const long long step = frame_header + page;
   const std::uint32_t salt1 = big_endian(p + 16), salt2 = big_endian(p + 20);
-  long long at = header;
-  for (; at + step <= size; at += step) {
-    const unsigned char* f = p + at;
-    if (big_endian(f + 8) != salt1 || big_endian(f + 12) != salt2) break;  // older frames, or damage
-    sum.add(f, 8);
-    sum.add(f + frame_header, page);
-    if (sum.s0 != big_endian(f + 16) || sum.s1 != big_endian(f + 20)) break;
-  }
+  const wal_chain c = follow(p, size, page, salt1, salt2, sum);
   // Frames of this -wal after the first bad one: a commit among them was
   // acknowledged, so it is damage. A bad last frame alone is a write torn
   // by a crash before its commit returned.
-  long long last_end = at;
-  for (long long next = at + step; next + step <= size; next += step) {
+  long long last_end = c.end;
+  for (long long next = c.end + step; next + step <= size; next += step) {
     const unsigned char* f = p + next;
     if (big_endian(f + 8) != salt1 || big_endian(f + 12) != salt2) continue;
     last_end = next + step;
@@ -188,8 +215,8 @@ wal_scan scan_wal(const std::string& text) {
   }
   r.damaged = r.dropped_commits > 0;
   if (r.damaged) {
-    r.bad_at = at;
-    r.dropped_bytes = last_end - at;
+    r.bad_at = c.end;
+    r.dropped_bytes = last_end - c.end;
   }
   return r;
 }

@@ -20,6 +20,14 @@ void stop_failing_writes();
 // File writes seen since the process started (to aim a fault at the n-th).
 long file_writes();
 
+// The crash simulation: from now on every write and truncation is undoable
+// until its file is synced. The `n`-th file write from now crashes the
+// process: every file is put back as its last sync left it, a random part
+// of that write (seeded by `seed`) lands, and the process ends at once with
+// crashed_status. Run it in a child process. Below zero: no crash.
+constexpr int crashed_status = 77;
+void crash_at_write(long n, unsigned seed);
+
 // open_store() over the failing file layer.
 std::unique_ptr<store> open_store_with_faults(const std::string& data_dir,
                                               const std::function<void(const std::string&)>& log);
