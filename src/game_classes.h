@@ -1,17 +1,16 @@
 // Every component class the scenes may name, in one explicit list.
 #pragma once
 
+#include "extras/register_extras.h"
+#include "letters/register_letters.h"
 #include "platform/runtime/registry.h"
+#include "sandbox/sandbox.h"
+#include "shell/register_shell.h"
+#include "taxi/register.h"
 
 namespace game {
 
-void register_shell(engine::registry& r);    // src/shell
-void register_letters(engine::registry& r);  // src/letters
-void register_taxi(engine::registry& r);     // src/taxi
-void register_extras(engine::registry& r);   // src/extras
-void register_sandbox(engine::registry& r);  // src/sandbox (engine test scene)
-
-// All of the above, for the app, the tests and the benchmarks.
+// Every module's classes, for the app, the tests and the benchmarks.
 const engine::registry& game_classes();
 
 }  // namespace game

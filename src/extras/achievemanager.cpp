@@ -1,6 +1,7 @@
 #include "extras/achievemanager.h"
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "shell/keys.h"
 #include "shell/ui.h"
 

@@ -1,7 +1,7 @@
 #include "extras/ads.h"
 
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/keys.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/runtime/component.h"
-#include "platform/services/services.h"
+#include "platform/runtime/game_context.h"
 #include "shell/playtokenad.h"
 
 namespace game {

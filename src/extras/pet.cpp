@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "shell/keys.h"
 #include "shell/labels.h"
 #include "shell/ui.h"

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "shell/keys.h"
 
 namespace game {

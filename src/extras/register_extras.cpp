@@ -8,7 +8,7 @@
 #include "extras/rankingbutton.h"
 #include "extras/review.h"
 #include "extras/sendhint.h"
-#include "game_classes.h"
+#include "extras/register_extras.h"
 #include "platform/runtime/registry.h"
 
 namespace game {

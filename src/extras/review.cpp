@@ -12,7 +12,7 @@ namespace {
 // returned. An error in either step is logged by name and ends the routine.
 class review_routine : public engine::routine {
  public:
-  review_routine(engine::runtime& rt, engine::review_service& service) : rt_(rt), service_(service) {}
+  review_routine(engine::game_context& rt, engine::review_service& service) : rt_(rt), service_(service) {}
 
   std::shared_ptr<engine::async_op> resume() override {
     switch (step_) {
@@ -40,7 +40,7 @@ class review_routine : public engine::routine {
   }
 
  private:
-  engine::runtime& rt_;
+  engine::game_context& rt_;
   engine::review_service& service_;
   int step_ = 0;  // 0 start, 1 waiting for the request, 2 waiting for the launch, 3 finished
   std::shared_ptr<engine::async_op> request_;

@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "platform/runtime/component.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 
 namespace game {
 

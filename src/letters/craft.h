@@ -3,7 +3,6 @@
 #pragma once
 
 #include "platform/runtime/component.h"
-#include "platform/runtime/types.h"
 
 namespace game {
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/runtime/component.h"
-#include "platform/runtime/types.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "letters/gamemanager.h"
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/keys.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include "letters/placing.h"
 #include "letters/score.h"
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/soundmanager.h"
 #include "shell/ui.h"
 

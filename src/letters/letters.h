@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "platform/runtime/component.h"
-#include "platform/runtime/types.h"
 
 namespace game {
 

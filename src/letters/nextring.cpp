@@ -5,7 +5,7 @@
 #include "letters/cues.h"
 #include "letters/gamemanager.h"
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/ui.h"
 
 namespace game {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "letters/score.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "shell/keys.h"
 #include "shell/ui.h"
 

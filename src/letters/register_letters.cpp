@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "game_classes.h"
+#include "letters/register_letters.h"
 #include "letters/craft.h"
 #include "letters/cues.h"
 #include "letters/cuevoice.h"

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "platform/runtime/component.h"
-#include "platform/runtime/types.h"
 
 namespace game {
 

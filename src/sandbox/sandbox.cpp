@@ -1,9 +1,8 @@
 #include "sandbox/sandbox.h"
 
-#include "game_classes.h"
 #include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "platform/runtime/registry.h"
-#include "platform/runtime/runtime.h"
 
 namespace game {
 

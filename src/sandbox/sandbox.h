@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/runtime/component.h"
-#include "platform/runtime/types.h"
+#include "platform/runtime/registry.h"
 
 namespace game {
 
@@ -62,5 +62,8 @@ class sandboxtimer : public engine::component {
   std::int32_t ticks = 0;
   float at = 0.0f;
 };
+
+// The sandbox classes, for engine tests.
+void register_sandbox(engine::registry& r);
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "shell/howtoplay.h"
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/ui.h"
 
 namespace game {

@@ -3,8 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "platform/runtime/registry.h"
-#include "platform/runtime/runtime.h"
 #include "shell/resultbutton.h"
 #include "shell/tokens.h"
 #include "shell/ui.h"

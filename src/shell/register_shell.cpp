@@ -1,10 +1,9 @@
 // Every class of the game shell, as the scenes and the console name them.
 #include <utility>
 
-#include "game_classes.h"
+#include "shell/register_shell.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
-#include "shell/controls.h"
 #include "shell/howtoplay.h"
 #include "shell/loaders.h"
 #include "shell/resultbutton.h"
@@ -64,15 +63,6 @@ void register_shell(engine::registry& r) {
             .build());
   r.add(soundmanager_class());
 
-  r.add(engine::class_def<pouseui>("pouseui").setting("pouseUI", &pouseui::pouseUI).build());
-  r.add(engine::class_def<unpouse>("unpouse")
-            .setting("contiUI", &unpouse::contiUI)
-            .op("unpou", &unpouse::unpou)
-            .build());
-  r.add(engine::class_def<mentalup>("mentalup")
-            .field("playtoken", &mentalup::playtoken)
-            .op("menup", &mentalup::menup)
-            .build());
   r.add(engine::class_def<tokenhint>("tokenhint")
             .setting("hint", &tokenhint::hint)
             .setting("advert", &tokenhint::advert)
@@ -84,21 +74,6 @@ void register_shell(engine::registry& r) {
             .setting("panel", &howtoplay::panel)
             .op("open", &howtoplay::open)
             .op("close", &howtoplay::close)
-            .build());
-  r.add(engine::class_def<resetuibutton>("resetuibutton")
-            .setting("resetUI", &resetuibutton::resetUI)
-            .setting("rankUI", &resetuibutton::rankUI)
-            .op("resetbutton", &resetuibutton::resetbutton)
-            .build());
-  r.add(engine::class_def<resetaccept>("resetaccept")
-            .setting("resetUI", &resetaccept::resetUI)
-            .setting("rankUI", &resetaccept::rankUI)
-            .op("resetbutton", &resetaccept::resetbutton)
-            .build());
-  r.add(engine::class_def<resetcancel>("resetcancel")
-            .setting("resetUI", &resetcancel::resetUI)
-            .setting("rankUI", &resetcancel::rankUI)
-            .op("resetcancelbutton", &resetcancel::resetcancelbutton)
             .build());
   using G = settingmanager;
   r.add(engine::class_def<G>("settingmanager")

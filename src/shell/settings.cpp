@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/keys.h"
 #include "shell/ui.h"
 

@@ -3,10 +3,9 @@
 // that stand beside a button and answer the same tap.
 #pragma once
 
-#include "platform/runtime/canvas.h"
 #include "platform/runtime/component.h"
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 
 namespace game {
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "shell/labels.h"
 #include "taxi/popup.h"
 

@@ -4,7 +4,7 @@
 
 #include "letters/gamemanager.h"
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 
 namespace game {
 
@@ -122,7 +122,7 @@ void passleave::leave() {
   // The drift its mover gives it (see passmove::fixed_update).
   const float waves = static_cast<float>(gamemanager::kananum2);
   const engine::vec2 drift{mover->speed * (-0.5f * waves - 1.0f), -mover->gravity};
-  const engine::camera& cam = rt().scene().camera;
+  const engine::camera& cam = rt().camera();
   const engine::vec2 at = owner().position();
   const engine::vec2 half{std::abs(pic->size.x * owner().scale().x) * 0.5f,
                           std::abs(pic->size.y * owner().scale().y) * 0.5f};

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/runtime/component.h"
-#include "platform/runtime/types.h"
 
 namespace game {
 

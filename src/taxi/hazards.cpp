@@ -1,7 +1,7 @@
 #include "taxi/hazards.h"
 
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/labels.h"
 #include "shell/resultbutton.h"
 #include "taxi/rideon.h"

@@ -1,7 +1,7 @@
 #include "taxi/jump.h"
 
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 
 namespace game {
 

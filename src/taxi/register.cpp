@@ -2,7 +2,8 @@
 // and operations, in one list.
 #include <utility>
 
-#include "game_classes.h"
+#include "taxi/register.h"
+#include "taxi/controls.h"
 #include "taxi/fares.h"
 #include "taxi/generators.h"
 #include "taxi/hazards.h"
@@ -115,6 +116,31 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<oldtaximen>("oldtaximen")
             .shared("mencount", &oldtaximen::mencount)
             .shared("pouse", &oldtaximen::pouse)
+            .build());
+  // The pause panel, continue and refill around a halted run, and the reset dialog.
+  r.add(engine::class_def<pouseui>("pouseui").setting("pouseUI", &pouseui::pouseUI).build());
+  r.add(engine::class_def<unpouse>("unpouse")
+            .setting("contiUI", &unpouse::contiUI)
+            .op("unpou", &unpouse::unpou)
+            .build());
+  r.add(engine::class_def<mentalup>("mentalup")
+            .field("playtoken", &mentalup::playtoken)
+            .op("menup", &mentalup::menup)
+            .build());
+  r.add(engine::class_def<resetuibutton>("resetuibutton")
+            .setting("resetUI", &resetuibutton::resetUI)
+            .setting("rankUI", &resetuibutton::rankUI)
+            .op("resetbutton", &resetuibutton::resetbutton)
+            .build());
+  r.add(engine::class_def<resetaccept>("resetaccept")
+            .setting("resetUI", &resetaccept::resetUI)
+            .setting("rankUI", &resetaccept::rankUI)
+            .op("resetbutton", &resetaccept::resetbutton)
+            .build());
+  r.add(engine::class_def<resetcancel>("resetcancel")
+            .setting("resetUI", &resetcancel::resetUI)
+            .setting("rankUI", &resetcancel::rankUI)
+            .op("resetcancelbutton", &resetcancel::resetcancelbutton)
             .build());
 
   add_generators(r, std::make_index_sequence<generator_count>{});

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/runtime/entity.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/game_context.h"
 #include "shell/labels.h"
 #include "shell/resultbutton.h"
 #include "taxi/fares.h"

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "platform/store/store.h"
 #include "shell/resultbutton.h"
 #include "taxi/fares.h"

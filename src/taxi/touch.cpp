@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "shell/labels.h"
 #include "shell/resultbutton.h"
 
@@ -31,7 +32,7 @@ float mentality_step(engine::component& counter, float& mencount, bool& pouse,
   counter.owner().set_text(label_text(prefix, mencount));
   for (bool* f : flags()) *f = false;
 
-  engine::runtime& rt = counter.rt();
+  engine::game_context& rt = counter.rt();
   if (resultbutton::result) {
     pouse = false;  // the run is over: the clock is the dead zone's now
   } else if (mencount <= 0) {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "extras/pet.h"
-#include "platform/services/services.h"
+#include "extras/register_extras.h"
+#include "platform/runtime/services.h"
+#include "taxi/mencou.h"
+#include "taxi/rideon.h"
 #include "shell/fixture.h"
 
 namespace game::testing {
@@ -91,6 +94,9 @@ class extras_test : public scene_test {
     foodbutttonmanager::food = 0;
     foodbutttonmanager::growth = 0;
     rideon2::passenger2 = false;
+    rideon_state::passenger = false;
+    mencou_state::mencount = 0;
+    mencou_state::pouse = false;
   }
   fake_ads ads;
   fake_review review;

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "extras/pet.h"
-#include "game_classes.h"
+#include "extras/register_extras.h"
+#include "letters/register_letters.h"
+#include "shell/register_shell.h"
+#include "taxi/register.h"
 #include "game_fixture.h"
 #include "shell/keys.h"
 #include "taxi/rideon.h"

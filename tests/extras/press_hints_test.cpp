@@ -6,10 +6,12 @@
 #include <string>
 
 #include "extras/ads.h"
-#include "game_classes.h"
+#include "extras/register_extras.h"
+#include "letters/register_letters.h"
+#include "shell/register_shell.h"
+#include "taxi/register.h"
 #include "game_fixture.h"
-#include "platform/runtime/canvas.h"
-#include "platform/services/services.h"
+#include "platform/runtime/services.h"
 #include "extras/fakes.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game_classes.h"
+#include "letters/register_letters.h"
+#include "shell/register_shell.h"
 #include "game_fixture.h"
 #include "letters/craft.h"
 #include "letters/fiveletters.h"

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/present/image_file.h"
+#include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
 #include "present_fixture.h"
 
@@ -141,7 +142,7 @@ TEST_F(offscreen, items_partly_on_the_canvas_draw_their_part) {
   auto star = canvas_item(draw_item::what::sprite, {1330, 360}, {200, 200});  // 50 px past the edge
   star.art = "sandbox_star";
   auto text = text_at("HHHHHHHH", {1300, 600});  // left-aligned: starts 100 px inside
-  text.alignment = label::align::left;
+  text.alignment = text_align::left;
   auto gone = canvas_item(draw_item::what::shape, {-300, 360}, {200, 200});
   gone.color = {0, 0, 1, 1};
   view_.items = {left, bar, star, text, gone};
@@ -168,7 +169,7 @@ TEST_F(offscreen, opaque_art_covers_and_fades) {
 // its straight middle, its sides and its corners, and its corners are round.
 TEST_F(offscreen, see_through_panels_blend_once_everywhere) {
   auto panel = canvas_item(draw_item::what::shape, {640.3f, 360.6f}, {700, 461});
-  panel.form = shape::kind::panel;
+  panel.form = shape_form::panel;
   panel.corner = 40;
   panel.color = {1, 1, 1, 0.5f};
   view_.items = {panel};

@@ -303,8 +303,9 @@ TEST(Spawn, CloneIsNamedPlacedEnabledAtOnceAndStartsBeforeItsFirstUpdate) {
 TEST(Spawn, SpawnedDuringUpdateIsNotUpdatedThatFrame) {
   struct spawner : engine::component {
     engine::template_ref tmpl{"t"};
+    int updates = 0;
     void update() override {
-      if (rt().frame_count() == 1) spawn(tmpl, {}, 0.0f);
+      if (++updates == 2) spawn(tmpl, {}, 0.0f);  // in the second frame
     }
   };
   engine::registry reg = rtest::classes();

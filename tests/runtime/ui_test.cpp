@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "platform/runtime/canvas.h"
 
 using rtest::harness;
 using rtest::probe;

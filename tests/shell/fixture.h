@@ -12,13 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game_classes.h"
+#include "shell/register_shell.h"
 #include "platform/runtime/runtime.h"
 #include "shell/playtokenad.h"
 #include "shell/resultbutton.h"
 #include "shell/soundmanager.h"
-#include "taxi/mencou.h"
-#include "taxi/rideon.h"
 
 namespace game::testing {
 
@@ -29,9 +27,6 @@ inline void reset_shared_state() {
   soundmanager::Soundmanager = nullptr;
   soundmanager::playingBGM = BGMType::None;
   soundmanager::missing_reported = false;
-  mencou_state::mencount = 0;
-  mencou_state::pouse = false;
-  rideon_state::passenger = false;
 }
 
 class scene_test : public ::testing::Test {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/present/presenter.h"
+#include "platform/runtime/audio_device.h"
 #include "shell/fixture.h"
 
 namespace game {

@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "game_classes.h"
+#include "letters/register_letters.h"
+#include "shell/register_shell.h"
+#include "taxi/register.h"
 #include "game_fixture.h"
 #include "shell/resultbutton.h"
 #include "taxi/fares.h"

@@ -14,6 +14,7 @@
 #include "platform/console/console.h"
 #include "platform/console/install_place.h"
 #include "platform/console/window_loop.h"
+#include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "platform/present/frame_stats.h"
-#include "platform/present/presenter.h"
+#include "platform/runtime/audio_device.h"
+#include "platform/runtime/presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 

@@ -6,10 +6,29 @@
 #include <memory>
 #include <vector>
 
-#include "platform/runtime/entity.h"
-#include "platform/runtime/types.h"
+#include "platform/base/handle.h"
+#include "platform/base/vec2.h"
 
 namespace engine {
+
+// What a body is, as scene data gives it.
+struct body_def {
+  enum class kind { dynamic_body, kinematic_body, static_body } type = kind::dynamic_body;
+  float gravity_scale = 1.0f;
+  float mass = 1.0f;  // kilograms as the game sees them; 0 keeps Box2D's density-derived mass
+  bool fixed_rotation = true;
+  float linear_damping = 0.0f;
+};
+
+// One collider on a body.
+struct collider_def {
+  enum class kind { box, circle } form = kind::box;
+  vec2 size{1.0f, 1.0f};  // box: full width and height; circle: size.x is the radius
+  vec2 offset{0.0f, 0.0f};
+  bool sensor = false;  // a trigger
+  float friction = 0.2f;
+  float restitution = 0.0f;
+};
 
 struct contact_event {
   entity_handle a;  // the entity whose collider took part (may be a child of the body's entity)

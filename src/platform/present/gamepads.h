@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "platform/present/presenter.h"
+#include "platform/runtime/presenter.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // Presenter and audio device that do nothing, for headless runs and tests.
-#include "platform/present/presenter.h"
+#include "platform/present/null_presenter.h"
 
 namespace engine {
 namespace {

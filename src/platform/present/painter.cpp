@@ -149,21 +149,21 @@ void painter::draw_upright_box(vec2 c, float hw, float hh, float corner, rgba co
 }
 
 // Every shape is a convex outline filled as a triangle fan from its centre.
-void painter::draw_shape(shape::kind form, vec2 c, vec2 s, float corner, float angle, rgba color) {
+void painter::draw_shape(shape_form form, vec2 c, vec2 s, float corner, float angle, rgba color) {
   const float hw = std::abs(s.x) * 0.5f;
   const float hh = std::abs(s.y) * 0.5f;
   if (hw <= 0.0f || hh <= 0.0f) return;
   constexpr float tau = 2.0f * std::numbers::pi_v<float>;
-  if (form != shape::kind::circle && std::fmod(angle, 360.0f) == 0.0f) {
-    draw_upright_box(c, hw, hh, form == shape::kind::panel ? corner : 0.0f, color);
+  if (form != shape_form::circle && std::fmod(angle, 360.0f) == 0.0f) {
+    draw_upright_box(c, hw, hh, form == shape_form::panel ? corner : 0.0f, color);
     return;
   }
   std::vector<vec2> outline;
-  if (form == shape::kind::circle) {
+  if (form == shape_form::circle) {
     const int n = static_cast<int>(std::clamp(std::max(hw, hh) * 0.8f, 24.0f, 96.0f));
     for (int i = 0; i < n; ++i)
       outline.push_back({hw * std::cos(tau * i / n), hh * std::sin(tau * i / n)});
-  } else if (form == shape::kind::panel && corner > 0.0f) {
+  } else if (form == shape_form::panel && corner > 0.0f) {
     const float r = std::min({corner, hw, hh});
     const vec2 centres[4] = {{hw - r, hh - r}, {-(hw - r), hh - r}, {-(hw - r), -(hh - r)},
                              {hw - r, -(hh - r)}};
@@ -191,7 +191,7 @@ void painter::draw_shape(shape::kind form, vec2 c, vec2 s, float corner, float a
                      static_cast<int>(idx.size()));
 }
 
-void painter::draw_label(const std::string& text, float px, rgba color, label::align alignment,
+void painter::draw_label(const std::string& text, float px, rgba color, text_align alignment,
                          vec2 c, vec2 s, float angle) {
   const cached_texture* t =
       text_.get(text, static_cast<int>(std::lround(px)), to_sdl(color), frame_);
@@ -199,8 +199,8 @@ void painter::draw_label(const std::string& text, float px, rgba color, label::a
   SDL_SetTextureAlphaMod(t->texture, channel(color.a));
   const float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
   float left = c.x - w * 0.5f;
-  if (alignment == label::align::left) left = c.x - std::abs(s.x) * 0.5f;
-  if (alignment == label::align::right) left = c.x + std::abs(s.x) * 0.5f - w;
+  if (alignment == text_align::left) left = c.x - std::abs(s.x) * 0.5f;
+  if (alignment == text_align::right) left = c.x + std::abs(s.x) * 0.5f - w;
   SDL_FRect dst{left, c.y - h * 0.5f, w, h};
   // Turned about the label's own centre, it stays within this reach of it.
   const float reach = std::hypot(std::max(std::abs(left - c.x), std::abs(left + w - c.x)), h * 0.5f);
@@ -216,7 +216,7 @@ void painter::draw_label(const std::string& text, float px, rgba color, label::a
 void painter::draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, float angle) {
   const float corner = std::abs(s.y) * 0.5f;
   rgba track{0.15f, 0.15f, 0.18f, 0.85f * std::clamp(item.color.a, 0.0f, 1.0f)};
-  draw_shape(shape::kind::panel, c, s, corner, angle, track);
+  draw_shape(shape_form::panel, c, s, corner, angle, track);
   const float f = std::isfinite(item.fraction) ? std::clamp(item.fraction, 0.0f, 1.0f) : 0.0f;
   const float inset = 3.0f * scale;
   vec2 fill{(std::abs(s.x) - 2 * inset) * f, std::abs(s.y) - 2 * inset};
@@ -225,7 +225,7 @@ void painter::draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, fl
   const float along = fill.x * 0.5f - (std::abs(s.x) - 2 * inset) * 0.5f;
   const float rad = -angle * std::numbers::pi_v<float> / 180.0f;
   vec2 at{c.x + along * std::cos(rad), c.y + along * std::sin(rad)};
-  draw_shape(shape::kind::panel, at, fill, fill.y * 0.5f, angle, item.color);
+  draw_shape(shape_form::panel, at, fill, fill.y * 0.5f, angle, item.color);
 }
 
 void painter::paint(const frame_view& view, int out_w, int out_h) {
@@ -275,9 +275,9 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   if (!view.overlay.empty()) {
     const float px = 20.0f * box.scale;
     const vec2 c = box.to_output({110.0f, 20.0f});
-    draw_shape(shape::kind::panel, c, {200.0f * box.scale, 30.0f * box.scale}, 6.0f * box.scale,
+    draw_shape(shape_form::panel, c, {200.0f * box.scale, 30.0f * box.scale}, 6.0f * box.scale,
                0.0f, {0.0f, 0.0f, 0.0f, 0.6f});
-    draw_label(view.overlay, px, {1.0f, 1.0f, 0.4f, 1.0f}, label::align::center, c,
+    draw_label(view.overlay, px, {1.0f, 1.0f, 0.4f, 1.0f}, text_align::center, c,
                {200.0f * box.scale, 30.0f * box.scale}, 0.0f);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);

@@ -31,9 +31,9 @@ class painter {
  private:
   const cached_texture* sprite_texture(const std::string& art, int w, int h);
   void draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle);
-  void draw_shape(shape::kind form, vec2 c, vec2 s, float corner, float angle, rgba color);
+  void draw_shape(shape_form form, vec2 c, vec2 s, float corner, float angle, rgba color);
   void draw_upright_box(vec2 c, float hw, float hh, float corner, rgba color);
-  void draw_label(const std::string& text, float px, rgba color, label::align alignment, vec2 c,
+  void draw_label(const std::string& text, float px, rgba color, text_align alignment, vec2 c,
                   vec2 s, float angle);
   void draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, float angle);
   // A circle of `reach` output pixels about `c` meets the canvas area.

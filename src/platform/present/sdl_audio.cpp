@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/present/art.h"
+#include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/stderr_capture.h"
 #include "platform/present/synth.h"

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/present/presenter.h"
+#include "platform/runtime/audio_device.h"
+#include "platform/runtime/presenter.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/present/presenter.h"
+#include "platform/runtime/frame_view.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 // the random source, the audio facade, load errors and component conveniences.
 #include <algorithm>
 
+#include "platform/runtime/audio_device.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 
@@ -79,6 +80,7 @@ std::string load_error::text() const {
 }
 
 const std::string& component::class_name() const { return info_->name; }
+game_context& component::rt() const { return *runtime_; }
 float component::delta_time() const { return runtime_->frame_delta(); }
 void component::invoke(const std::string& op, float delay) { runtime_->invoke(*this, op, delay); }
 void component::invoke_repeating(const std::string& op, float first, float period) {

@@ -1,5 +1,5 @@
-// The base class of every game component, and the one API game code uses to
-// reach the engine.
+// The base class of every game component. Through rt() it reaches the
+// engine's narrow game_context, never the host's runtime.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 namespace engine {
 
 class entity;
+class game_context;
 class runtime;
 struct class_info;
 
@@ -31,12 +32,12 @@ class component {
   virtual void on_remove() {}  // the entity is being removed or the scene unloaded
 
   entity& owner() const { return *owner_; }
-  runtime& rt() const { return *runtime_; }
+  game_context& rt() const;
   const class_info& info() const { return *info_; }
   const std::string& class_name() const;
   bool started() const { return started_; }
 
-  // --- conveniences over runtime, all on the game clock ---
+  // --- conveniences over the runtime, all on the game clock ---
   // Frame time seen by per-frame steps: real frame time x clock speed.
   float delta_time() const;
   // Runs this component's own registered operation `op` after `delay` s.

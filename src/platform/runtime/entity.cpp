@@ -84,4 +84,6 @@ void entity::sleep() {
 
 void entity::remove(float delay) { runtime_->remove(*this, delay); }
 
+game_context& entity::rt() const { return *runtime_; }
+
 }  // namespace engine

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/physics.h"
 #include "platform/runtime/component.h"
+#include "platform/runtime/frame_view.h"
 #include "platform/runtime/types.h"
 
 namespace engine {
 
+class game_context;
 class runtime;
 
 // A picture from assets/art/NAME.svg, drawn centred on the entity.
@@ -26,7 +29,8 @@ struct sprite {
 
 // A simple shape drawn where no picture is needed.
 struct shape {
-  enum class kind { rect, circle, panel } form = kind::rect;  // panel: rounded rectangle
+  using kind = shape_form;
+  kind form = kind::rect;
   vec2 size{1.0f, 1.0f};
   rgba color;
   float corner = 12.0f;  // panel corner radius in reference pixels or units
@@ -38,7 +42,8 @@ struct label {
   std::string text;
   float size = 32.0f;  // text height: reference pixels on the UI canvas, scene units in the world
   rgba color{1.0f, 1.0f, 1.0f, 1.0f};
-  enum class align { left, center, right } alignment = align::center;
+  using align = text_align;
+  align alignment = align::center;
   int layer = 10;
   int order = 0;
 };
@@ -69,23 +74,6 @@ struct ui_rect {
   vec2 anchor{0.5f, 0.5f};
   vec2 offset{0.0f, 0.0f};
   vec2 size{100.0f, 40.0f};
-};
-
-struct body_def {
-  enum class kind { dynamic_body, kinematic_body, static_body } type = kind::dynamic_body;
-  float gravity_scale = 1.0f;
-  float mass = 1.0f;  // kilograms as the game sees them; 0 keeps Box2D's density-derived mass
-  bool fixed_rotation = true;
-  float linear_damping = 0.0f;
-};
-
-struct collider_def {
-  enum class kind { box, circle } form = kind::box;
-  vec2 size{1.0f, 1.0f};  // box: full width and height; circle: size.x is the radius
-  vec2 offset{0.0f, 0.0f};
-  bool sensor = false;  // a trigger
-  float friction = 0.2f;
-  float restitution = 0.0f;
 };
 
 class entity {
@@ -156,7 +144,7 @@ class entity {
   void remove(float delay = 0.0f);
   bool removing() const { return removing_; }
 
-  runtime& rt() const { return *runtime_; }
+  game_context& rt() const;
 
   // The handler a component set at run time (see runtime::set_button_handler):
   // its entity, the component's index on it and the operation; op empty when none.
@@ -196,5 +184,20 @@ class entity {
   int handler_component_ = -1;
   std::string handler_op_;
 };
+
+// Where a canvas entity sits on the 1280x720 reference canvas, for drawing
+// and for hit tests of the pointer.
+struct canvas_box {
+  vec2 top_left;
+  vec2 size;
+  bool contains(vec2 p) const {
+    return p.x >= top_left.x && p.x <= top_left.x + size.x && p.y >= top_left.y && p.y <= top_left.y + size.y;
+  }
+  vec2 center() const { return {top_left.x + size.x * 0.5f, top_left.y + size.y * 0.5f}; }
+};
+
+// The entity's rectangle: its anchor is a point of the parent's rectangle
+// (of the whole canvas when the parent is not on the canvas or absent).
+canvas_box canvas_rect(const entity& e);
 
 }  // namespace engine

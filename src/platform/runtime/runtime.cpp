@@ -6,7 +6,6 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "platform/runtime/canvas.h"
 #include "platform/runtime/runtime_impl.h"
 #include "platform/runtime/scene_loader.h"
 

@@ -3,15 +3,32 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/frame_view.h"
 
 namespace engine {
+
+struct load_error {
+  std::string file;
+  std::string path;  // JSON path, e.g. /entities/3/components/0/speed
+  int line = 0;      // 0 when not known
+  std::string message;
+  std::string text() const;  // "file:line: path: message"
+};
+
+struct scene_settings {
+  engine::camera camera;
+  rgba background{0.1f, 0.1f, 0.12f, 1.0f};
+  float physics_scale = 1.0f;  // metres per unit
+  vec2 gravity{0.0f, -9.81f};
+  std::string back_binding;  // "class.op" run by the back key, if any
+};
 
 struct blueprint_component {
   const class_info* cls = nullptr;

@@ -1,33 +1,15 @@
-// Plain value types shared by the engine and the game: no SDL, no Box2D.
+// The values the registry, the scene loader and the console speak: no SDL, no Box2D.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <variant>
 
+#include "platform/base/handle.h"
+#include "platform/base/rgba.h"
+#include "platform/base/vec2.h"
+
 namespace engine {
-
-struct vec2 {
-  float x = 0.0f;
-  float y = 0.0f;
-};
-
-// Colour channels as set, never clamped; drawing clamps them to 0..1.
-struct rgba {
-  float r = 1.0f;
-  float g = 1.0f;
-  float b = 1.0f;
-  float a = 1.0f;
-};
-
-// Refers to an entity by slot and generation, so a removed entity reads as
-// gone instead of as freed memory. generation 0 means "no entity".
-struct entity_handle {
-  std::uint32_t index = 0;
-  std::uint32_t generation = 0;
-  bool empty() const { return generation == 0; }
-  friend bool operator==(entity_handle, entity_handle) = default;
-};
 
 // A template named in scene data as "#Name".
 struct template_ref {

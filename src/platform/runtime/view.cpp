@@ -2,7 +2,6 @@
 // entity is on screen.
 #include <algorithm>
 
-#include "platform/runtime/canvas.h"
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_impl.h"
 

@@ -228,9 +228,9 @@ void local_ads::finish_show(show_completion state) {
 }
 
 namespace {
-constexpr canvas_rect screen{0, 0, canvas_width, canvas_height};
-constexpr canvas_rect corner_button{1280 - 200, 24, 176, 64};
-constexpr canvas_rect advert_art{440, 140, 400, 400};
+constexpr screen_rect screen{0, 0, canvas_width, canvas_height};
+constexpr screen_rect corner_button{1280 - 200, 24, 176, 64};
+constexpr screen_rect advert_art{440, 140, 400, 400};
 }  // namespace
 
 void local_ads::draw(frame_view& view) const {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/services/overlay.h"
-#include "platform/services/services.h"
+#include "platform/runtime/services.h"
 
 namespace engine {
 

@@ -51,8 +51,8 @@ std::vector<ranking_entry> local_ranking::top(int board, int n) const {
 }
 
 namespace {
-constexpr canvas_rect board_box{340, 60, 600, 600};
-constexpr canvas_rect close_button{board_box.x + 200, board_box.y + board_box.h - 76, 200, 56};
+constexpr screen_rect board_box{340, 60, 600, 600};
+constexpr screen_rect close_button{board_box.x + 200, board_box.y + board_box.h - 76, 200, 56};
 }  // namespace
 
 void local_ranking::draw(frame_view& view) const {
@@ -67,13 +67,13 @@ void local_ranking::draw(frame_view& view) const {
     const bool newest = r.id == newest_;
     const rgba c = newest ? rgba{1.0f, 0.85f, 0.3f, 1.0f} : rgba{1, 1, 1, 1};
     overlay_draw::text(view, {board_box.x + 20, y, 50, 40}, std::to_string(place++) + ".", 28, c,
-                       label::align::left);
+                       text_align::left);
     overlay_draw::text(view, {board_box.x + 70, y, 110, 40}, std::to_string(r.score), 28, c,
-                       label::align::right);
-    overlay_draw::text(view, {board_box.x + 200, y, 170, 40}, r.name, 24, c, label::align::left);
-    overlay_draw::text(view, {board_box.x + 375, y, 160, 40}, r.date, 20, c, label::align::left);
+                       text_align::right);
+    overlay_draw::text(view, {board_box.x + 200, y, 170, 40}, r.name, 24, c, text_align::left);
+    overlay_draw::text(view, {board_box.x + 375, y, 160, 40}, r.date, 20, c, text_align::left);
     if (newest)
-      overlay_draw::text(view, {board_box.x + 540, y, 60, 40}, "new", 22, c, label::align::left);
+      overlay_draw::text(view, {board_box.x + 540, y, 60, 40}, "new", 22, c, text_align::left);
     y += 42;
   }
   overlay_draw::button(view, close_button, "Close");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/services/overlay.h"
-#include "platform/services/services.h"
+#include "platform/runtime/services.h"
 #include "platform/store/ranking_store.h"
 
 namespace engine {

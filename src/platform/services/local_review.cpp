@@ -114,12 +114,12 @@ void local_review::deliver() {
 }
 
 namespace {
-constexpr canvas_rect dialog_box{390, 220, 500, 280};
+constexpr screen_rect dialog_box{390, 220, 500, 280};
 constexpr float star_size = 64.0f;
-canvas_rect star(int i) {
+screen_rect star(int i) {
   return {dialog_box.x + 50 + i * (star_size + 16), dialog_box.y + 110, star_size, star_size};
 }
-constexpr canvas_rect not_now{dialog_box.x + 150, dialog_box.y + 200, 200, 56};
+constexpr screen_rect not_now{dialog_box.x + 150, dialog_box.y + 200, 200, 56};
 }  // namespace
 
 void local_review::draw(frame_view& view) const {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/services/overlay.h"
+#include "platform/runtime/services.h"
 #include "platform/services/review_quota.h"
-#include "platform/services/services.h"
 
 namespace engine {
 

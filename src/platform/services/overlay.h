@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/present/presenter.h"
+#include "platform/runtime/frame_view.h"
+#include "platform/runtime/input.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ class service_overlay {
 };
 
 // A rectangle of the 1280x720 canvas, top-left and size in reference pixels.
-struct canvas_rect {
+struct screen_rect {
   float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
   bool contains(vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
 };
@@ -29,11 +30,11 @@ struct canvas_rect {
 // Small drawing helpers shared by the overlays; everything lands on a layer
 // above any scene's canvas.
 namespace overlay_draw {
-void panel(frame_view& view, canvas_rect r, rgba color, float corner = 16.0f);
-void text(frame_view& view, canvas_rect r, const std::string& s, float size,
-          rgba color = {1, 1, 1, 1}, label::align align = label::align::center);
-void button(frame_view& view, canvas_rect r, const std::string& caption, bool enabled = true);
-void picture(frame_view& view, canvas_rect r, const std::string& art);
+void panel(frame_view& view, screen_rect r, rgba color, float corner = 16.0f);
+void text(frame_view& view, screen_rect r, const std::string& s, float size,
+          rgba color = {1, 1, 1, 1}, text_align align = text_align::center);
+void button(frame_view& view, screen_rect r, const std::string& caption, bool enabled = true);
+void picture(frame_view& view, screen_rect r, const std::string& art);
 }  // namespace overlay_draw
 
 }  // namespace engine

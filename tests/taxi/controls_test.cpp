@@ -1,7 +1,9 @@
 // Pause panel, free continue, paid refill and the reset dialog.
-#include "shell/controls.h"
 #include "shell/fixture.h"
 #include "shell/keys.h"
+#include "taxi/controls.h"
+#include "taxi/mencou.h"
+#include "taxi/register.h"
 
 namespace game {
 namespace {
@@ -11,6 +13,14 @@ using testing::scene_of;
 
 class controls : public testing::scene_test {
  protected:
+  void register_modules(engine::registry& r) override {
+    register_shell(r);
+    register_taxi(r);
+  }
+  void reset_module_state() override {
+    mencou_state::mencount = 0;
+    mencou_state::pouse = false;
+  }
   void load_pause_scene() {
     load("district", scene_of({label_entity("PausePanel", R"({"class": "pouseui", "pouseUI": "@PausePanel"})", false),
                                label_entity("ContinuePanel", "", true),

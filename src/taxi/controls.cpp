@@ -1,6 +1,7 @@
-#include "shell/controls.h"
+#include "taxi/controls.h"
 
-#include "platform/runtime/runtime.h"
+#include "platform/runtime/entity.h"
+#include "platform/runtime/game_context.h"
 #include "shell/tokens.h"
 #include "shell/ui.h"
 #include "taxi/mencou.h"

@@ -1,5 +1,6 @@
 // The outside services the game talks to: rewarded adverts, in-app review and
-// a ranking board. Local implementations stand behind these interfaces.
+// a ranking board. Local implementations (services/) stand behind these
+// interfaces.
 // Every notification reaches the game on the game thread between frames.
 #pragma once
 
@@ -7,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/runtime/async_op.h"
 
 namespace engine {
 
@@ -41,12 +44,6 @@ class ads_service {
 };
 
 // ----------------------------------------------------------------- review
-// An operation that completes later; `error` is empty when no error occurred.
-struct async_op {
-  bool done = false;
-  std::string error;
-  std::string info;  // the review information of a successful request
-};
 
 class review_service {
  public:

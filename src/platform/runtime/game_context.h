@@ -1,0 +1,105 @@
+// The one door game components come through to reach the engine: exactly
+// what they use (the clock, the store, randomness, sound, services, the
+// pointer, the log, scene changes, button handlers and routines). The host's
+// side (frames, input, loading now, the view) is in runtime.h, which game
+// code never includes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/base/vec2.h"
+#include "platform/runtime/async_op.h"
+#include "platform/runtime/frame_view.h"
+#include "platform/runtime/services.h"
+#include "platform/store/store.h"
+
+namespace engine {
+
+class audio_device;
+class component;
+class entity;
+
+// The engine's one seedable random source.
+class random_source {
+ public:
+  explicit random_source(std::uint64_t seed = 1) : gen_(seed) {}
+  void seed(std::uint64_t s) { gen_.seed(s); }
+  // Uniform integer in [a, b - 1], without modulo bias; a when b <= a.
+  std::int32_t range(std::int32_t a, std::int32_t b);
+  std::mt19937_64& generator() { return gen_; }
+
+ private:
+  std::mt19937_64 gen_;
+};
+
+struct pointer_state {
+  bool pressed = false;   // went down this frame
+  bool held = false;      // is down
+  bool released = false;  // went up this frame
+  vec2 position;          // canvas reference pixels
+};
+
+// Audio as the game asks for it. Each action is also recorded for the
+// console's `sounds` as "music Title", "music stop", "effect Hit"...
+class audio_facade {
+ public:
+  void set_device(audio_device* d) { device_ = d; }
+  void music(const std::string& clip, const std::string& kind);
+  void stop_music();
+  void effect(const std::string& clip, const std::string& kind);
+  std::vector<std::string> take_actions();
+
+ private:
+  audio_device* device_ = nullptr;
+  std::vector<std::string> actions_;
+};
+
+// A routine resumes each time the operation it waits for has completed.
+class routine {
+ public:
+  virtual ~routine() = default;
+  // Runs until the next wait: returns the operation to wait for, or null
+  // when the routine has finished.
+  virtual std::shared_ptr<async_op> resume() = 0;
+};
+
+class game_context {
+ public:
+  virtual float speed() const = 0;
+  virtual void set_speed(float s) = 0;
+  virtual double now() const = 0;  // game-clock seconds
+  virtual engine::store& store() = 0;
+  virtual random_source& random() = 0;
+  virtual audio_facade& audio() = 0;
+  virtual const pointer_state& pointer() const = 0;
+  virtual engine::services& services() = 0;
+  virtual void log(const std::string& line) = 0;
+
+  // Replaces the scene at the end of the frame.
+  virtual void load_scene(const std::string& name) = 0;
+  virtual const std::string& scene_name() const = 0;
+  // Where the scene's camera looks.
+  virtual const engine::camera& camera() const = 0;
+  // First live component of a class by name, in scene order; null when none.
+  virtual component* first_component(const std::string& class_name) const = 0;
+  // The entity (taken from its parent) stays when the scene is replaced.
+  virtual void keep_across_loads(entity& e) = 0;
+  // Makes a button run `op` of component `target` (replacing the scene's
+  // binding); an empty op removes the handler.
+  // Runs a shown, pressable button's handler as a tap would; false when it
+  // took no press.
+  virtual bool press(entity& button_entity) = 0;
+  virtual void set_button_handler(entity& button_entity, component& target, const std::string& op) = 0;
+  // Runs `r` until its first wait, then again each frame its wait is done,
+  // while the component's entity lives.
+  virtual void start_routine(component& c, std::unique_ptr<routine> r) = 0;
+
+ protected:
+  ~game_context() = default;
+};
+
+}  // namespace engine
