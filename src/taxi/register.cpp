@@ -12,6 +12,7 @@
 #include "taxi/results.h"
 #include "taxi/rideon.h"
 #include "taxi/runrecord.h"
+#include "taxi/teiichi.h"
 #include "taxi/touch.h"
 
 namespace game {
@@ -151,6 +152,7 @@ void register_taxi(engine::registry& r) {
             .field("rb", &passmove::rb)
             .field("sr", &passmove::sr)
             .build());
+  r.add(engine::class_def<teiichi>("teiichi").build());
   r.add(engine::class_def<passleave>("passleave").op("leave", &passleave::leave).build());
   r.add(engine::class_def<destroy>("destroy").field("deleteTime", &destroy::deleteTime).build());
 
