@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Sizes of what the game ships, written as Google Benchmark JSON for table.py.
 
-  bench/sizes.py BUILD_DIR OUT.json
+  bench/sizes.py BUILD_DIR OUT.json [SIZE_BUILD_DIR]
 
 Rows:
   size/game_files       our binary (a stripped copy) and the asset folder beside it
+  size/game_files_Os    the same from the `size` preset (-Os, as a device build
+                        is made), when SIZE_BUILD_DIR holds one
   size/desktop_libs     every shared library the binary loads on this machine
                         (Debian's packages, already stripped), split into what the
                         game uses and the codecs SDL2_image and SDL2_mixer pull in
@@ -72,22 +74,27 @@ def row(index, name, label, **counters):
                 time_unit="ns", label=label, **counters)
 
 
-def main(build, out_path):
+def game_files(index, name, label, binary, assets):
+    with tempfile.TemporaryDirectory() as tmp:
+        stripped = os.path.join(tmp, "aliftaxi")
+        shutil.copy(binary, stripped)
+        subprocess.run(["strip", stripped], check=False)
+        binary_bytes = size(stripped)
+    assets_bytes = folder_size(assets)
+    total = (binary_bytes + assets_bytes) / MB
+    return row(index, name, label, size_MB=total, binary_MB=binary_bytes / MB,
+               assets_MB=assets_bytes / MB, budget_MB=2.5, met=int(total < 2.5))
+
+
+def main(build, out_path, small_build=None):
     rows = []
     binary = os.path.join(build, "aliftaxi")
     assets = os.path.join(build, "assets")
     if os.path.exists(binary):
-        with tempfile.TemporaryDirectory() as tmp:
-            stripped = os.path.join(tmp, "aliftaxi")
-            shutil.copy(binary, stripped)
-            subprocess.run(["strip", stripped], check=False)
-            binary_bytes = size(stripped)
-        assets_bytes = folder_size(assets)
-        total = (binary_bytes + assets_bytes) / MB
-        rows.append(row(0, "size/game_files", "binary stripped + assets",
-                        size_MB=total, binary_MB=binary_bytes / MB, assets_MB=assets_bytes / MB,
-                        budget_MB=2.5, met=int(total < 2.5)))
-
+        rows.append(game_files(0, "size/game_files", "binary (-O2) stripped + assets", binary, assets))
+        if small_build and os.path.exists(os.path.join(small_build, "aliftaxi")):
+            rows.append(game_files(1, "size/game_files_Os", "binary (-Os) stripped + assets",
+                                   os.path.join(small_build, "aliftaxi"), assets))
         libs = ldd(binary)
         system = {n: p for n, p in libs.items() if starts(n, SYSTEM)}
         rest = {n: p for n, p in libs.items() if n not in system}
@@ -100,7 +107,7 @@ def main(build, out_path):
         codecs = {n: p for n, p in rest.items()
                   if n not in needed and not starts(n, OURS) and not starts(n, USED_CODECS)}
         unused = sum(size(p) for p in codecs.values())
-        rows.append(row(1, "size/desktop_libs", "Debian shared libraries the binary loads",
+        rows.append(row(2, "size/desktop_libs", "Debian shared libraries the binary loads",
                         size_MB=sum(size(p) for p in rest.values()) / MB,
                         libraries=len(rest), unused_codecs_MB=unused / MB,
                         unused_codec_libraries=len(codecs),
@@ -110,7 +117,7 @@ def main(build, out_path):
         for n, p in rest.items():  # FreeType and HarfBuzz under SDL2_ttf
             if starts(n, ("libfreetype", "libharfbuzz", "libgraphite2", "libbrotli")):
                 device[n] = p
-        rows.append(row(2, "size/device_libs", "the device set, from Debian's amd64 builds (estimate)",
+        rows.append(row(3, "size/device_libs", "the device set, from Debian's amd64 builds (estimate)",
                         size_MB=sum(size(p) for p in device.values()) / MB, libraries=len(device)))
 
     cache = os.path.expanduser("~/.cache/aliftaxi/web-libs")
@@ -120,7 +127,7 @@ def main(build, out_path):
         archives = {os.path.basename(p): size(p) for p in glob.glob(os.path.join(newest, "lib", "*.a"))}
         figures = {re.sub(r"\W", "_", k[3:-2]) + "_MB": v / MB for k, v in archives.items()
                    if k != "libSDL2main.a"}
-        rows.append(row(3, "size/web_libs", "static wasm archives, SVG+PNG and WAV+OGG only",
+        rows.append(row(4, "size/web_libs", "static wasm archives, SVG+PNG and WAV+OGG only",
                         size_MB=sum(archives.values()) / MB, **figures))
 
     with open(out_path, "w") as f:
@@ -128,4 +135,4 @@ def main(build, out_path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])
