@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -27,4 +28,18 @@ TEST(stderr_capture, library_lines_come_back_and_stderr_is_restored) {
   EXPECT_EQ(a.st_ino, b.st_ino);
   EXPECT_EQ(a.st_dev, b.st_dev);
   close(before);
+}
+
+// The game's own lines go to the terminal even while another thread has
+// standard error captured; only the library's lines are caught.
+TEST(stderr_capture, our_lines_are_not_caught) {
+  std::vector<std::string> lines;
+  {
+    engine::stderr_capture capture;
+    std::thread game([] { engine::write_to_stderr("aliftaxi: our own line"); });
+    game.join();
+    std::fprintf(stderr, "ALSA lib conf.c:5180: theirs\n");
+    lines = capture.finish();
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"ALSA lib conf.c:5180: theirs"}));
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/console/window_loop.h"
 #include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
+#include "platform/present/stderr_capture.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 #include "platform/store/data_folder.h"
@@ -116,7 +118,8 @@ int run_window(runtime& rt, local_services& services, const cli_options& o,
         "); run headless with --console (see --help)");
     return 1;
   }
-  auto audio = make_sdl_audio(assets, o.mute, log, file_log);
+  // The window's first frames do not wait for the sound device.
+  auto audio = make_sdl_audio_in_background(assets, o.mute, log, file_log);
   if (!audio) audio = make_null_audio();
   device_lease lease(rt, audio.get());
   if (!load_first_scene(rt, o.scene, log)) return 1;
@@ -173,13 +176,17 @@ int run_app(int argc, char** argv, const registry& classes) {
   const std::string data = data_folder_path(o, problem);
   // Log lines go to standard error and to aliftaxi.log in the data folder,
   // once this copy of the game holds the folder; earlier ones wait for it.
+  // Either may be called from the thread that opens the audio device.
   folder_log file;
-  const std::function<void(const std::string&)> log = [&file](const std::string& line) {
-    std::cerr << line << '\n';
+  std::mutex log_lock;
+  const std::function<void(const std::string&)> log = [&file, &log_lock](const std::string& line) {
+    std::lock_guard<std::mutex> hold(log_lock);
+    write_to_stderr(line);  // the terminal's, also while the audio library's chatter is caught
     file.write(line);
   };
   // Lines that are not ours to show the player (a library's own chatter).
-  const std::function<void(const std::string&)> file_log = [&file](const std::string& line) {
+  const std::function<void(const std::string&)> file_log = [&file, &log_lock](const std::string& line) {
+    std::lock_guard<std::mutex> hold(log_lock);
     file.write(line);
   };
   if (!problem.empty()) log("aliftaxi: " + problem);

@@ -52,5 +52,12 @@ render_counts counts_of(const presenter& p);
 // opens goes to `library_log` (the log file only) instead.
 std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log,
                                              log_fn library_log = {});
+// The same device opened on a thread of its own, so the first frames do not
+// wait for it: until it is open the music asked for is remembered and starts
+// when it is ready, and effects are left out. `log` and `library_log` are
+// called from that thread while it opens, so they must be safe to call from
+// another thread.
+std::unique_ptr<audio_device> make_sdl_audio_in_background(std::string assets_dir, bool mute,
+                                                           log_fn log, log_fn library_log = {});
 
 }  // namespace engine

@@ -23,4 +23,8 @@ class stderr_capture {
   int scratch_ = -1;
 };
 
+// Writes one line of the game's own to the real standard error, even while
+// another thread has it captured (the audio device opens in the background).
+void write_to_stderr(const std::string& line);
+
 }  // namespace engine
