@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/base/std_compat.h"
+
 namespace engine {
 
 bool split_words(std::string_view line, std::vector<std::string>& words, std::string& error) {
@@ -150,7 +152,7 @@ bool is_clean_text(std::string_view s) {
 
 std::string format_float(float f) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  auto [end, ec] = compat::to_chars(buf, buf + sizeof buf, f);
   if (ec != std::errc()) return "nan";
   return std::string(buf, end);
 }
@@ -220,7 +222,7 @@ std::optional<T> parse_whole(std::string_view w) {
   }
   if (w.empty()) return std::nullopt;
   T v{};
-  auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+  auto [end, ec] = compat::from_chars(w.data(), w.data() + w.size(), v);
   if (ec != std::errc() || end != w.data() + w.size()) return std::nullopt;
   return v;
 }

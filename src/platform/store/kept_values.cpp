@@ -1,16 +1,17 @@
 #include "platform/store/kept_values.h"
 
-#include <bit>
 #include <cstdint>
 #include <utility>
+
+#include "platform/base/std_compat.h"
 
 namespace engine {
 
 bool same_value(const stored_value& a, const stored_value& b) {
   if (a.index() != b.index()) return false;
   if (const auto* i = std::get_if<std::int32_t>(&a)) return *i == std::get<std::int32_t>(b);
-  return std::bit_cast<std::uint32_t>(std::get<float>(a)) ==
-         std::bit_cast<std::uint32_t>(std::get<float>(b));
+  return compat::bit_cast<std::uint32_t>(std::get<float>(a)) ==
+         compat::bit_cast<std::uint32_t>(std::get<float>(b));
 }
 
 kept_values::kept_values(std::map<std::string, stored_value> loaded)

@@ -14,13 +14,13 @@
 // and when the app asks (going to the background, losing focus).
 #include "platform/store/sqlite_store.h"
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <utility>
 
+#include "platform/base/std_compat.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/kept_values.h"
 #include "platform/store/sqlite_file.h"
@@ -37,7 +37,7 @@ constexpr auto checkpoint_every = std::chrono::seconds(30);
 
 std::uint32_t bits_of(const stored_value& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return static_cast<std::uint32_t>(*i);
-  return std::bit_cast<std::uint32_t>(std::get<float>(v));
+  return compat::bit_cast<std::uint32_t>(std::get<float>(v));
 }
 int kind_of(const stored_value& v) { return std::holds_alternative<std::int32_t>(v) ? kind_int : kind_float; }
 
@@ -102,7 +102,7 @@ std::string load_rows(sqlite3* db, int& rc, progress_rows& out) {
       v = static_cast<std::int32_t>(bits);
     } else if (kind == kind_float && bits >= 0 &&
                bits <= std::numeric_limits<std::uint32_t>::max()) {
-      v = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+      v = compat::bit_cast<float>(static_cast<std::uint32_t>(bits));
     } else {
       rc = SQLITE_CORRUPT;
       return "the value of \"" + key + "\" is out of range";
@@ -245,7 +245,7 @@ class sqlite_progress_file final : public progress_file {
         const auto bits = static_cast<std::uint32_t>(sqlite3_column_int64(all.get(), 2));
         stored_value v = sqlite3_column_int64(all.get(), 1) == kind_int
                              ? stored_value(static_cast<std::int32_t>(bits))
-                             : stored_value(std::bit_cast<float>(bits));
+                             : stored_value(compat::bit_cast<float>(bits));
         rows.emplace_back(std::move(key), v);
       }
       if (rc != SQLITE_DONE) return rc;

@@ -1,0 +1,74 @@
+# The game for the browser (preset web, built by scripts/web): the same
+# libraries as the desktop, linked with the browser's entry point into
+# build-web/site/, a static folder any web server can serve as it is.
+#   aliftaxi.js, aliftaxi.wasm   the game
+#   aliftaxi.data, assets.js     the assets (scenes, art, sounds, fonts, voices) and their loader
+#   index.html, app.js, pre.js   the page, its loader and the saves in IndexedDB
+#   sw.js, site.js               the offline copy: the service worker and the list it caches
+#   manifest.webmanifest, icons  the installable app
+
+set(web_page ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web/page)
+set(web_site ${CMAKE_CURRENT_BINARY_DIR}/site)
+file(MAKE_DIRECTORY ${web_site})
+
+# The desktop program is not built here; the browser has its own entry point.
+set_target_properties(aliftaxi PROPERTIES EXCLUDE_FROM_ALL TRUE)
+aliftaxi_library(aliftaxi_web_platform DIRS src/platform/web
+  PUBLIC aliftaxi_console aliftaxi_present aliftaxi_services aliftaxi_runtime)
+add_executable(aliftaxi_web app/web_main.cpp)
+target_link_libraries(aliftaxi_web PRIVATE aliftaxi_web_platform aliftaxi_game)
+set_target_properties(aliftaxi_web PROPERTIES OUTPUT_NAME aliftaxi SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${web_site})
+target_link_options(aliftaxi_web PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web -lidbfs.js
+  -sEXPORTED_FUNCTIONS=_main,_aliftaxi_console -sEXPORTED_RUNTIME_METHODS=ccall
+  "SHELL:--pre-js ${web_page}/pre.js"
+  # SDL's audio needs these JavaScript helpers; a response file keeps their $ intact.
+  "@${web_page}/link.rsp")
+set_property(TARGET aliftaxi_web APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js ${web_page}/link.rsp)
+
+# The assets as one preloaded package, made once they are all in build-web/assets.
+add_custom_command(
+  OUTPUT ${web_site}/aliftaxi.data ${web_site}/assets.js
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+          ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager ${web_site}/aliftaxi.data
+          --preload ${CMAKE_CURRENT_BINARY_DIR}/assets@/assets --js-output=${web_site}/assets.js
+  DEPENDS ${ALIFTAXI_ASSET_STAMP} ${font_outputs} ${voice_outputs}
+  COMMENT "Packing the assets for the browser")
+add_custom_target(aliftaxi_web_assets DEPENDS ${web_site}/aliftaxi.data)
+add_dependencies(aliftaxi_web_assets aliftaxi_assets)
+
+# The icons, drawn from the desktop's SVG.
+find_program(ALIFTAXI_RSVG_CONVERT rsvg-convert REQUIRED)
+set(web_icons ${web_site}/icon.svg)
+add_custom_command(OUTPUT ${web_site}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/desktop/aliftaxi.svg ${web_site}/icon.svg
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/desktop/aliftaxi.svg)
+foreach(size IN ITEMS 192 512)
+  add_custom_command(OUTPUT ${web_site}/icon-${size}.png
+    COMMAND ${ALIFTAXI_RSVG_CONVERT} -w ${size} -h ${size} -o ${web_site}/icon-${size}.png
+            ${CMAKE_CURRENT_SOURCE_DIR}/desktop/aliftaxi.svg
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/desktop/aliftaxi.svg
+    COMMENT "Drawing the ${size}x${size} icon for the browser")
+  list(APPEND web_icons ${web_site}/icon-${size}.png)
+endforeach()
+
+# The page's own files, then the list the service worker caches, with a
+# version that changes whenever any of them does.
+set(web_page_files index.html app.js manifest.webmanifest)
+set(web_copied)
+foreach(f IN LISTS web_page_files)
+  add_custom_command(OUTPUT ${web_site}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web_page}/${f} ${web_site}/${f}
+    DEPENDS ${web_page}/${f})
+  list(APPEND web_copied ${web_site}/${f})
+endforeach()
+add_custom_command(
+  OUTPUT ${web_site}/sw.js ${web_site}/site.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${web_site} -DWORKER=${web_page}/sw.js
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
+  DEPENDS aliftaxi_web ${web_site}/aliftaxi.data ${web_site}/assets.js ${web_copied} ${web_icons}
+          ${web_page}/sw.js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
+  COMMENT "Listing the site for the offline copy")
+add_custom_target(aliftaxi_site ALL DEPENDS ${web_site}/sw.js)
+add_dependencies(aliftaxi_site aliftaxi_web aliftaxi_web_assets)

@@ -1,0 +1,114 @@
+// The page's side of the game: the command line from the query, the loading
+// bar, the canvas, and the offline copy. The game itself is aliftaxi.js.
+//   ?mute          no sound (the desktop's --mute)
+//   ?fps           the frame rate in a corner
+//   ?scene=NAME    start in another scene; ?seed=N the random seed
+//   ?test          window.aliftaxi answers console lines, for the browser tests
+'use strict';
+(function () {
+  const query = new URLSearchParams(location.search);
+  const args = [];
+  if (query.has('mute')) args.push('--mute');
+  if (query.has('fps')) args.push('--fps');
+  for (const name of ['scene', 'seed']) {
+    if (query.get(name)) args.push('--' + name, query.get(name));
+  }
+
+  const loading = document.getElementById('loading');
+  const status = document.getElementById('status');
+  const fill = document.getElementById('fill');
+  const sizes = (self.aliftaxiSite && self.aliftaxiSite.sizes) || {};
+  const total = (sizes['aliftaxi.wasm'] || 0) + (sizes['aliftaxi.data'] || 0);
+  let wasmLoaded = 0;
+  let dataLoaded = 0;
+  function showProgress() {
+    if (!total) return;
+    fill.style.width = Math.min(100, (100 * (wasmLoaded + dataLoaded)) / total).toFixed(1) + '%';
+  }
+  function fail(text) {
+    loading.style.display = '';
+    loading.classList.add('failed');
+    status.textContent = text;
+  }
+
+  const timing = { firstFrame: null, frames: [] };
+  let lastFrame = null;
+  function countFrame() {
+    // The page's own timing: the gap between animation frames while the game runs.
+    const now = performance.now();
+    if (lastFrame !== null) timing.frames.push(now - lastFrame);
+    if (timing.frames.length > 100000) timing.frames.splice(0, 50000);
+    lastFrame = now;
+    requestAnimationFrame(countFrame);
+  }
+
+  const canvas = document.getElementById('canvas');
+  // A context menu or a page scroll would steal the game's presses.
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    fail('The graphics were lost; reload the page.');
+  });
+
+  window.Module = {
+    arguments: args,
+    canvas: canvas,
+    // The wasm streams in while it compiles; its bytes are counted for the bar.
+    instantiateWasm: function (imports, receive) {
+      fetch('aliftaxi.wasm', { credentials: 'same-origin' })
+        .then((response) => {
+          if (!response.ok) throw new Error('aliftaxi.wasm: ' + response.status);
+          const reader = response.body.getReader();
+          const counted = new ReadableStream({
+            pull(controller) {
+              return reader.read().then(({ done, value }) => {
+                if (done) return controller.close();
+                wasmLoaded += value.byteLength;
+                showProgress();
+                controller.enqueue(value);
+              });
+            },
+          });
+          return WebAssembly.instantiateStreaming(
+            new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+        })
+        .then((result) => receive(result.instance, result.module))
+        .catch((e) => fail('The game could not start: ' + e.message));
+      return {};
+    },
+    // The asset package's loader reports "Downloading data... (loaded/total)".
+    setStatus: function (text) {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+      if (m) {
+        dataLoaded = Number(m[1]);
+        showProgress();
+      }
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => fail('The game stopped: ' + what),
+    aliftaxiFirstFrame: function () {
+      timing.firstFrame = performance.now();
+      loading.style.display = 'none';
+      requestAnimationFrame(countFrame);
+      // The offline copy is made after the game is up, so it never slows the start.
+      if ('serviceWorker' in navigator) {
+        navigator.serviceWorker.register('sw.js').catch((e) => console.warn('aliftaxi: no offline copy: ' + e));
+      }
+    },
+  };
+
+  window.aliftaxi = { timing: timing };
+  if (query.has('test')) {
+    window.aliftaxi.console = (line) => Module.ccall('aliftaxi_console', 'string', ['string'], [line]);
+    window.aliftaxi.saving = () => Module.aliftaxiSaving && Module.aliftaxiSaving();
+  }
+
+  for (const src of ['assets.js', 'aliftaxi.js']) {
+    const script = document.createElement('script');
+    script.src = src;
+    script.async = false;  // the assets' loader first: it registers its package with Module
+    script.onerror = () => fail('The game could not be loaded (' + src + ').');
+    document.body.appendChild(script);
+  }
+})();

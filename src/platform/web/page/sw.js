@@ -1,0 +1,30 @@
+// The offline copy: every file of the site, cached under the site's version
+// when the worker installs, then served from the cache first. A new build has
+// a new version: its worker caches the new files and drops the old ones.
+const VERSION = '@SITE_VERSION@';
+const CACHE = 'aliftaxi-' + VERSION;
+importScripts('site.js');
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(
+    caches.open(CACHE)
+      .then((cache) => cache.addAll(self.aliftaxiSite.files.map((f) => new Request(f, { cache: 'reload' }))))
+      .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    caches.keys()
+      .then((keys) => Promise.all(keys.filter((k) => k.startsWith('aliftaxi-') && k !== CACHE)
+        .map((k) => caches.delete(k))))
+      .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith(
+    caches.open(CACHE)
+      .then((cache) => cache.match(request, { ignoreSearch: true }))
+      .then((hit) => hit || fetch(request)));
+});

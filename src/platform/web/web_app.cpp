@@ -1,0 +1,166 @@
+#include "platform/web/web_app.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console/cli.h"
+#include "platform/console/console.h"
+#include "platform/console/window_loop.h"
+#include "platform/present/sdl_presenter.h"
+#include "platform/runtime/runtime.h"
+#include "platform/services/local_services.h"
+#include "platform/store/store.h"
+
+namespace engine {
+
+namespace {
+
+// Where the page puts things: the preloaded assets, and the folder it mounts
+// over IndexedDB before the game starts.
+constexpr const char* assets_dir = "/assets";
+constexpr const char* data_dir = "/data";
+
+// Everything a frame needs. It outlives main(), which returns once the
+// browser has the loop.
+struct web_session {
+  std::ofstream log_file;
+  bool log_written = false;
+  std::unique_ptr<local_services> services;
+  std::unique_ptr<runtime> rt;
+  std::unique_ptr<presenter> window;
+  std::unique_ptr<audio_device> audio;
+  std::unique_ptr<window_loop> loop;
+  std::unique_ptr<console> probe;  // made on the first question from the page's tests
+  double last_ms = 0;
+  std::uint64_t writes_seen = 0;
+  bool drawn = false;
+
+  void log(const std::string& line) {
+    std::cout << line << std::endl;  // the page's console
+    if (log_file) log_file << line << std::endl;
+    log_written = true;
+  }
+};
+
+web_session* session = nullptr;
+
+// Asks the page to copy /data to IndexedDB (it coalesces requests).
+void save_to_browser() {
+  EM_ASM({
+    if (Module.aliftaxiSave) Module.aliftaxiSave();
+  });
+}
+
+void one_frame() {
+  web_session& s = *session;
+  const double now = emscripten_get_now();
+  const double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
+  s.last_ms = now;
+  const bool open = s.loop->step(dt);
+  if (!s.drawn) {
+    s.drawn = true;
+    EM_ASM({
+      if (Module.aliftaxiFirstFrame) Module.aliftaxiFirstFrame();
+    });
+  }
+  // Written back after every commit that reached the file, and after new log lines.
+  const std::uint64_t writes = s.rt->store().writes();
+  if (writes != s.writes_seen || s.log_written) {
+    s.writes_seen = writes;
+    s.log_written = false;
+    save_to_browser();
+  }
+  if (!open) {
+    s.log("aliftaxi: " + s.loop->stats().summary());
+    save_to_browser();
+    emscripten_cancel_main_loop();
+  }
+}
+
+}  // namespace
+
+int run_web_app(int argc, char** argv, const registry& classes) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const cli_parse parsed = parse_command_line(args);
+  if (!parsed.ok) {
+    std::cerr << "aliftaxi: " << parsed.error << '\n';
+    return 2;
+  }
+  const cli_options& o = parsed.options;
+
+  session = new web_session;  // never freed: the page's life is the game's
+  web_session& s = *session;
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  s.log_file.open(std::filesystem::path(data_dir) / "aliftaxi.log", std::ios::trunc);
+  const std::function<void(const std::string&)> log = [](const std::string& line) {
+    session->log(line);
+  };
+
+  try {
+    local_services_options so;
+    so.simulate = true;
+    so.data_dir = data_dir;
+    so.ads.seed = o.seed;
+    s.services = std::make_unique<local_services>(so, log);
+    s.rt = std::make_unique<runtime>(classes, runtime_options{assets_dir, o.seed});
+    s.rt->set_log_sink(log);
+    s.rt->set_store(open_store(data_dir, log));
+    s.rt->set_services(s.services->interfaces());
+
+    window_options wo;
+    wo.assets_dir = assets_dir;
+    wo.vsync = false;  // the browser paces the frames
+    wo.log = log;
+    std::string why;
+    s.window = make_window_presenter(wo, why);
+    if (!s.window) {
+      s.log("aliftaxi: cannot draw in the page (" + why + ")");
+      return 1;
+    }
+    s.audio = make_sdl_audio(assets_dir, o.mute, log);
+    if (!s.audio) s.audio = make_null_audio();
+    s.rt->audio().set_device(s.audio.get());
+
+    const auto names = s.rt->scene_names();
+    std::vector<load_error> errors;
+    if (std::find(names.begin(), names.end(), o.scene) == names.end()) {
+      s.log("aliftaxi: no scene named \"" + o.scene + "\"");
+      return 1;
+    }
+    if (!s.rt->load_scene_now(o.scene, errors)) {
+      for (const load_error& e : errors) s.log(e.text());
+      s.log("aliftaxi: scene \"" + o.scene + "\" did not load");
+      return 1;
+    }
+    s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, *s.audio, o.fps);
+    s.writes_seen = s.rt->store().writes();
+  } catch (const std::exception& e) {
+    s.log(std::string("aliftaxi: stopped by an internal error: ") + e.what());
+    return 1;
+  }
+  // Every animation frame, from the browser; main returns and the game stays.
+  emscripten_set_main_loop(one_frame, 0, false);
+  return 0;
+}
+
+}  // namespace engine
+
+// For the page's tests: one console line, its answer (the console's own
+// words); empty before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_console(const char* line) {
+  static std::string answer;
+  answer.clear();
+  engine::web_session* s = engine::session;
+  if (!s || !s->loop) return answer.c_str();
+  if (!s->probe) s->probe = std::make_unique<engine::console>(*s->rt, s->services.get());
+  if (auto a = s->probe->execute(line ? line : "")) answer = *a;
+  return answer.c_str();
+}
