@@ -21,7 +21,7 @@ set_target_properties(aliftaxi_web PROPERTIES OUTPUT_NAME aliftaxi SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${web_site})
 target_link_options(aliftaxi_web PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web -lidbfs.js
-  -sEXPORTED_FUNCTIONS=_main,_aliftaxi_console -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_FUNCTIONS=_main,_aliftaxi_console,_aliftaxi_overlay -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--pre-js ${web_page}/pre.js"
   # SDL's audio needs these JavaScript helpers; a response file keeps their $ intact.
   "@${web_page}/link.rsp")

@@ -17,6 +17,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 #include "platform/store/store.h"
+#include "platform/web/page_audio.h"
 
 namespace engine {
 
@@ -35,7 +36,8 @@ struct web_session {
   std::unique_ptr<local_services> services;
   std::unique_ptr<runtime> rt;
   std::unique_ptr<presenter> window;
-  std::unique_ptr<audio_device> audio;
+  page_audio audio;
+  bool mute = false;
   std::unique_ptr<window_loop> loop;
   std::unique_ptr<console> probe;  // made on the first question from the page's tests
   double last_ms = 0;
@@ -64,6 +66,9 @@ void one_frame() {
   const double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
   s.last_ms = now;
   const bool open = s.loop->step(dt);
+  if (s.drawn && !s.audio.opened()) {
+    s.audio.open(make_sdl_audio(assets_dir, s.mute, [](const std::string& line) { session->log(line); }));
+  }
   if (!s.drawn) {
     s.drawn = true;
     EM_ASM({
@@ -125,9 +130,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
       s.log("aliftaxi: cannot draw in the page (" + why + ")");
       return 1;
     }
-    s.audio = make_sdl_audio(assets_dir, o.mute, log);
-    if (!s.audio) s.audio = make_null_audio();
-    s.rt->audio().set_device(s.audio.get());
+    s.mute = o.mute;
+    s.rt->audio().set_device(&s.audio);
 
     const auto names = s.rt->scene_names();
     std::vector<load_error> errors;
@@ -140,7 +144,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
       s.log("aliftaxi: scene \"" + o.scene + "\" did not load");
       return 1;
     }
-    s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, *s.audio, o.fps);
+    s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, o.fps);
     s.writes_seen = s.rt->store().writes();
   } catch (const std::exception& e) {
     s.log(std::string("aliftaxi: stopped by an internal error: ") + e.what());
@@ -163,4 +167,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_console(const char* line) {
   if (!s->probe) s->probe = std::make_unique<engine::console>(*s->rt, s->services.get());
   if (auto a = s->probe->execute(line ? line : "")) answer = *a;
   return answer.c_str();
+}
+
+// For the page's tests: 1 while a service's dialog or advert is on top.
+extern "C" EMSCRIPTEN_KEEPALIVE int aliftaxi_overlay() {
+  engine::web_session* s = engine::session;
+  return s && s->services && s->services->active_overlay() ? 1 : 0;
 }

@@ -72,7 +72,7 @@
           return WebAssembly.instantiateStreaming(
             new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
         })
-        .then((result) => receive(result.instance, result.module))
+        .then((result) => { performance.mark('aliftaxi-wasm'); receive(result.instance, result.module); })
         .catch((e) => fail('The game could not start: ' + e.message));
       return {};
     },
@@ -84,6 +84,8 @@
         showProgress();
       }
     },
+    preRun: [() => performance.mark('aliftaxi-prerun')],
+    onRuntimeInitialized: () => performance.mark('aliftaxi-runtime'),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onAbort: (what) => fail('The game stopped: ' + what),
@@ -102,6 +104,7 @@
   if (query.has('test')) {
     window.aliftaxi.console = (line) => Module.ccall('aliftaxi_console', 'string', ['string'], [line]);
     window.aliftaxi.saving = () => Module.aliftaxiSaving && Module.aliftaxiSaving();
+    window.aliftaxi.overlay = () => Module.ccall('aliftaxi_overlay', 'number', [], []) === 1;
   }
 
   for (const src of ['assets.js', 'aliftaxi.js']) {

@@ -2,42 +2,65 @@
 // ranking board, the log) is a folder kept in IndexedDB. It is read in before
 // main() and written back when the game asks (after a commit that reached the
 // file, after log lines) and when the page is hidden or closed.
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function () {
-  FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
-  addRunDependency('aliftaxi-data');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('aliftaxi: saved progress could not be read from the browser (' + err + '); starting afresh');
-    removeRunDependency('aliftaxi-data');
-  });
-});
-
+//
+// A write-back takes the folder's files in one go, between two frames, so a
+// database file from one frame never meets a journal from another, and it
+// hands every write to IndexedDB at once: the page may be closing, with no
+// later task to finish in. That needs what IndexedDB holds known beforehand:
+// it is read once at the start and then follows each write-back.
 (function () {
-  var saving = false, again = false;
-  // The folder's files are read in one go, between two frames, so a save
-  // never mixes a database file from one frame with a journal from another.
+  var remote = null;  // what IndexedDB holds: the folder's entries and their times
+  var writing = 0;
+
+  function mount() {
+    return FS.lookupPath('/data').node.mount;
+  }
+
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('aliftaxi-data');
+    var ready = function (err) {
+      if (err) console.warn('aliftaxi: saved progress could not be read from the browser (' + err + '); starting afresh');
+      removeRunDependency('aliftaxi-data');
+    };
+    IDBFS.getRemoteSet(mount(), function (err, held) {
+      if (err) return ready(err);
+      remote = held;
+      IDBFS.getLocalSet(mount(), function (err, local) {
+        if (err) return ready(err);
+        IDBFS.reconcile(held, local, ready);
+      });
+    });
+  });
+
   function save() {
-    if (saving) { again = true; return; }
-    var mount;
-    try { mount = FS.lookupPath('/data').node.mount; } catch (e) { return; }
-    saving = true;
-    IDBFS.getRemoteSet(mount, function (err, remote) {
-      if (err) return done(err);
-      IDBFS.getLocalSet(mount, function (err, local) {
-        if (err) return done(err);
-        IDBFS.reconcile(local, remote, done);
+    if (!remote) return;  // not read yet, or IndexedDB is not to be had
+    IDBFS.getLocalSet(mount(), function (err, local) {
+      if (err) return console.warn('aliftaxi: progress could not be saved in the browser (' + err + ')');
+      var before = remote;
+      var after = { type: 'remote', db: before.db, entries: {} };
+      for (var path in local.entries) after.entries[path] = local.entries[path];
+      remote = after;  // the next write-back starts from what this one leaves
+      writing++;
+      IDBFS.reconcile(local, before, function (err) {
+        writing--;
+        if (err) {
+          console.warn('aliftaxi: progress could not be saved in the browser (' + err + ')');
+          // Not known any more: read it again, then write everything that differs.
+          remote = null;
+          IDBFS.getRemoteSet(mount(), function (e, held) {
+            if (!e) { remote = held; save(); }
+          });
+          return;
+        }
+        Module['aliftaxiSaves'] = (Module['aliftaxiSaves'] || 0) + 1;
       });
     });
   }
-  function done(err) {
-    saving = false;
-    if (err) console.warn('aliftaxi: progress could not be saved in the browser (' + err + ')');
-    Module['aliftaxiSaves'] = (Module['aliftaxiSaves'] || 0) + (err ? 0 : 1);
-    if (again) { again = false; save(); }
-  }
   Module['aliftaxiSave'] = save;
-  Module['aliftaxiSaving'] = function () { return saving || again; };
+  Module['aliftaxiSaving'] = function () { return writing > 0; };
   addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') save();
   });
