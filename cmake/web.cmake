@@ -13,19 +13,17 @@ file(MAKE_DIRECTORY ${web_site})
 
 # The desktop program is not built here; the browser has its own entry point.
 set_target_properties(aliftaxi PROPERTIES EXCLUDE_FROM_ALL TRUE)
-aliftaxi_library(aliftaxi_web_platform DIRS src/platform/web
-  PUBLIC aliftaxi_console aliftaxi_present aliftaxi_services aliftaxi_runtime)
-add_executable(aliftaxi_web app/web_main.cpp)
-target_link_libraries(aliftaxi_web PRIVATE aliftaxi_web_platform aliftaxi_game)
-set_target_properties(aliftaxi_web PROPERTIES OUTPUT_NAME aliftaxi SUFFIX .js
+add_executable(aliftaxi_browser app/web_main.cpp)
+target_link_libraries(aliftaxi_browser PRIVATE aliftaxi_web aliftaxi_game)
+set_target_properties(aliftaxi_browser PROPERTIES OUTPUT_NAME aliftaxi SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${web_site})
-target_link_options(aliftaxi_web PRIVATE
+target_link_options(aliftaxi_browser PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web -lidbfs.js
   -sEXPORTED_FUNCTIONS=_main,_aliftaxi_console,_aliftaxi_overlay -sEXPORTED_RUNTIME_METHODS=ccall
   "SHELL:--pre-js ${web_page}/pre.js"
   # SDL's audio needs these JavaScript helpers; a response file keeps their $ intact.
   "@${web_page}/link.rsp")
-set_property(TARGET aliftaxi_web APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js ${web_page}/link.rsp)
+set_property(TARGET aliftaxi_browser APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js ${web_page}/link.rsp)
 
 # The assets as one preloaded package, made once they are all in build-web/assets.
 add_custom_command(
@@ -67,8 +65,8 @@ add_custom_command(
   OUTPUT ${web_site}/sw.js ${web_site}/site.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${web_site} -DWORKER=${web_page}/sw.js
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
-  DEPENDS aliftaxi_web ${web_site}/aliftaxi.data ${web_site}/assets.js ${web_copied} ${web_icons}
+  DEPENDS aliftaxi_browser ${web_site}/aliftaxi.data ${web_site}/assets.js ${web_copied} ${web_icons}
           ${web_page}/sw.js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
   COMMENT "Listing the site for the offline copy")
 add_custom_target(aliftaxi_site ALL DEPENDS ${web_site}/sw.js)
-add_dependencies(aliftaxi_site aliftaxi_web aliftaxi_web_assets)
+add_dependencies(aliftaxi_site aliftaxi_browser aliftaxi_web_assets)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/present/presenter.h"
+#include "platform/runtime/audio_device.h"
 
 namespace engine {
 
