@@ -425,7 +425,7 @@ TEST(saves, a_second_copy_is_refused_with_its_line_and_overwrites_nothing) {
 // A store of `n` values under keys of one width, checkpointed into one file.
 std::vector<std::pair<std::string, int>> values(int n) {
   std::vector<std::pair<std::string, int>> v;
-  char key[16];
+  char key[32];
   for (int i = 0; i < n; ++i) {
     std::snprintf(key, sizeof key, "HighScore-%03d", i);
     v.push_back({key, 4632615 + i * 7919});
