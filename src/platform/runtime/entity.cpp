@@ -8,15 +8,15 @@ namespace engine {
 
 bool entity::active() const {
   for (const entity* e = this; e; e = e->parent()) {
-    if (!e->shown_) return false;
+    if (!e->def_.shown) return false;
     if (e->parent_.generation == 0) break;  // a root: no parent to look up
   }
   return true;
 }
 
 void entity::show(bool on) {
-  if (shown_ == on) return;
-  shown_ = on;
+  if (def_.shown == on) return;
+  def_.shown = on;
   runtime::impl::callback_scope scope(*runtime_);
   runtime::impl::refresh_active(*runtime_, *this);
 }
@@ -25,7 +25,7 @@ entity* entity::parent() const { return runtime_->find(parent_); }
 
 entity* entity::child(const std::string& name) const {
   for (entity_handle h : children_)
-    if (entity* c = runtime_->find(h); c && c->name_ == name) return c;
+    if (entity* c = runtime_->find(h); c && c->def_.name == name) return c;
   return nullptr;
 }
 
@@ -37,49 +37,49 @@ float entity::rotation() const { return runtime::impl::transform_of(*this).rotat
 
 void entity::set_rotation(float degrees) {
   entity* p = parent();
-  local_rotation_ = degrees - (p ? p->rotation() : 0.0f);
+  def_.rotation = degrees - (p ? p->rotation() : 0.0f);
   runtime::impl::mark_moved(*runtime_, *this);
 }
 
 void entity::set_local_position(vec2 p) {
-  local_position_ = p;
+  def_.position = p;
   runtime::impl::mark_moved(*runtime_, *this);
 }
 
 void entity::set_text(const std::string& text) {
-  if (label_) label_->text = text;
+  if (def_.label) def_.label->text = text;
 }
 
 rgba entity::color() const {
-  if (sprite_) return sprite_->color;
-  if (shape_) return shape_->color;
+  if (def_.sprite) return def_.sprite->color;
+  if (def_.shape) return def_.shape->color;
   return {};
 }
 
 void entity::set_color(rgba c) {
-  if (sprite_) sprite_->color = c;
-  else if (shape_) shape_->color = c;
+  if (def_.sprite) def_.sprite->color = c;
+  else if (def_.shape) def_.shape->color = c;
 }
 
 vec2 entity::velocity() const {
   physics_world* w = runtime_->physics();
-  if (!w || !body_ || physics_body_ < 0) return {};
+  if (!w || !def_.body || physics_body_ < 0) return {};
   return w->velocity(physics_body_);
 }
 
 void entity::set_velocity(vec2 v) {
   physics_world* w = runtime_->physics();
-  if (w && body_ && physics_body_ >= 0) w->set_velocity(physics_body_, v);
+  if (w && def_.body && physics_body_ >= 0) w->set_velocity(physics_body_, v);
 }
 
 void entity::add_force(vec2 f) {
   physics_world* w = runtime_->physics();
-  if (w && body_ && physics_body_ >= 0) w->add_force(physics_body_, f);
+  if (w && def_.body && physics_body_ >= 0) w->add_force(physics_body_, f);
 }
 
 void entity::sleep() {
   physics_world* w = runtime_->physics();
-  if (w && body_ && physics_body_ >= 0) w->sleep(physics_body_);
+  if (w && def_.body && physics_body_ >= 0) w->sleep(physics_body_);
 }
 
 void entity::remove(float delay) { runtime_->remove(*this, delay); }

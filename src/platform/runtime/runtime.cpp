@@ -64,26 +64,26 @@ entity* runtime::impl::create(runtime& rt, entity* parent) {
 }
 
 world_transform runtime::impl::transform_of(const entity& e) {
-  world_transform local{e.local_position_, e.local_rotation_, e.scale_};
+  world_transform local{e.def_.position, e.def_.rotation, e.def_.scale};
   entity* p = e.parent();
   if (!p) return local;
   world_transform pw = transform_of(*p);
   world_transform w;
-  w.position = rotate({e.local_position_.x * pw.scale.x, e.local_position_.y * pw.scale.y}, pw.rotation);
+  w.position = rotate({e.def_.position.x * pw.scale.x, e.def_.position.y * pw.scale.y}, pw.rotation);
   w.position = {w.position.x + pw.position.x, w.position.y + pw.position.y};
-  w.rotation = pw.rotation + e.local_rotation_;
-  w.scale = {pw.scale.x * e.scale_.x, pw.scale.y * e.scale_.y};
+  w.rotation = pw.rotation + e.def_.rotation;
+  w.scale = {pw.scale.x * e.def_.scale.x, pw.scale.y * e.def_.scale.y};
   return w;
 }
 
 void runtime::impl::set_world(runtime& rt, entity& e, vec2 world, bool moved) {
   entity* p = e.parent();
   if (!p) {
-    e.local_position_ = world;
+    e.def_.position = world;
   } else {
     world_transform pw = transform_of(*p);
     vec2 d = rotate({world.x - pw.position.x, world.y - pw.position.y}, -pw.rotation);
-    e.local_position_ = {pw.scale.x != 0.0f ? d.x / pw.scale.x : 0.0f, pw.scale.y != 0.0f ? d.y / pw.scale.y : 0.0f};
+    e.def_.position = {pw.scale.x != 0.0f ? d.x / pw.scale.x : 0.0f, pw.scale.y != 0.0f ? d.y / pw.scale.y : 0.0f};
   }
   if (moved) mark_moved(rt, e);
 }
@@ -197,20 +197,7 @@ void runtime::impl::flush_removals(runtime& rt) {
 entity* runtime::impl::build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
                              std::vector<const blueprint_entity*>& from) {
   entity* e = create(rt, parent);
-  e->name_ = bp.name;
-  e->tag_ = bp.tag;
-  e->shown_ = bp.shown;
-  e->local_position_ = bp.position;
-  e->local_rotation_ = bp.rotation;
-  e->scale_ = bp.scale;
-  e->sprite_ = bp.sprite;
-  e->shape_ = bp.shape;
-  e->label_ = bp.label;
-  e->button_ = bp.button;
-  e->slider_ = bp.slider;
-  e->ui_ = bp.ui;
-  e->body_ = bp.body;
-  e->colliders_ = bp.colliders;
+  e->def_ = bp.def;
   for (const auto& bc : bp.components) {
     auto c = bc.cls->make();
     c->owner_ = e;
@@ -257,13 +244,13 @@ void runtime::impl::attach_physics(runtime& rt, const std::vector<entity*>& made
   impl& m = *rt.impl_;
   physics_world& w = *rt.physics_;
   for (entity* e : made) {
-    if (!e->body_ || e->physics_body_ >= 0) continue;
+    if (!e->def_.body || e->physics_body_ >= 0) continue;
     world_transform t = transform_of(*e);
-    e->physics_body_ = w.create_body(e->handle_, *e->body_, t.position, t.rotation);
+    e->physics_body_ = w.create_body(e->handle_, *e->def_.body, t.position, t.rotation);
     m.slot_of(*e).owns_body = true;
   }
   for (entity* e : made) {
-    if (e->colliders_.empty()) continue;
+    if (e->def_.colliders.empty()) continue;
     entity* holder = e;
     while (holder && !m.slot_of(*holder).owns_body) holder = holder->parent();
     if (!holder) {
@@ -277,7 +264,7 @@ void runtime::impl::attach_physics(runtime& rt, const std::vector<entity*>& made
     }
     world_transform te = transform_of(*e), th = transform_of(*holder);
     vec2 offset = rotate({te.position.x - th.position.x, te.position.y - th.position.y}, -th.rotation);
-    for (collider_def c : e->colliders_) {
+    for (collider_def c : e->def_.colliders) {
       float sx = std::fabs(te.scale.x), sy = std::fabs(te.scale.y);
       if (c.form == collider_def::kind::box) c.size = {c.size.x * sx, c.size.y * sy};
       else c.size.x = c.size.y = c.size.x * std::max(sx, sy);
@@ -385,7 +372,7 @@ entity* runtime::find(entity_handle h) const {
 
 entity* runtime::find_by_name(const std::string& name) const {
   for (entity* e : impl_->order)
-    if (!e->removing_ && e->name_ == name) return e;
+    if (!e->removing_ && e->def_.name == name) return e;
   return nullptr;
 }
 
@@ -411,9 +398,9 @@ entity* runtime::spawn(const template_ref& t, vec2 position, float rotation) {
   std::vector<entity*> made;
   std::vector<const blueprint_entity*> from;
   entity* root = impl::build(*this, *bp, nullptr, made, from);
-  root->name_ = bp->name + "(Clone)";
-  root->local_position_ = position;
-  root->local_rotation_ = rotation;
+  root->def_.name = bp->def.name + "(Clone)";
+  root->def_.position = position;
+  root->def_.rotation = rotation;
   impl::apply_settings(*this, made, from, {root}, true);
   impl::attach_physics(*this, made);
   entity_handle h = root->handle_;
@@ -428,9 +415,9 @@ void runtime::keep_across_loads(entity& e) {
     world_transform w = impl::transform_of(e);
     std::erase(p->children_, e.handle_);
     e.parent_ = {};
-    e.local_position_ = w.position;
-    e.local_rotation_ = w.rotation;
-    e.scale_ = w.scale;
+    e.def_.position = w.position;
+    e.def_.rotation = w.rotation;
+    e.def_.scale = w.scale;
   }
 }
 
@@ -675,8 +662,8 @@ void runtime::impl::fixed_tick(runtime& rt) {
     std::vector<contact_event> contacts;
     w.step(fixed_step, contacts);
     for (entity* e : m.order) {
-      if (!e->body_ || e->physics_body_ < 0 || !m.slot_of(*e).owns_body || !e->active()) continue;
-      if (e->body_->type == body_def::kind::static_body) continue;
+      if (!e->def_.body || e->physics_body_ < 0 || !m.slot_of(*e).owns_body || !e->active()) continue;
+      if (e->def_.body->type == body_def::kind::static_body) continue;
       // A body asleep before and after the step did not move in it (one woken
       // has to rest half a second before it can fall asleep again).
       slot& s = m.slot_of(*e);
@@ -685,7 +672,7 @@ void runtime::impl::fixed_tick(runtime& rt) {
       if (s.slept && slept_before) continue;
       set_world(rt, *e, w.position(e->physics_body_), false);
       entity* p = e->parent();
-      e->local_rotation_ = w.rotation(e->physics_body_) - (p ? transform_of(*p).rotation : 0.0f);
+      e->def_.rotation = w.rotation(e->physics_body_) - (p ? transform_of(*p).rotation : 0.0f);
     }
     // Entities removed before the step take no part; one removed by an
     // earlier contact of this batch still gets the later callbacks.
@@ -778,7 +765,7 @@ void runtime::impl::run_routines(runtime& rt) {
 entity* runtime::impl::button_at(const runtime& rt, vec2 p) {
   entity* hit = nullptr;
   for (entity* e : rt.impl_->order)
-    if (e->on_canvas() && e->button_ && e->button_->pressable && e->active() && !e->removing_ &&
+    if (e->on_canvas() && e->def_.button && e->def_.button->pressable && e->active() && !e->removing_ &&
         canvas_rect(*e).contains(p))
       hit = e;  // later in scene order is drawn over earlier
   return hit;
@@ -798,17 +785,17 @@ void runtime::impl::apply_input(runtime& rt) {
   ptr.held = ev.pointer_held;
   ptr.position = ev.pointer;
   if (ev.pointer_down)
-    if (entity* b = button_at(rt, ev.pointer)) b->button_->held = true;
+    if (entity* b = button_at(rt, ev.pointer)) b->def_.button->held = true;
   if (ev.pointer_up) {
     for (entity* e : m.order)
-      if (e->button_) e->button_->held = false;
+      if (e->def_.button) e->def_.button->held = false;
     // A release over a shown, pressable button runs it.
     if (entity* b = button_at(rt, ev.pointer)) rt.press(*b);
   }
   bool back_key_pressed_a_button = false;
   for (const auto& key : ev.keys_down) {
     for (entity* e : m.order)
-      if (e->button_ && e->button_->key == key && e->button_->pressable && e->active() && !e->removing_) {
+      if (e->def_.button && e->def_.button->key == key && e->def_.button->pressable && e->active() && !e->removing_) {
         rt.press(*e);
         if (key == "Escape" || key == "AC Back") back_key_pressed_a_button = true;
         break;

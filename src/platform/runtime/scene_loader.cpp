@@ -52,7 +52,7 @@ bool descend(Entity*& e, const std::vector<std::string>& segs, std::vector<int>&
   for (std::size_t s = 1; s < segs.size(); ++s) {
     bool found = false;
     for (std::size_t c = 0; c < e->children.size(); ++c)
-      if (e->children[c].name == segs[s]) {
+      if (e->children[c].def.name == segs[s]) {
         path.push_back(static_cast<int>(c));
         e = &e->children[c];
         found = true;
@@ -358,12 +358,12 @@ class builder {
     if (!e.contains("name") || !e["name"].is_string()) error(path, "an entity needs a \"name\"");
     for (auto& [k, v] : e.items()) {
       std::string p = path + "/" + escape_key(k);
-      if (k == "name") rd_string(v, p, out.name);
-      else if (k == "tag") rd_string(v, p, out.tag);
-      else if (k == "shown") rd_bool(v, p, out.shown);
-      else if (k == "position") rd_vec2(v, p, out.position);
-      else if (k == "rotation") rd_number(v, p, out.rotation);
-      else if (k == "scale") rd_vec2(v, p, out.scale);
+      if (k == "name") rd_string(v, p, out.def.name);
+      else if (k == "tag") rd_string(v, p, out.def.tag);
+      else if (k == "shown") rd_bool(v, p, out.def.shown);
+      else if (k == "position") rd_vec2(v, p, out.def.position);
+      else if (k == "rotation") rd_number(v, p, out.def.rotation);
+      else if (k == "scale") rd_vec2(v, p, out.def.scale);
       else if (k == "ui") ui(v, p, out);
       else if (k == "sprite") sprite(v, p, out);
       else if (k == "shape") shape(v, p, out);
@@ -377,9 +377,9 @@ class builder {
       else unknown(p, k);
     }
     // A canvas part without its own size fills the entity's rectangle.
-    if (out.ui) {
-      if (out.sprite && !(e.contains("sprite") && e["sprite"].contains("size"))) out.sprite->size = out.ui->size;
-      if (out.shape && !(e.contains("shape") && e["shape"].contains("size"))) out.shape->size = out.ui->size;
+    if (out.def.ui) {
+      if (out.def.sprite && !(e.contains("sprite") && e["sprite"].contains("size"))) out.def.sprite->size = out.def.ui->size;
+      if (out.def.shape && !(e.contains("shape") && e["shape"].contains("size"))) out.def.shape->size = out.def.ui->size;
     }
     if (e.contains("components")) components(e["components"], path + "/components", at, out);
     if (e.contains("children")) {
@@ -405,7 +405,7 @@ class builder {
           else unknown(q, k);
         }))
       return;
-    out.ui = r;
+    out.def.ui = r;
   }
   void sprite(const json& v, const std::string& p, blueprint_entity& out) {
     engine::sprite s;
@@ -418,7 +418,7 @@ class builder {
           else unknown(q, k);
         }))
       return;
-    out.sprite = s;
+    out.def.sprite = s;
   }
   void shape(const json& v, const std::string& p, blueprint_entity& out) {
     engine::shape s;
@@ -434,7 +434,7 @@ class builder {
           else unknown(q, k);
         }))
       return;
-    out.shape = s;
+    out.def.shape = s;
   }
   void label(const json& v, const std::string& p, blueprint_entity& out) {
     engine::label l;
@@ -451,7 +451,7 @@ class builder {
           else unknown(q, k);
         }))
       return;
-    out.label = l;
+    out.def.label = l;
   }
   void button(const json& v, const std::string& p, blueprint_entity& out) {
     engine::button b;
@@ -469,7 +469,7 @@ class builder {
       return;
     if (!pressed_given && v.contains("color"))
       b.pressed = {b.normal.r * 0.65f, b.normal.g * 0.65f, b.normal.b * 0.65f, b.normal.a};
-    out.button = b;
+    out.def.button = b;
   }
   void slider(const json& v, const std::string& p, blueprint_entity& out) {
     engine::slider s;
@@ -480,7 +480,7 @@ class builder {
           else unknown(q, k);
         }))
       return;
-    out.slider = s;
+    out.def.slider = s;
   }
   void body(const json& v, const std::string& p, blueprint_entity& out) {
     body_def b;
@@ -497,7 +497,7 @@ class builder {
           else unknown(q, k);
         }))
       return;
-    out.body = b;
+    out.def.body = b;
   }
   void colliders(const json& v, const std::string& p, blueprint_entity& out) {
     if (!v.is_array()) return error(p, "expected an array of colliders");
@@ -522,7 +522,7 @@ class builder {
         else unknown(q, k);
       }
       if (!form && !v[i].contains("box") && !v[i].contains("circle")) error(cp, "a collider needs \"box\" or \"circle\"");
-      out.colliders.push_back(c);
+      out.def.colliders.push_back(c);
     }
   }
 
@@ -619,7 +619,7 @@ class builder {
                    const std::vector<std::string>& segs) {
     for (std::size_t i = 0; i < level.size(); ++i) {
       path.push_back(static_cast<int>(i));
-      if (level[i].name == segs[0]) {
+      if (level[i].def.name == segs[0]) {
         std::vector<int> full = path;
         blueprint_entity* e = &level[i];
         if (descend(e, segs, full)) {
@@ -642,7 +642,7 @@ class builder {
     bool found = false;
     if (template_unit_ && !roots.empty()) {
       // Within a template: the root itself, or entities below it.
-      if (roots[0].name == segs[0]) {
+      if (roots[0].def.name == segs[0]) {
         blueprint_entity* e = &roots[0];
         found = descend(e, segs, path);
         if (!found) path.clear();

@@ -39,20 +39,7 @@ struct blueprint_component {
 };
 
 struct blueprint_entity {
-  std::string name;
-  std::string tag;
-  bool shown = true;
-  vec2 position;
-  float rotation = 0.0f;
-  vec2 scale{1.0f, 1.0f};
-  std::optional<engine::sprite> sprite;
-  std::optional<engine::shape> shape;
-  std::optional<engine::label> label;
-  std::optional<engine::button> button;
-  std::optional<engine::slider> slider;
-  std::optional<ui_rect> ui;
-  std::optional<body_def> body;
-  std::vector<collider_def> colliders;
+  entity_def def;
   std::vector<blueprint_component> components;
   std::vector<blueprint_entity> children;
 };

@@ -20,8 +20,8 @@ canvas_box canvas_rect(const entity& e) {
 bool entity::visible_on_screen() const {
   if (on_canvas()) return true;
   vec2 size;
-  if (sprite_) size = sprite_->size;
-  else if (shape_) size = shape_->size;
+  if (def_.sprite) size = def_.sprite->size;
+  else if (def_.shape) size = def_.shape->size;
   else return false;
   world_transform t = runtime::impl::transform_of(*this);
   float hw = std::abs(size.x * t.scale.x) * 0.5f, hh = std::abs(size.y * t.scale.y) * 0.5f;
@@ -70,39 +70,39 @@ frame_view runtime::view() const {
       d.order = order;
       return d;
     };
-    if (e->sprite_) {
-      draw_item d = base(draw_item::what::sprite, e->sprite_->size, e->sprite_->layer, e->sprite_->order);
-      d.color = e->sprite_->color;
-      d.art = e->sprite_->art;
+    if (e->def_.sprite) {
+      draw_item d = base(draw_item::what::sprite, e->def_.sprite->size, e->def_.sprite->layer, e->def_.sprite->order);
+      d.color = e->def_.sprite->color;
+      d.art = e->def_.sprite->art;
       out.push_back({d, e->order_, 0});
     }
-    if (e->shape_ || e->button_) {
+    if (e->def_.shape || e->def_.button) {
       // A button is drawn as a panel in its normal, pressed or disabled colour.
-      engine::shape s = e->shape_ ? *e->shape_ : engine::shape{};
-      if (!e->shape_) {
+      engine::shape s = e->def_.shape ? *e->def_.shape : engine::shape{};
+      if (!e->def_.shape) {
         s.form = shape::kind::panel;
         s.size = on ? rect_size : vec2{1.0f, 1.0f};
-        s.layer = e->label_ ? e->label_->layer : 0;
+        s.layer = e->def_.label ? e->def_.label->layer : 0;
       }
       draw_item d = base(draw_item::what::shape, s.size, s.layer, s.order);
       d.form = s.form;
       d.corner = s.corner;
       d.color = s.color;
-      if (e->button_) {
-        const button& b = *e->button_;
+      if (e->def_.button) {
+        const button& b = *e->def_.button;
         d.color = !b.pressable ? b.disabled : b.held ? b.pressed : b.normal;
       }
       out.push_back({d, e->order_, 1});
     }
-    if (e->slider_) {
-      const slider& s = *e->slider_;
+    if (e->def_.slider) {
+      const slider& s = *e->def_.slider;
       draw_item d = base(draw_item::what::slider, on ? rect_size : vec2{1.0f, 1.0f}, 0, 0);
       float span = s.max - s.min;
       d.fraction = span != 0.0f ? std::clamp((s.value - s.min) / span, 0.0f, 1.0f) : 0.0f;
       out.push_back({d, e->order_, 2});
     }
-    if (e->label_) {
-      const label& l = *e->label_;
+    if (e->def_.label) {
+      const label& l = *e->def_.label;
       draw_item d = base(draw_item::what::label, on ? rect_size : vec2{0.0f, 0.0f}, l.layer, l.order);
       d.color = l.color;
       d.text = l.text;
