@@ -94,7 +94,6 @@ class entity {
 
  private:
   friend class runtime;
-  friend class scene_loader;
   runtime* runtime_ = nullptr;
   entity_handle handle_;
   entity_def def_;

@@ -332,7 +332,7 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
 // ------------------------------------------------------------ runtime
 
 runtime::runtime(const registry& classes, runtime_options options)
-    : impl_(std::make_unique<impl>()),
+    : impl_(std::make_unique<impl>(classes, options.assets_dir)),
       classes_(classes),
       options_(std::move(options)),
       store_(make_memory_store()),
@@ -492,10 +492,9 @@ void runtime::set_button_handler(entity& button_entity, component& target, const
 
 bool runtime::impl::load_text(runtime& rt, const std::string& name, const std::string& file,
                               const std::string& text, std::vector<load_error>& errors) {
-  scene_loader loader(rt.classes_, rt.options_.assets_dir);
-  auto bp = std::make_shared<scene_blueprint>();
-  if (!loader.scene(file, text, *bp, errors)) return false;
   impl& m = *rt.impl_;
+  auto bp = std::make_shared<scene_blueprint>();
+  if (!m.library.scene(file, text, *bp, errors)) return false;
   if (m.phase_depth > 0) {
     // Never replace the scene under running callbacks: at the end of the frame.
     m.pending_blueprint = bp;
@@ -507,7 +506,7 @@ bool runtime::impl::load_text(runtime& rt, const std::string& name, const std::s
 }
 
 bool runtime::load_scene_now(const std::string& name, std::vector<load_error>& errors) {
-  std::string file = scene_loader(classes_, options_.assets_dir).scene_file(name);
+  std::string file = impl_->library.scene_file(name);
   std::string text;
   if (!read_text_file(file, text)) {
     errors.push_back({file, "", 0, "no scene \"" + name + "\" (cannot read the file)"});
@@ -521,37 +520,9 @@ bool runtime::load_scene_json(const std::string& name, const std::string& json,
   return impl::load_text(*this, name, name, json, errors);
 }
 
-bool runtime::check_all(std::vector<load_error>& errors) {
-  scene_loader loader(classes_, options_.assets_dir);
-  std::size_t before = errors.size();
-  // A file that cannot be read is reported and passed over.
-  auto read = [&](const std::string& f, std::string& text) {
-    if (read_text_file(f, text)) return true;
-    errors.push_back({f, "", 0, "cannot read the file"});
-    return false;
-  };
-  for (const auto& f : loader.scene_files()) {
-    std::string text;
-    scene_blueprint bp;
-    if (read(f, text)) loader.scene(f, text, bp, errors);
-  }
-  for (const auto& f : loader.template_files()) {
-    std::string text;
-    if (read(f, text)) loader.check_template_file(f, text, errors);
-  }
-  return errors.size() == before;
-}
+bool runtime::check_all(std::vector<load_error>& errors) { return impl_->library.check_all(errors); }
 
-std::vector<std::string> runtime::scene_names() const {
-  scene_loader loader(classes_, options_.assets_dir);
-  std::vector<std::string> out;
-  for (const auto& f : loader.scene_files()) {
-    auto slash = f.find_last_of('/');
-    std::string stem = f.substr(slash == std::string::npos ? 0 : slash + 1);
-    out.push_back(stem.substr(0, stem.size() - 5));
-  }
-  return out;
-}
+std::vector<std::string> runtime::scene_names() const { return impl_->library.scene_names(); }
 
 void runtime::set_store(std::unique_ptr<engine::store> s) {
   if (s) store_ = std::move(s);

@@ -114,7 +114,6 @@ class runtime final : public game_context {
 
  private:
   friend class entity;
-  friend class scene_loader;
   struct impl;
   std::unique_ptr<impl> impl_;
 

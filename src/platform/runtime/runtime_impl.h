@@ -20,6 +20,9 @@ struct world_transform {
 };
 
 struct runtime::impl {
+  impl(const registry& classes, const std::string& assets_dir) : library(classes, assets_dir) {}
+  scene_library library;  // the scenes and shared templates of the assets folder
+
   struct slot {
     std::unique_ptr<entity> e;
     std::uint32_t generation = 1;

@@ -52,25 +52,35 @@ struct scene_blueprint {
   template_set templates;  // shared ones plus the scene's own
 };
 
-class scene_loader {
+// The scenes and templates under the assets folder. The runtime owns one: it
+// lists and reads scenes, and reads and builds the shared templates once.
+class scene_library {
  public:
-  scene_loader(const registry& classes, std::string assets_dir)
-      : classes_(classes), assets_dir_(std::move(assets_dir)) {}
+  scene_library(const registry& classes, std::string assets_dir);
+  ~scene_library();
+  scene_library(const scene_library&) = delete;
+  scene_library& operator=(const scene_library&) = delete;
 
   // Builds the blueprint of scene `file` from `text`; false with errors.
   bool scene(const std::string& file, const std::string& text, scene_blueprint& out,
              std::vector<load_error>& errors);
-  // Checks one template file on its own (with the shared templates at hand).
-  void check_template_file(const std::string& file, const std::string& text,
-                           std::vector<load_error>& errors);
-
+  // Reads scene `name` from the scenes folder and builds it.
+  bool load(const std::string& name, scene_blueprint& out, std::vector<load_error>& errors);
+  // Checks every scene and template file, read afresh.
+  bool check_all(std::vector<load_error>& errors);
+  std::vector<std::string> scene_names() const;
   std::string scene_file(const std::string& name) const;
-  std::vector<std::string> template_files() const;
-  std::vector<std::string> scene_files() const;
 
  private:
+  struct shared_templates;
+  std::unique_ptr<shared_templates> read_shared(bool build) const;
+  const shared_templates& shared();  // read and built on first use
+  void check_template_file(const std::string& file, const std::string& text, const shared_templates& common,
+                           std::vector<load_error>& errors) const;
+
   const registry& classes_;
   std::string assets_dir_;
+  std::unique_ptr<shared_templates> shared_;
 };
 
 bool read_text_file(const std::string& path, std::string& out);
