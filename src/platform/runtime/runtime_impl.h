@@ -1,11 +1,15 @@
-// The runtime's private state: entity slots, scene order, calls, routines,
-// pending removals and loads, the templates of the scene; and the helpers
-// that run the lifecycle over them.
+// The runtime's rooms, each owning its state: entities and removal; the
+// schedule of calls, routines, starts and phase lists; input and buttons; the
+// scene being built and swapped. runtime.cpp composes them into the frame;
+// the functions of each room live in the file named after it.
 #pragma once
 
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/runtime.h"
@@ -13,16 +17,22 @@
 
 namespace engine {
 
+// `v` turned by `degrees` counter-clockwise.
+inline vec2 rotate(vec2 v, float degrees) {
+  float r = degrees * 3.14159265358979f / 180.0f;
+  float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 struct world_transform {
   vec2 position;
   float rotation = 0.0f;  // degrees
   vec2 scale{1.0f, 1.0f};
 };
 
-struct runtime::impl {
-  impl(const registry& classes, const std::string& assets_dir) : library(classes, assets_dir) {}
-  scene_library library;  // the scenes and shared templates of the assets folder
-
+// Entities and removal (entities.cpp): slots with generations, scene order,
+// and the entities waiting to be removed after the current phase.
+struct entity_room {
   struct slot {
     std::unique_ptr<entity> e;
     std::uint32_t generation = 1;
@@ -34,9 +44,14 @@ struct runtime::impl {
   std::vector<std::uint32_t> free_slots;
   std::vector<entity*> order;  // live entities, scene order
   std::uint64_t next_order = 1;
-  std::uint64_t next_ticket = 1;
-  std::uint64_t next_seq = 1;
+  std::vector<entity_handle> pending_removal;
 
+  slot& slot_of(const entity& e) { return slots[e.handle().index]; }
+};
+
+// The schedule (schedule.cpp): delayed and repeating calls, routines, the
+// components waiting for their start, and the lists each phase steps.
+struct schedule_room {
   // A delayed or repeating call, or a delayed removal.
   struct call {
     entity_handle owner;
@@ -48,39 +63,54 @@ struct runtime::impl {
     bool removal = false;
     std::uint64_t seq = 0;
   };
-  std::vector<call> calls;
-  // Queues `op` of `c`, due `first` seconds from now and then every `period`
-  // when one is given; an unknown operation is logged, naming `who`.
-  static void queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
-                         std::optional<float> period);
-
   struct running {
     entity_handle owner;
     std::unique_ptr<routine> r;
     std::shared_ptr<async_op> wait;
   };
+  std::uint64_t next_ticket = 1;  // start order of components
+  std::uint64_t next_seq = 1;     // order of calls
+  std::vector<call> calls;
   std::vector<running> routines;
   // Components woken and not yet started, by entity and place on it.
   std::vector<std::pair<entity_handle, std::size_t>> pending_starts;
-
-  std::vector<entity_handle> pending_removal;
-  std::optional<std::string> pending_load;
-  std::shared_ptr<scene_blueprint> pending_blueprint;  // a load asked for inside a callback
-  template_set templates;
-
-  input_events input;
-  bool input_set = false;
   std::optional<std::mt19937_64> shuffle;
   // The components each phase steps, kept until something they depend on
   // changes: a start, an entity shown or hidden, a removal, a scene swap.
   std::uint64_t structure = 0;
   std::uint64_t listed_at[2] = {~0ull, ~0ull};
   std::vector<component*> listed[2];
-  std::vector<std::string> log_lines;
-  double accumulator = 0.0;
-  int phase_depth = 0;  // > 0 while callbacks of a frame run
+};
 
-  slot& slot_of(const entity& e) { return slots[e.handle().index]; }
+// Input and buttons (buttons.cpp): the input for the next frame.
+struct input_room {
+  input_events events;
+  bool waiting = false;  // set since the last frame
+};
+
+// Scene building and swap (scene_build.cpp): the library of scenes, the
+// templates of the scene in place and a load waiting for the frame's end.
+struct scene_room {
+  scene_room(const registry& classes, const std::string& assets_dir) : library(classes, assets_dir) {}
+  scene_library library;
+  template_set templates;
+  std::optional<std::string> pending_load;
+  std::shared_ptr<scene_blueprint> pending_blueprint;  // a load asked for inside a callback
+};
+
+struct runtime::impl {
+  impl(const registry& classes, const std::string& assets_dir) : scenes(classes, assets_dir) {}
+  using slot = entity_room::slot;
+  using call = schedule_room::call;
+  using running = schedule_room::running;
+
+  entity_room entities;
+  schedule_room schedule;
+  input_room inputs;
+  scene_room scenes;
+  std::vector<std::string> log_lines;
+  double accumulator = 0.0;  // game time not yet stepped
+  int phase_depth = 0;       // > 0 while callbacks of a frame run
 
   // Held while game callbacks run from outside a frame (a press, a call, a
   // contact, a spawn): removals they ask for wait until the outermost ends,
@@ -98,7 +128,7 @@ struct runtime::impl {
     runtime& rt_;
   };
 
-  // --- entities
+  // --- entities and removal (entities.cpp)
   static entity* create(runtime& rt, entity* parent);
   static world_transform transform_of(const entity& e);
   static void set_world(runtime& rt, entity& e, vec2 world, bool moved);
@@ -110,31 +140,43 @@ struct runtime::impl {
   static void destroy_tree(runtime& rt, entity& root);
   static void flush_removals(runtime& rt);
   static void drop_orphans(runtime& rt);
-  // --- building from blueprints
-  static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
-                       std::vector<const blueprint_entity*>& from);
-  static void apply_settings(runtime& rt, const std::vector<entity*>& made,
-                             const std::vector<const blueprint_entity*>& from,
-                             const std::vector<entity*>& roots, bool template_unit);
-  static void attach_physics(runtime& rt, const std::vector<entity*>& made);
-  static void swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp);
-  // Builds scene `name` from `text` (errors name `file`) and puts it in place
-  // now, or at the end of the frame when callbacks are running.
-  static bool load_text(runtime& rt, const std::string& name, const std::string& file, const std::string& text,
-                        std::vector<load_error>& errors);
-  // --- frame phases
+  // --- the schedule (schedule.cpp)
+  // Queues `op` of `c`, due `first` seconds from now and then every `period`
+  // when one is given; an unknown operation is logged, naming `who`.
+  static void queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
+                         std::optional<float> period);
   // The started components of active entities, in scene order (shuffled when
   // asked); `fixed` picks the fixed step's list. Those whose class has no
   // such step are left out once noted (after the shuffle, so a seed gives
   // the same order as ever).
   static const std::vector<component*>& phase_list(runtime& rt, bool fixed);
-  static void fixed_tick(runtime& rt);
+  static void run_fixed_updates(runtime& rt);
+  static void run_updates(runtime& rt);
   static void run_calls(runtime& rt);
   static void run_starts(runtime& rt);
   static void run_routines(runtime& rt);
-  static void apply_input(runtime& rt);
+  // --- physics glue (physics_glue.cpp)
+  static void attach_physics(runtime& rt, const std::vector<entity*>& made);
+  // One step of the world: moved bodies follow their entities, the world
+  // steps, entities follow their bodies, contacts are delivered.
+  static void step_physics(runtime& rt);
   static void deliver(runtime& rt, entity_handle a, entity_handle b, bool trigger);
+  // --- input and buttons (buttons.cpp)
+  static void apply_input(runtime& rt);
   static entity* button_at(const runtime& rt, vec2 p);
+  // --- scene building and swap (scene_build.cpp)
+  static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
+                       std::vector<const blueprint_entity*>& from);
+  static void apply_settings(runtime& rt, const std::vector<entity*>& made,
+                             const std::vector<const blueprint_entity*>& from,
+                             const std::vector<entity*>& roots, bool template_unit);
+  static void swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp);
+  // Builds scene `name` from `text` (errors name `file`) and puts it in place
+  // now, or at the end of the frame when callbacks are running.
+  static bool load_text(runtime& rt, const std::string& name, const std::string& file, const std::string& text,
+                        std::vector<load_error>& errors);
+  // The load asked for during the frame, if any, now that its callbacks are over.
+  static void load_pending(runtime& rt);
 };
 
 }  // namespace engine

@@ -41,7 +41,7 @@ frame_view runtime::view() const {
     int part;  // keeps an entity's shape under its label
   };
   std::vector<keyed> world, canvas;
-  for (entity* e : impl_->order) {
+  for (entity* e : impl_->entities.order) {
     if (!e->active()) continue;
     bool on = e->on_canvas();
     std::vector<keyed>& out = on ? canvas : world;

@@ -1,0 +1,219 @@
+// Entities and removal: slots and generations, the hierarchy and its
+// transforms, waking, and removal after the phase that asked for it.
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/runtime/runtime_impl.h"
+
+namespace engine {
+
+entity* runtime::impl::create(runtime& rt, entity* parent) {
+  impl& m = *rt.impl_;
+  std::uint32_t index;
+  if (!m.entities.free_slots.empty()) {
+    index = m.entities.free_slots.back();
+    m.entities.free_slots.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(m.entities.slots.size());
+    m.entities.slots.emplace_back();
+  }
+  slot& s = m.entities.slots[index];
+  s.e = std::make_unique<entity>();
+  s.owns_body = false;
+  s.moved = false;
+  s.slept = false;
+  entity* e = s.e.get();
+  e->runtime_ = &rt;
+  e->handle_ = {index, s.generation};
+  e->order_ = m.entities.next_order++;
+  if (parent) {
+    e->parent_ = parent->handle_;
+    parent->children_.push_back(e->handle_);
+  }
+  m.entities.order.push_back(e);
+  return e;
+}
+
+world_transform runtime::impl::transform_of(const entity& e) {
+  world_transform local{e.def_.position, e.def_.rotation, e.def_.scale};
+  entity* p = e.parent();
+  if (!p) return local;
+  world_transform pw = transform_of(*p);
+  world_transform w;
+  w.position = rotate({e.def_.position.x * pw.scale.x, e.def_.position.y * pw.scale.y}, pw.rotation);
+  w.position = {w.position.x + pw.position.x, w.position.y + pw.position.y};
+  w.rotation = pw.rotation + e.def_.rotation;
+  w.scale = {pw.scale.x * e.def_.scale.x, pw.scale.y * e.def_.scale.y};
+  return w;
+}
+
+void runtime::impl::set_world(runtime& rt, entity& e, vec2 world, bool moved) {
+  entity* p = e.parent();
+  if (!p) {
+    e.def_.position = world;
+  } else {
+    world_transform pw = transform_of(*p);
+    vec2 d = rotate({world.x - pw.position.x, world.y - pw.position.y}, -pw.rotation);
+    e.def_.position = {pw.scale.x != 0.0f ? d.x / pw.scale.x : 0.0f, pw.scale.y != 0.0f ? d.y / pw.scale.y : 0.0f};
+  }
+  if (moved) mark_moved(rt, e);
+}
+
+void runtime::impl::mark_moved(runtime& rt, entity& e) {
+  std::vector<entity*> all;
+  subtree(rt, e, all);
+  for (entity* x : all) rt.impl_->entities.slot_of(*x).moved = true;
+}
+
+void runtime::impl::subtree(const runtime& rt, entity& root, std::vector<entity*>& out) {
+  out.push_back(&root);
+  for (entity_handle h : root.children_)
+    if (entity* c = rt.find(h)) subtree(rt, *c, out);
+}
+
+void runtime::impl::refresh_active(runtime& rt, entity& root) {
+  std::vector<entity*> all;
+  subtree(rt, root, all);
+  for (entity* e : all) {
+    if (!rt.find(e->handle_)) continue;  // gone meanwhile
+    bool now_active = e->active();
+    if (now_active == e->was_active_) continue;
+    e->was_active_ = now_active;
+    ++rt.impl_->schedule.structure;
+    slot& s = rt.impl_->entities.slot_of(*e);
+    if (rt.physics_ && e->physics_body_ >= 0) {
+      if (s.owns_body) rt.physics_->set_body_enabled(e->physics_body_, now_active);
+      else rt.physics_->set_colliders_enabled(e->physics_body_, e->handle_, now_active);
+    }
+    if (now_active) wake(rt, *e);
+  }
+}
+
+// An entity just became active: its components wake (once) and are enabled.
+void runtime::impl::wake(runtime& rt, entity& e) {
+  for (std::size_t i = 0; i < e.components_.size(); ++i) {
+    component* c = e.components_[i].get();
+    if (!c->alive_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      rt.impl_->schedule.pending_starts.emplace_back(e.handle_, i);
+      c->awake();
+    }
+    if (e.active()) c->on_enable();
+  }
+}
+
+void runtime::impl::destroy_tree(runtime& rt, entity& root) {
+  impl& m = *rt.impl_;
+  std::vector<entity*> all;
+  subtree(rt, root, all);
+  for (entity* e : all) e->removing_ = true;
+  ++m.schedule.structure;
+  for (entity* e : all)
+    for (auto& c : e->components_)
+      if (c->alive_) {
+        c->alive_ = false;
+        if (c->awoken_) c->on_remove();
+      }
+  std::unordered_set<const entity*> going(all.begin(), all.end());
+  if (rt.physics_) {
+    for (entity* e : all) {
+      if (e->physics_body_ < 0) continue;
+      if (m.entities.slot_of(*e).owns_body) {
+        rt.physics_->destroy_body(e->physics_body_);
+        continue;
+      }
+      // Colliders on a body that stays: take them out of the world.
+      entity* holder = e->parent();
+      while (holder && !m.entities.slot_of(*holder).owns_body) holder = holder->parent();
+      if (holder && !going.count(holder)) rt.physics_->set_colliders_enabled(e->physics_body_, e->handle_, false);
+    }
+  }
+  if (entity* p = root.parent(); p && !going.count(p)) std::erase(p->children_, root.handle_);
+  std::erase_if(m.entities.order, [&](entity* e) { return going.count(e) > 0; });
+  for (entity* e : all) {
+    slot& s = m.entities.slot_of(*e);
+    std::uint32_t index = e->handle_.index;
+    s.e.reset();
+    s.owns_body = false;
+    s.moved = false;
+    if (++s.generation == 0) s.generation = 1;
+    m.entities.free_slots.push_back(index);
+  }
+  drop_orphans(rt);
+}
+
+void runtime::impl::drop_orphans(runtime& rt) {
+  impl& m = *rt.impl_;
+  std::erase_if(m.schedule.calls, [&](const call& c) { return !rt.find(c.owner); });
+  std::erase_if(m.schedule.routines, [&](const running& r) { return !rt.find(r.owner); });
+  std::erase_if(m.entities.pending_removal, [&](entity_handle h) { return !rt.find(h); });
+}
+
+// Removal takes effect here, after the callbacks of a phase.
+void runtime::impl::flush_removals(runtime& rt) {
+  impl& m = *rt.impl_;
+  ++m.phase_depth;  // removals asked for by on_remove join this loop
+  for (int guard = 0; guard < 64 && !m.entities.pending_removal.empty(); ++guard) {
+    std::vector<entity_handle> now;
+    now.swap(m.entities.pending_removal);
+    for (entity_handle h : now)
+      if (entity* e = rt.find(h)) destroy_tree(rt, *e);
+  }
+  --m.phase_depth;
+}
+
+entity* runtime::find(entity_handle h) const {
+  if (h.generation == 0 || h.index >= impl_->entities.slots.size()) return nullptr;
+  const auto& s = impl_->entities.slots[h.index];
+  return s.generation == h.generation ? s.e.get() : nullptr;
+}
+
+entity* runtime::find_by_name(const std::string& name) const {
+  for (entity* e : impl_->entities.order)
+    if (!e->removing_ && e->def_.name == name) return e;
+  return nullptr;
+}
+
+component* runtime::first_component(const std::string& class_name) const {
+  for (entity* e : impl_->entities.order)
+    if (!e->removing_)
+      for (auto& c : e->components_)
+        if (c->alive_ && c->class_name() == class_name) return c.get();
+  return nullptr;
+}
+
+std::vector<entity*> runtime::entities_in_order() const { return impl_->entities.order; }
+
+void runtime::keep_across_loads(entity& e) {
+  e.survives_loads_ = true;
+  if (entity* p = e.parent()) {
+    world_transform w = impl::transform_of(e);
+    std::erase(p->children_, e.handle_);
+    e.parent_ = {};
+    e.def_.position = w.position;
+    e.def_.rotation = w.rotation;
+    e.def_.scale = w.scale;
+  }
+}
+
+void runtime::remove(entity& e, float delay) {
+  if (e.removing_ || !find(e.handle_)) return;
+  if (delay > 0.0f) {
+    impl::call c;
+    c.owner = e.handle_;
+    c.due = now_ + delay;
+    c.removal = true;
+    c.seq = impl_->schedule.next_seq++;
+    impl_->schedule.calls.push_back(std::move(c));
+    return;
+  }
+  std::vector<entity*> all;
+  impl::subtree(*this, e, all);
+  for (entity* x : all) x->removing_ = true;
+  impl_->entities.pending_removal.push_back(e.handle_);
+  if (impl_->phase_depth == 0) impl::flush_removals(*this);
+}
+
+}  // namespace engine
