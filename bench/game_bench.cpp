@@ -346,13 +346,14 @@ struct app_result {
   std::vector<std::string> lines;  // what it printed, one entry per line
 };
 
-// Runs `program` with `args` on a fresh data folder (a first launch) and
-// `script` on its standard input, with the environment changed by `env`
-// ("NAME=value" sets, "NAME" alone removes); times the arrival of line
-// `answer` (1-based) from just before exec.
+// Runs `program` with `args` on a data folder (`data`, or a fresh one: a
+// first launch; none at all without `data_dir`) and `script` on its standard
+// input, with the environment changed by `env` ("NAME=value" sets, "NAME"
+// alone removes); times the arrival of line `answer` (1-based) from just
+// before exec.
 app_result run_program(const std::string& program, std::vector<std::string> args,
                        const std::string& script, int answer, const std::vector<std::string>& env = {},
-                       bool data_dir = true) {
+                       bool data_dir = true, const std::string& data = {}) {
   app_result result;
   data_folder dir;
   if (dir.path.empty()) return result;
@@ -360,7 +361,7 @@ app_result run_program(const std::string& program, std::vector<std::string> args
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return result;
   args.insert(args.begin(), program);
-  if (data_dir) args.insert(args.end(), {"--data-dir", (dir.path / "data").string()});
+  if (data_dir) args.insert(args.end(), {"--data-dir", data.empty() ? (dir.path / "data").string() : data});
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -415,19 +416,23 @@ app_result run_program(const std::string& program, std::vector<std::string> args
 }
 
 app_result run_app(std::vector<std::string> args, const std::string& script, int answer,
-                   const std::vector<std::string>& env = {}) {
-  return run_program(ALIFTAXI_APP, std::move(args), script, answer, env);
+                   const std::vector<std::string>& env = {}, const std::string& data = {}) {
+  return run_program(ALIFTAXI_APP, std::move(args), script, answer, env, true, data);
 }
 
 constexpr int start_rounds = 15;
 
 // Headless: exec to the console's first answer (`load boot`), with the
-// answer to the first frame after it as a figure.
-void first_answer_headless(benchmark::State& state) {
+// answer to the first frame after it as a figure. A first launch makes its
+// store files; `returning` launches again on the folder a first one left.
+void first_answer_headless(benchmark::State& state, bool returning) {
   std::vector<double> first, framed, rss;
   for (auto _ : state) {
     for (int r = 0; r < start_rounds; ++r) {
-      app_result a = run_app({"--console"}, "load boot\nframe\nquit\n", 1);
+      data_folder folder;
+      const std::string data = (folder.path / "data").string();
+      app_result a = run_app({"--console"}, "load boot\nframe\nquit\n", 1, {}, data);
+      if (returning) a = run_app({"--console"}, "load boot\nframe\nquit\n", 1, {}, data);
       if (!a.clean || a.lines.size() < 2 || a.lines[0] != "ok" || a.lines[1] != "ok") {
         state.SkipWithError("the app did not answer load boot and frame with ok");
         return;
@@ -678,7 +683,10 @@ const bool registered = [] {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
 #ifdef ALIFTAXI_APP
-  once(benchmark::RegisterBenchmark("game/start/headless_first_answer", first_answer_headless),
+  once(benchmark::RegisterBenchmark("game/start/headless_first_answer", first_answer_headless, false),
+       benchmark::kMillisecond);
+  once(benchmark::RegisterBenchmark("game/start/headless_first_answer_returning",
+                                    first_answer_headless, true),
        benchmark::kMillisecond);
   once(benchmark::RegisterBenchmark("game/start/offscreen_first_drawn", first_frame_offscreen),
        benchmark::kMillisecond);

@@ -246,6 +246,8 @@ class box2d_world final : public physics_world {
   void sleep(int body) override {
     body_record* rec = find(body);
     if (!rec || rec->body->GetType() == b2_staticBody) return;
+    // One asleep already, with no force waiting, has nothing left to stop.
+    if (!rec->body->IsAwake() && !rec->has_pending_force) return;
     rec->body->SetAwake(false);  // stops it where it is, and drops forces not yet applied
     rec->pending_force.SetZero();
     rec->has_pending_force = false;
