@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The short tables of one scripts/bench run, from its JSON files.
+
+  bench/report.py build-release/bench/results/*.json
+
+Prints the README's short table and the budget table of bench/RESULTS.md,
+each figure taken from the run's rows (a row the run did not make shows "-").
+"""
+import json
+import sys
+
+UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def load(paths):
+    rows = {}
+    for path in paths:
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            continue
+        for b in data.get("benchmarks", []):
+            name = b.get("run_name", b["name"]).split("/iterations:")[0].replace("/manual_time", "")
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            rows[name] = b
+    return rows
+
+
+def main(paths):
+    rows = load(paths)
+
+    def get(name, key=None, scale=1.0, fmt="{:.0f}"):
+        b = rows.get(name)
+        if not b or b.get("error_occurred"):
+            return "-"
+        if key is None:  # the row's time, in `scale` seconds
+            v = b["real_time"] * UNITS.get(b.get("time_unit", "ns"), 1e-9) / scale
+        elif key in b:
+            v = b[key] * scale
+        else:
+            return "-"
+        return fmt.format(v)
+
+    def met(*names):
+        found = [rows[n].get("met") for n in names if n in rows and "met" in rows[n]]
+        if not found:
+            return "-"
+        return "met" if all(found) else "missed"
+
+    run = [f"game/run/kabukityou/frame_at_{m}min" for m in (1, 10, 30, 60)]
+    ratio = [get(n, None, 1.0, "{:.9f}") for n in run]
+    bare = [get(n, "bare_box2d_ns", 1e-9, "{:.9f}") for n in run]
+    ratios = " / ".join(f"{float(a) / float(b):.2f}x" if a != "-" and b != "-" else "-"
+                        for a, b in zip(ratio, bare))
+    frames = " / ".join(get(n, None, 1e-6) for n in run)
+    speeds = " / ".join(get(n, "game_s_per_wall_s") for n in run)
+    entities = " / ".join(get(n, "entities") for n in run)
+    fresh = "game/fresh/render/kabukityou"
+    at30 = "game/run/kabukityou/render_at_30min"
+    win = "game/start/window_first_presented"
+    head = "game/start/headless_first_answer"
+    headr = "game/start/headless_first_answer_returning"
+    size, size_os = "size/game_files", "size/game_files_Os"
+
+    def win_ratio(n):
+        t, b = get(n, None, 1e-3, "{:.6f}"), get(n, "bare_sdl_ms", 1.0, "{:.6f}")
+        return f"{float(t) / float(b):.2f}x" if "-" not in (t, b) else "-"
+
+    print("README:")
+    print()
+    print("| figure | budget | result |")
+    print("| --- | --- | ---: |")
+    print(f"| frame at 1 / 10 / 30 / 60 min ({entities} entities) | | {frames} us |")
+    print(f"| against bare Box2D, same bodies in the same state, same run | at most 1.5x | {ratios} |")
+    print(f"| game seconds per wall second at the same points | at least 500 | {speeds} |")
+    print(f"| offscreen 1280x720 frame, fresh stage / at 30 min: mean, p99 | p99 under 4.2 ms | "
+          f"{get(fresh, 'mean_ms', 1, '{:.1f}')}, {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
+          f"{get(at30, 'mean_ms', 1, '{:.1f}')}, {get(at30, 'p99_ms', 1, '{:.1f}')} ms ({met(fresh, at30)}) |")
+    print(f"| shooter: game seconds per wall second over one run | | "
+          f"{get('game/fresh/speed/mainstage', 'game_s_per_wall_s')} |")
+    print(f"| headless: exec to the console's first answer, first / returning launch | under 20 ms | "
+          f"{get(head, None, 1e-3)} / {get(headr, None, 1e-3)} ms ({met(head, headr)}) |")
+    print(f"| offscreen: exec to the first frame drawn | | "
+          f"{get('game/start/offscreen_first_drawn', None, 1e-3)} ms |")
+    print(f"| window under Xvfb, no sound device: exec to the first frame presented, against a bare SDL2 window | "
+          f"under 150 ms, at most 1.3x | {get(win, None, 1e-3)} ms, {win_ratio(win)} ({met(win)}) |")
+    print(f"| game program's peak memory: stage offscreen / window | under 100 MiB | "
+          f"{get('game/memory/app_stage_50s', 'app_peak_rss_MiB')} / {get(win, 'app_peak_rss_MiB')} MiB |")
+    print(f"| store writes per minute on the title | 0 | "
+          f"{get('game/store_steady/title', 'writes_per_minute')} ({met('game/store_steady/title')}) |")
+    print(f"| binary (stripped) + assets: -O2 / -Os build | under 2.5 MB | "
+          f"{get(size, 'size_MB', 1, '{:.2f}')} / {get(size_os, 'size_MB', 1, '{:.2f}')} MB |")
+    print(f"| Debian libraries loaded / of them codecs never used / a device build's set / web build's (wasm) | | "
+          f"{get('size/desktop_libs', 'size_MB', 1, '{:.1f}')} / "
+          f"{get('size/desktop_libs', 'unused_codecs_MB', 1, '{:.1f}')} / "
+          f"{get('size/device_libs', 'size_MB', 1, '{:.1f}')} / "
+          f"{get('size/web_libs', 'size_MB', 1, '{:.1f}')} MB |")
+    print()
+    print("Budgets:")
+    print()
+    print("| budget | figure | result |")
+    print("| --- | --- | --- |")
+    print(f"| game frame at most 1.5x bare Box2D, every point of the hour | {ratios} | "
+          f"{'met' if all(r != '-' and float(r[:-1]) <= 1.5 for r in ratios.split(' / ')) else 'missed'} |")
+    print(f"| at least 500 game seconds per wall second, every point | {speeds} | "
+          f"{'met' if all(s != '-' and float(s) >= 500 for s in speeds.split(' / ')) else 'missed'} |")
+    print(f"| entities of a run kept going for an hour | {entities} | bounded |")
+    print(f"| offscreen frame p99 under 4.2 ms, fresh / at 30 min | {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
+          f"{get(at30, 'p99_ms', 1, '{:.1f}')} ms | {met(fresh)} / {met(at30)} |")
+    print(f"| store writes per minute with nothing changing | {get('game/store_steady/title', 'writes_per_minute')} | "
+          f"{met('game/store_steady/title')} |")
+    print(f"| headless first answer under 20 ms, first / returning launch | {get(head, None, 1e-3)} / "
+          f"{get(headr, None, 1e-3)} ms | {met(head)} / {met(headr)} |")
+    print(f"| first presented frame under 150 ms and at most 1.3x bare SDL2 | {get(win, None, 1e-3)} ms "
+          f"(bare {get(win, 'bare_sdl_ms')} ms), {win_ratio(win)} | {met(win)} |")
+    print(f"| game program's peak memory under 100 MiB | stage offscreen {get('game/memory/app_stage_50s', 'app_peak_rss_MiB')}, "
+          f"window {get(win, 'app_peak_rss_MiB')} MiB | {met('game/memory/app_stage_50s')} |")
+    print(f"| binary + assets under 2.5 MB stripped | -O2 {get(size, 'size_MB', 1, '{:.2f}')}, "
+          f"-Os {get(size_os, 'size_MB', 1, '{:.2f}')} MB | {met(size)} / {met(size_os)} |")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
