@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -104,7 +105,8 @@ int run_console(runtime& rt, local_services& services, const cli_options& o,
   return c.run(std::cin, std::cout);
 }
 
-int run_window(runtime& rt, local_services& services, const cli_options& o,
+// `ready` gives the services once they and the saved progress are open.
+int run_window(runtime& rt, const std::function<local_services&()>& ready, const cli_options& o,
                const std::string& assets, const std::function<void(const std::string&)>& log,
                const std::function<void(const std::string&)>& file_log) {
   window_options wo;
@@ -122,6 +124,7 @@ int run_window(runtime& rt, local_services& services, const cli_options& o,
   auto audio = make_sdl_audio_in_background(assets, o.mute, log, file_log);
   if (!audio) audio = make_null_audio();
   device_lease lease(rt, audio.get());
+  local_services& services = ready();
   if (!load_first_scene(rt, o.scene, log)) return 1;
 
   using clock = std::chrono::steady_clock;
@@ -210,13 +213,32 @@ int run_app(int argc, char** argv, const registry& classes) {
     so.simulate = !o.console;
     so.data_dir = folder ? data : "";
     so.ads.seed = o.seed;
-    local_services services(so, log);
+    // They and the saved progress open on a thread of their own while the
+    // window opens (opening them waits for the disk); the first scene waits.
+    struct opened {
+      std::unique_ptr<local_services> services;
+      std::unique_ptr<store> progress;
+    };
+    std::future<opened> opening = std::async(std::launch::async, [&so, &folder, &log] {
+      opened made;
+      made.services = std::make_unique<local_services>(so, log);
+      made.progress = folder ? open_store(folder, log) : make_memory_store();
+      return made;
+    });
+    std::unique_ptr<local_services> services;
     runtime rt(classes, {assets, o.seed});
     rt.set_log_sink(log);
-    rt.set_store(folder ? open_store(folder, log) : make_memory_store());
-    rt.set_services(services.interfaces());
-    const int status = o.console ? run_console(rt, services, o, assets, log)
-                                 : run_window(rt, services, o, assets, log, file_log);
+    const std::function<local_services&()> ready = [&]() -> local_services& {
+      if (opening.valid()) {
+        opened made = opening.get();
+        services = std::move(made.services);
+        rt.set_store(std::move(made.progress));
+        rt.set_services(services->interfaces());
+      }
+      return *services;
+    };
+    const int status = o.console ? run_console(rt, ready(), o, assets, log)
+                                 : run_window(rt, ready, o, assets, log, file_log);
     rt.set_services({});
     return status;
   } catch (const std::exception& e) {
