@@ -9,6 +9,7 @@
 
 #include "data_folder.h"
 #include "platform/store/store.h"
+#include "platform/store/store_testing.h"
 
 namespace {
 
@@ -59,6 +60,65 @@ void store_commit_unchanged(benchmark::State& state) {
       static_cast<double>(s->writes() - before) * 3600.0 / static_cast<double>(frames);
 }
 BENCHMARK(store_commit_unchanged)->Name("store_commit/unchanged")->Unit(benchmark::kMicrosecond);
+
+// The open check: integrity_check alone, and the whole open (the check, every
+// row's checksum, the switch to WAL), on a store of N keys closed cleanly.
+// The game's own store holds about 40 keys.
+void store_integrity_check(benchmark::State& state) {
+  data_folder dir;
+  {
+    auto s = engine::open_store(dir.path.string(), [](const std::string&) {});
+    for (const auto& k : key_names(static_cast<int>(state.range(0)))) s->set_int(k, 7);
+    s->commit();
+  }
+  const std::string file = (dir.path / "progress.db").string();
+  for (auto _ : state) benchmark::DoNotOptimize(engine::store_testing::integrity_check(file));
+  state.counters["keys"] = static_cast<double>(state.range(0));
+  state.counters["file_KiB"] = dir.bytes() / 1024.0;
+}
+BENCHMARK(store_integrity_check)
+    ->Name("store_open/integrity_check")
+    ->Arg(40)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+void store_open_whole(benchmark::State& state) {
+  data_folder dir;
+  {
+    auto s = engine::open_store(dir.path.string(), [](const std::string&) {});
+    for (const auto& k : key_names(static_cast<int>(state.range(0)))) s->set_int(k, 7);
+    s->commit();
+  }
+  for (auto _ : state) {
+    auto s = engine::open_store(dir.path.string(), [](const std::string&) {});
+    benchmark::DoNotOptimize(s->keys().size());
+  }
+  state.counters["keys"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(store_open_whole)->Name("store_open/whole")->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A checkpoint after N one-key commits (the app's on going to the
+// background, and the store's own every 30 s of committing play).
+void store_checkpoint(benchmark::State& state) {
+  data_folder dir;
+  auto s = engine::open_store(dir.path.string(), [](const std::string&) {});
+  std::int32_t v = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < state.range(0); ++i) {
+      s->set_int("playtoken", ++v);
+      s->commit();
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(s->checkpoint());
+  }
+  state.counters["commits_before"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(store_checkpoint)
+    ->Name("store_checkpoint")
+    ->Arg(100)
+    ->Iterations(40)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -256,6 +256,18 @@ void crash_at_write(long n, unsigned seed) {
   crash_at = n < 0 ? -1 : writes_seen.load() + n;
 }
 
+bool integrity_check(const std::string& path) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+  sqlite3_stmt* st = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+       sqlite3_step(st) == SQLITE_ROW &&
+       std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ok;
+}
+
 std::unique_ptr<store> open_store_with_faults(const std::string& data_dir,
                                               const std::function<void(const std::string&)>& log) {
   register_once();

@@ -28,6 +28,10 @@ long file_writes();
 constexpr int crashed_status = 77;
 void crash_at_write(long n, unsigned seed);
 
+// Runs SQLite's integrity_check on the store file `path` (for the benchmark
+// of what the open check costs); true when it says "ok".
+bool integrity_check(const std::string& path);
+
 // open_store() over the failing file layer.
 std::unique_ptr<store> open_store_with_faults(const std::string& data_dir,
                                               const std::function<void(const std::string&)>& log);
