@@ -12,6 +12,7 @@
 #include "taxi/results.h"
 #include "taxi/rideon.h"
 #include "taxi/runrecord.h"
+#include "taxi/progress.h"
 #include "taxi/teiichi.h"
 #include "taxi/touch.h"
 
@@ -153,6 +154,15 @@ void register_taxi(engine::registry& r) {
             .field("sr", &passmove::sr)
             .build());
   r.add(engine::class_def<teiichi>("teiichi").build());
+  r.add(engine::class_def<lockui>("lockui").setting("entry", &lockui::entry).setting("lockUI", &lockui::lockUI).build());
+  r.add(engine::class_def<passgoal>("passgoal").setting("goal", &passgoal::goal).setting("opens", &passgoal::opens).setting("milestone", &passgoal::milestone).build());
+  r.add(engine::class_def<resultnews>("resultnews")
+            .setting("news", &resultnews::news)
+            .setting("best", &resultnews::best)
+            .setting("milestone", &resultnews::milestone)
+            .setting("goal", &resultnews::goal)
+            .setting("opens", &resultnews::opens)
+            .build());
   r.add(engine::class_def<passleave>("passleave").op("leave", &passleave::leave).build());
   r.add(engine::class_def<destroy>("destroy").field("deleteTime", &destroy::deleteTime).build());
 
