@@ -360,18 +360,9 @@ std::string console::cmd_press(const words& w) {
   for (entity* e : rt_.entities_in_order()) {
     const button* b = e->button();
     if (!b || e->removing() || !e->active() || !b->pressable) continue;
-    bool bound = false;
-    if (!e->handler_op().empty()) {
-      // A handler set at run time replaces the scene's binding.
-      entity* target = live(rt_, e->handler_entity());
-      const int idx = e->handler_component();
-      bound = target && idx >= 0 && static_cast<std::size_t>(idx) < target->components().size() &&
-              target->components()[static_cast<std::size_t>(idx)]->class_name() == n.cls &&
-              e->handler_op() == n.member;
-    } else {
-      bound = b->binding == w[1];
-    }
-    if (!bound) continue;
+    // What a tap would run: a handler set at run time replaces the scene's binding.
+    const runtime::press_target t = rt_.target_of(*e);
+    if (t.class_name != n.cls || t.op != n.member) continue;
     if (!rt_.press(*e)) refuse("the button " + quote_word(e->name()) + " did not take the press");
     return "ok";
   }

@@ -21,16 +21,56 @@ bool split_binding(const std::string& b, std::string& cls, std::string& op) {
 }  // namespace
 
 void runtime::set_button_handler(entity& button_entity, component& target, const std::string& op) {
-  button_entity.handler_op_ = op;
-  button_entity.handler_entity_ = {};
-  button_entity.handler_component_ = -1;
-  if (op.empty()) return;
+  if (op.empty()) {  // back to the scene's binding
+    impl::resolve_button(*this, button_entity);
+    return;
+  }
+  button_target t;
+  t.op = op;
+  t.handler = true;
   entity& owner = target.owner();
   for (std::size_t i = 0; i < owner.components_.size(); ++i)
     if (owner.components_[i].get() == &target) {
-      button_entity.handler_entity_ = owner.handle_;
-      button_entity.handler_component_ = static_cast<int>(i);
+      t.entity = owner.handle_;
+      t.component = static_cast<int>(i);
+      t.class_name = target.class_name();
     }
+  button_entity.target_ = std::move(t);
+}
+
+// The binding's class on the button's own entity first, else the first in
+// the scene.
+void runtime::impl::resolve_button(runtime& rt, entity& e) {
+  button_target t;
+  if (e.def_.button && split_binding(e.def_.button->binding, t.class_name, t.op))
+    if (component* c = find_bound(rt, e, t.class_name)) {
+      t.entity = c->owner().handle_;
+      const auto& all = c->owner().components_;
+      for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].get() == c) t.component = static_cast<int>(i);
+    }
+  e.target_ = std::move(t);
+}
+
+component* runtime::impl::find_bound(const runtime& rt, const entity& e, const std::string& cls) {
+  for (auto& c : e.components_)
+    if (c->alive_ && c->class_name() == cls) return c.get();
+  return rt.first_component(cls);
+}
+
+runtime::press_target runtime::target_of(const entity& e) const {
+  const button_target& t = e.target_;
+  press_target out{nullptr, t.class_name, t.op};
+  if (entity* h = find(t.entity); h && t.component >= 0 && static_cast<std::size_t>(t.component) < h->components_.size())
+    if (component* c = h->components_[static_cast<std::size_t>(t.component)].get();
+        c->alive_ && (t.handler || h == &e || !h->removing_)) {
+      out.target = c;
+      return out;
+    }
+  if (t.handler) return {};  // its component is gone: the button runs nothing
+  // The resolved component is gone: the binding's class as it stands now.
+  if (!t.class_name.empty()) out.target = impl::find_bound(*this, e, t.class_name);
+  return out;
 }
 
 void runtime::set_input(const input_events& ev) {
@@ -48,22 +88,8 @@ bool runtime::run_op(component& c, const std::string& op) {
 
 bool runtime::press(entity& e) {
   if (!find(e.handle_) || !e.active() || !e.button() || !e.button()->pressable) return false;
-  if (!e.handler_op_.empty()) {
-    entity* h = find(e.handler_entity_);
-    if (!h || e.handler_component_ < 0 || static_cast<std::size_t>(e.handler_component_) >= h->components_.size())
-      return false;
-    return run_op(*h->components_[static_cast<std::size_t>(e.handler_component_)], e.handler_op_);
-  }
-  std::string cls, op;
-  if (!split_binding(e.button()->binding, cls, op)) return false;
-  component* target = nullptr;
-  for (auto& c : e.components_)
-    if (c->alive_ && c->class_name() == cls) {
-      target = c.get();
-      break;
-    }
-  if (!target) target = first_component(cls);
-  return target && run_op(*target, op);
+  const press_target t = target_of(e);
+  return t.target && run_op(*t.target, t.op);
 }
 
 entity* runtime::impl::button_at(const runtime& rt, vec2 p) {

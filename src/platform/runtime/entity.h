@@ -16,6 +16,17 @@ namespace engine {
 class game_context;
 class runtime;
 
+// What a press of a button runs: one operation of a component, held by the
+// component's entity and place on it. `class_name` and `op` name it as the
+// console does ("class.op").
+struct button_target {
+  entity_handle entity;
+  int component = -1;
+  std::string class_name;
+  std::string op;
+  bool handler = false;  // set at run time by a component, never looked up by class
+};
+
 class entity {
  public:
   entity_handle handle() const { return handle_; }
@@ -86,11 +97,6 @@ class entity {
 
   game_context& rt() const;
 
-  // The handler a component set at run time (see runtime::set_button_handler):
-  // its entity, the component's index on it and the operation; op empty when none.
-  entity_handle handler_entity() const { return handler_entity_; }
-  int handler_component() const { return handler_component_; }
-  const std::string& handler_op() const { return handler_op_; }
 
  private:
   friend class runtime;
@@ -105,10 +111,9 @@ class entity {
   std::vector<std::unique_ptr<component>> components_;
   std::uint64_t order_ = 0;       // scene order key
   int physics_body_ = -1;         // id in the physics world, -1 when none
-  // Button handler set at run time by a component (component index on entity).
-  entity_handle handler_entity_;
-  int handler_component_ = -1;
-  std::string handler_op_;
+  // What a press of its button runs: resolved from the scene's binding when
+  // the entity is built, overwritten by set_button_handler.
+  button_target target_;
 };
 
 // Where a canvas entity sits on the 1280x720 reference canvas, for drawing

@@ -91,6 +91,15 @@ class runtime final : public game_context {
   void frame(double real_dt);
   // Input for the next frame.
   void set_input(const input_events& ev);
+  // What a press of this button would run now: the component (null when
+  // none is live), with the class and operation it is bound to; press and the
+  // console's `press` both ask this.
+  struct press_target {
+    component* target = nullptr;
+    std::string class_name;
+    std::string op;
+  };
+  press_target target_of(const entity& button_entity) const;
   // Runs an operation by name on a component. False when it has no such op.
   bool run_op(component& c, const std::string& op);
   // A contact begins between two entities: both sides' callbacks, then removals.

@@ -164,6 +164,9 @@ struct runtime::impl {
   // --- input and buttons (buttons.cpp)
   static void apply_input(runtime& rt);
   static entity* button_at(const runtime& rt, vec2 p);
+  // Sets the button's target from its binding ("class.op").
+  static void resolve_button(runtime& rt, entity& e);
+  static component* find_bound(const runtime& rt, const entity& e, const std::string& cls);
   // --- scene building and swap (scene_build.cpp)
   static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
                        std::vector<const blueprint_entity*>& from);

@@ -89,6 +89,8 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
   for (const auto& e : bp.entities) roots.push_back(build(rt, e, nullptr, made, from));
   apply_settings(rt, made, from, roots, false);
   attach_physics(rt, made);
+  for (entity* e : made)
+    if (e->def_.button) resolve_button(rt, *e);
   std::vector<entity_handle> handles;
   for (entity* e : made) handles.push_back(e->handle_);
   for (entity_handle h : handles)
@@ -119,6 +121,8 @@ entity* runtime::spawn(const template_ref& t, vec2 position, float rotation) {
   root->def_.rotation = rotation;
   impl::apply_settings(*this, made, from, {root}, true);
   impl::attach_physics(*this, made);
+  for (entity* e : made)
+    if (e->def_.button) impl::resolve_button(*this, *e);
   entity_handle h = root->handle_;
   // Created and enabled at once; they start at the next start phase.
   impl::refresh_active(*this, *root);
