@@ -26,6 +26,11 @@ class counting_store : public store {
     return inner->commit();
   }
   std::uint64_t writes() const override { return inner->writes(); }
+  int checkpoints = 0;
+  bool checkpoint() override {
+    ++checkpoints;
+    return inner->checkpoint();
+  }
 };
 
 }  // namespace engine

@@ -103,6 +103,7 @@ TEST_F(WindowLoopTest, LosingFocusPausesFramesAndSoundAndKeepsProgress) {
   EXPECT_EQ(rt.frame_count(), frames);  // no frames while away
   EXPECT_EQ(window.draws, 3);
   EXPECT_EQ(store_->commits, commits + 1);
+  EXPECT_EQ(store_->checkpoints, 1);  // nothing left in the -wal of a background app
   EXPECT_EQ(audio.pauses, std::vector<bool>{true});
   EXPECT_EQ(rt.speed(), 0.5f);  // the game clock is the game's own
 

@@ -108,6 +108,7 @@ class game_process {
   struct options {
     bool as_player = false;
     bool stdout_closed = false;  // the reader of its answers has gone
+    long file_limit = 0;         // bytes any file may grow to (a full disk), 0: no limit
   };
 
   game_process(const fs::path& data, options o) {
@@ -121,6 +122,11 @@ class game_process {
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
       if (o.as_player) become_a_player();
       signal(SIGPIPE, SIG_DFL);
+      if (o.file_limit > 0) {
+        signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+        rlimit limit{static_cast<rlim_t>(o.file_limit), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
       execl(ALIFTAXI_GAME, ALIFTAXI_GAME, "--console", "--data-dir", data.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
@@ -270,7 +276,7 @@ TEST_P(folder_entries, never_followed_never_hung_and_nothing_renamed_that_is_onl
   fs::permissions(dir, fs::perms::all);
   GetParam().make(dir, outside);
   const auto r = run_script(dir, {"store get HighScore", "store set playtoken int 9", "frame", "quit"},
-                            {GetParam().as_player, false});
+                            {GetParam().as_player, false, 0});
   ASSERT_FALSE(r.end.hung) << "the game hangs; it said: " << r.errors;
   ASSERT_EQ(r.answers.size(), 3u) << r.errors;
   EXPECT_EQ(r.answers[1], "ok");
@@ -693,6 +699,20 @@ TEST(saves, a_failed_log_write_is_tried_again_with_the_next_line) {
   const std::string log = read_bytes(top.path / "aliftaxi.log");
   for (int i = 0; i < 10; ++i) EXPECT_NE(log.find("line " + std::to_string(i) + " before"), std::string::npos) << log;
   EXPECT_NE(log.find("the next line"), std::string::npos);
+}
+
+// ---- 10: the console's standard output ----
+
+TEST(saves, a_closed_standard_output_is_no_death_and_what_was_set_is_committed) {
+  temp_folder top;
+  const fs::path dir = top.path / "data";
+  game_process game(dir, {false, true});
+  game.send("store set HighScore int 3500\nframe\nstore get HighScore\nframe\n");
+  const auto end = game.finish();
+  ASSERT_FALSE(end.hung);
+  EXPECT_EQ(end.signal, 0) << "killed by signal " << end.signal;
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(engine::open_store(dir.string(), nullptr)->get_int("HighScore"), 3500);
 }
 
 // ---- the crash simulation ----

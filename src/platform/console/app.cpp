@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -89,6 +90,9 @@ struct device_lease {
 
 int run_console(runtime& rt, local_services& services, const cli_options& o,
                 const std::string& assets, const std::function<void(const std::string&)>& log) {
+  // A bot that stops reading must not kill the game before it commits: a
+  // write to a closed pipe fails instead, and the console ends as it would.
+  std::signal(SIGPIPE, SIG_IGN);
   auto audio = make_null_audio();
   device_lease lease(rt, audio.get());
   std::unique_ptr<presenter> render;

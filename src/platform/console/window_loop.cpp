@@ -17,6 +17,9 @@ bool window_loop::step(double real_dt) {
     paused_ = true;
     audio_.pause_all(true);
     rt_.store().commit();
+    // Going to the background may end the process without warning: leave
+    // nothing in the store's -wal.
+    rt_.store().checkpoint();
   }
   if (ev.focus_gained && paused_) {
     paused_ = false;

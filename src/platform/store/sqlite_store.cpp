@@ -162,6 +162,8 @@ class sqlite_progress_file final : public progress_file {
     }
     failing_ = !ok;
     if (!ok) {
+      const int err = sqlite3_system_errno(db_.get());
+      if (err == ENOSPC || err == EDQUOT || err == EFBIG) rc = SQLITE_FULL;  // a quota or size limit too
       switch (rc & 0xff) {
         case SQLITE_FULL: why_ = "disk full"; break;
         case SQLITE_READONLY: why_ = "read-only"; break;
