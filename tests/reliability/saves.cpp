@@ -406,10 +406,13 @@ TEST(saves, a_second_copy_is_refused_with_its_line_and_overwrites_nothing) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(first.answer(), "ok") << first.errors();
 
   // The second copy shows the progress, plays on it in memory and says so once.
-  const auto second = run_script(dir, {"store get HighScore", "store set HighScore int 820",
-                                       "store set playtoken int 9", "frame", "quit"});
+  const auto second =
+      run_script(dir, {"store get HighScore", "store set HighScore int 820",
+                       "store set playtoken int 9", "frame", "store state", "quit"});
   ASSERT_FALSE(second.end.hung);
   EXPECT_EQ(second.answers[0], "int 3500");
+  EXPECT_EQ(second.answers[3], "ok");
+  EXPECT_EQ(second.answers[4], "memory: another copy holds the folder");
   std::size_t said = 0;
   for (std::size_t at = 0; (at = second.errors.find("another copy", at)) != std::string::npos; ++at)
     ++said;
@@ -701,7 +704,7 @@ TEST(saves, a_failed_log_write_is_tried_again_with_the_next_line) {
   EXPECT_NE(log.find("the next line"), std::string::npos);
 }
 
-// ---- 10: the console's standard output ----
+// ---- 10, 11: the console's standard output and `store state` ----
 
 TEST(saves, a_closed_standard_output_is_no_death_and_what_was_set_is_committed) {
   temp_folder top;
@@ -713,6 +716,73 @@ TEST(saves, a_closed_standard_output_is_no_death_and_what_was_set_is_committed) 
   EXPECT_EQ(end.signal, 0) << "killed by signal " << end.signal;
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(engine::open_store(dir.string(), nullptr)->get_int("HighScore"), 3500);
+}
+
+struct state_case {
+  const char* name;
+  std::function<void(const fs::path& dir)> make;
+  game_process::options options;
+  int commits;  // frames that each change a value before the question
+  const char* answer;
+};
+
+class store_state : public ::testing::TestWithParam<state_case> {};
+
+TEST_P(store_state, says_whether_commits_reach_the_disk) {
+  temp_folder top;
+  const fs::path dir = top.path / "data";
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::all);
+  GetParam().make(dir);
+  game_process game(dir, GetParam().options);
+  std::string script;
+  for (int i = 0; i < GetParam().commits; ++i)
+    script += "store set k" + std::to_string(i) + " int " + std::to_string(i) + "\nframe\n";
+  game.send(script + "frame\nstore state\n");
+  for (int i = 0; i < 2 * GetParam().commits + 1; ++i) ASSERT_EQ(game.answer(), "ok") << game.errors();
+  EXPECT_EQ(game.answer(), GetParam().answer) << game.errors();
+  // `frame` answers `ok` whatever the state, as the protocol says.
+  EXPECT_FALSE(game.finish().hung);
+}
+
+const state_case state_cases[] = {
+    {"fresh_folder", [](const fs::path&) {}, {}, 1, "saving"},
+    {"read_only_folder",
+     [](const fs::path& d) {
+       save(d, {{"HighScore", 3500}});
+       fs::remove(d / "aliftaxi.lock");
+       fs::permissions(d, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
+                       fs::perm_options::replace);
+     },
+     {true, false, 0},
+     1,
+     "memory: read-only"},
+    {"store_not_readable",
+     [](const fs::path& d) {
+       save(d, {{"HighScore", 3500}});
+       fs::permissions(d / "progress.db", fs::perms::owner_read | fs::perms::owner_write);
+     },
+     {true, false, 0},
+     1,
+     "memory: read-only"},
+    {"disk_full", [](const fs::path&) {}, {false, false, 96 * 1024}, 40, "memory: disk full"},
+};
+
+INSTANTIATE_TEST_SUITE_P(saves, store_state, ::testing::ValuesIn(state_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST(saves, store_state_when_a_damaged_file_is_set_aside_but_no_new_one_can_be_made) {
+  temp_folder top;
+  write_bytes(top.path / "progress.db", std::string(8192, 'x'));
+  engine::store_testing::fail_writes_after(0);
+  log_lines log;
+  auto s = engine::store_testing::open_store_with_faults(top.path.string(), log.fn());
+  engine::store_testing::stop_failing_writes();
+  EXPECT_EQ(s->state(), "memory: damaged and set aside, but a new file cannot be made");
+  EXPECT_EQ(set_aside(top.path, "progress.db").size(), 1u);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("cannot be made"), std::string::npos) << log.lines[0];
 }
 
 // ---- the crash simulation ----

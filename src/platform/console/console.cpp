@@ -105,6 +105,12 @@ int console::run(std::istream& in, std::ostream& out) {
       answer = execute(line);
     if (!answer) continue;
     out << *answer << std::endl;  // flushed, so a bot on a pipe sees it at once
+    if (!out) {
+      // Nobody reads the answers any more (a closed pipe): keep what was set and stop.
+      rt_.log("console: standard output cannot be written; committing and ending");
+      status = 1;
+      break;
+    }
     if (options_.strict && answer->rfind("error:", 0) == 0) {
       status = 1;
       break;
@@ -525,6 +531,10 @@ std::string console::cmd_store(const words& w) {
   if (w[1] == "keys") {
     arity(w, 2, 2, "store keys");
     return json_strings(s.keys());
+  }
+  if (w[1] == "state") {
+    arity(w, 2, 2, "store state");
+    return s.state();  // "saving", or "memory: REASON"
   }
   refuse("usage: store get|set|clear|keys");
 }

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -175,6 +177,19 @@ long long data_folder::size_of(const std::string& name) const {
   struct stat st{};
   if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   return static_cast<long long>(st.st_size);
+}
+
+bool data_folder::out_of_room(const std::string& name) const {
+  constexpr unsigned long long room = 64 * 1024;  // more than one commit of a few pages
+  struct statvfs fs{};
+  if (fstatvfs(fd_, &fs) == 0 &&
+      static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < room) {
+    return true;
+  }
+  rlimit limit{};
+  const long long size = size_of(name);
+  return getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size >= 0 &&
+         static_cast<unsigned long long>(size) + room > limit.rlim_cur;
 }
 
 std::string data_folder::set_aside(const std::string& name, const std::string& tag,

@@ -40,6 +40,9 @@ class data_folder {
   bool may_read(const std::string& name) const;
   bool may_write(const std::string& name) const;
   long long size_of(const std::string& name) const;  // -1 when it cannot be seen
+  // Whether `name` has no room to grow: the disk is (nearly) full, or the
+  // file is at this process's file-size limit.
+  bool out_of_room(const std::string& name) const;
 
   // Renames `name` to NAME.TAG-<UTC time>[-n] in the folder (a link or FIFO
   // is renamed, never opened); returns the new name, or empty with `why`.

@@ -162,8 +162,11 @@ class sqlite_progress_file final : public progress_file {
     }
     failing_ = !ok;
     if (!ok) {
-      const int err = sqlite3_system_errno(db_.get());
-      if (err == ENOSPC || err == EDQUOT || err == EFBIG) rc = SQLITE_FULL;  // a quota or size limit too
+      // SQLite says "I/O error" for a write refused by a quota or a file-size limit.
+      if ((rc & 0xff) == SQLITE_IOERR &&
+          (folder_->out_of_room("progress.db") || folder_->out_of_room("progress.db-wal"))) {
+        rc = SQLITE_FULL;
+      }
       switch (rc & 0xff) {
         case SQLITE_FULL: why_ = "disk full"; break;
         case SQLITE_READONLY: why_ = "read-only"; break;
