@@ -12,7 +12,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ask, buttonAt, firstFrame, height, started, launch, root, serve, site, sleep, tap, waitForScene, watch, width,
+  ask, go, height, started, launch, root, serve, site, sleep, watch, width,
 } from './driver.mjs';
 
 const desktop = process.env.ALIFTAXI_DESKTOP || path.join(root, 'build/aliftaxi');
@@ -116,6 +116,8 @@ describe('the game in a browser', () => {
     }));
     assert.deepEqual(layout, { loading: 'none', canvas: [width, height], title: 'Alif Taxi' });
     assert.equal(await ask(page, 'scene'), 'boot');
+    // A refused console line is an answer, not a stop: the browser build still catches there.
+    assert.match(await ask(page, 'frame abc'), /^error: /);
     await sleep(500);  // the token count shows from the second frame
     const browserTitle = await keep(page, 'title');
     const desktopTitle = desktopPicture('title', ['frame 30']);
@@ -130,15 +132,12 @@ describe('the game in a browser', () => {
     await page.bringToFront();
     await page.waitForFunction(() => window.Module.SDL2 && window.Module.SDL2.audioContext, { timeout: 10000 });
     await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
-    await tap(page, 'boot', 'StartButton');
-    await waitForScene(page, 'title');
+    await go(page, 'boot', 'StartButton', 'title');
     await page.waitForFunction(() => window.Module.SDL2.audioContext.state === 'running', { timeout: 5000 });
     const tokens = await ask(page, 'store get playtoken');
     assert.match(tokens, /^int \d+$/);
-    await tap(page, 'title', 'taxisseanButton');
-    await waitForScene(page, 'taxi');
-    await tap(page, 'taxi', 'asakusaButton');
-    await waitForScene(page, 'asakusa');
+    await go(page, 'title', 'taxisseanButton', 'taxi');
+    await go(page, 'taxi', 'asakusaButton', 'asakusa');
     const spent = `int ${Number(tokens.split(' ')[1]) - 1}`;
     assert.equal(await ask(page, 'store get playtoken'), spent);
     // The stage runs: passengers come and move along the street.
@@ -159,10 +158,8 @@ describe('the game in a browser', () => {
 
   test('a shooter run plays', async () => {
     await page.bringToFront();
-    await tap(page, 'boot', 'StartButton');
-    await waitForScene(page, 'title');
-    await tap(page, 'title', 'card9comseanButton');
-    await waitForScene(page, 'mainstage');
+    await go(page, 'boot', 'StartButton', 'title');
+    await go(page, 'title', 'card9comseanButton', 'mainstage');
     await sleep(3000);
     await keep(page, 'shooter');
     desktopPicture('shooter', ['frame 2', 'press backsean.LoadingNewScene', 'frame 60',
@@ -178,9 +175,7 @@ describe('the game in a browser', () => {
       await touch.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: false });
       await touch.goto(`${server.url}?test&mute`, { waitUntil: 'load' });
       await started(touch);
-      const { x, y } = buttonAt('boot', 'StartButton');
-      await touch.touchscreen.tap(x, y);
-      await waitForScene(touch, 'title');
+      await go(touch, 'boot', 'StartButton', 'title', (x, y) => touch.touchscreen.tap(x, y));
       assert.equal(await touch.evaluate(() => Boolean(window.Module.SDL2 && window.Module.SDL2.audioContext)), false,
         'muted: no audio context');
       assert.deepEqual(seen, []);

@@ -21,8 +21,9 @@ export async function launch() {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'aliftaxi-chromium-'));
   const args = [
     `--window-size=${width},${height}`,
-    // Software WebGL, as on a machine without a GPU.
-    '--use-angle=swiftshader',
+    // Software WebGL (SwiftShader), as on a machine without a GPU. Asking for
+    // it by name (--use-angle=swiftshader) restarts the GPU process and costs
+    // most of a second at the first WebGL context; allowing it is enough.
     '--enable-unsafe-swiftshader',
     // What a normal browser does: no sound before the first tap.
     '--autoplay-policy=user-gesture-required',
@@ -71,14 +72,7 @@ export async function firstFrame(page, timeout = 30000) {
 export async function started(page) {
   const at = await firstFrame(page);
   const until = Date.now() + 1500;
-  while (Date.now() < until) {
-    if (await page.evaluate(() => window.aliftaxi.overlay())) {
-      await page.mouse.click(640, 448);
-      await page.waitForFunction(() => !window.aliftaxi.overlay(), { timeout: 5000, polling: 20 });
-      break;
-    }
-    await sleep(50);
-  }
+  while (Date.now() < until && !(await dismissDialog(page))) await sleep(50);
   return at;
 }
 
@@ -118,6 +112,28 @@ export function buttonAt(scene, name) {
 export async function tap(page, scene, name) {
   const { x, y } = buttonAt(scene, name);
   await page.mouse.click(x, y);
+}
+
+async function dismissDialog(page) {
+  if (!(await page.evaluate(() => window.aliftaxi.overlay()))) return false;
+  await page.mouse.click(640, 448);  // Not now
+  await page.waitForFunction(() => !window.aliftaxi.overlay(), { timeout: 5000, polling: 20 });
+  return true;
+}
+
+// Taps a button and waits for the scene it leads to; a rating dialog that
+// came up late (a slow machine) is answered and the tap made again.
+export async function go(page, scene, name, next, tapWith = (x, y) => page.mouse.click(x, y)) {
+  const { x, y } = buttonAt(scene, name);
+  for (let attempt = 0; ; attempt++) {
+    await tapWith(x, y);
+    try {
+      await waitForScene(page, next, attempt < 2 ? 5000 : 15000);
+      return;
+    } catch (e) {
+      if (attempt >= 2 || !(await dismissDialog(page))) throw e;
+    }
+  }
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

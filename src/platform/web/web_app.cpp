@@ -60,12 +60,18 @@ void save_to_browser() {
   });
 }
 
+// The page's own timing of the game's share of each animation frame.
+EM_JS(void, report_frame_time, (double ms), {
+  if (Module.aliftaxiFrameTime) Module.aliftaxiFrameTime(ms);
+});
+
 void one_frame() {
   web_session& s = *session;
   const double now = emscripten_get_now();
   const double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
   s.last_ms = now;
   const bool open = s.loop->step(dt);
+  report_frame_time(emscripten_get_now() - now);
   if (s.drawn && !s.audio.opened()) {
     s.audio.open(make_sdl_audio(assets_dir, s.mute, [](const std::string& line) { session->log(line); }));
   }

@@ -31,7 +31,9 @@
     status.textContent = text;
   }
 
-  const timing = { firstFrame: null, frames: [] };
+  // firstFrame: ms from navigation start; frames: gaps between animation
+  // frames; work: the game's own time in each.
+  const timing = { firstFrame: null, frames: [], work: [] };
   let lastFrame = null;
   function countFrame() {
     // The page's own timing: the gap between animation frames while the game runs.
@@ -89,6 +91,10 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onAbort: (what) => fail('The game stopped: ' + what),
+    aliftaxiFrameTime: function (ms) {
+      timing.work.push(ms);
+      if (timing.work.length > 100000) timing.work.splice(0, 50000);
+    },
     aliftaxiFirstFrame: function () {
       timing.firstFrame = performance.now();
       loading.style.display = 'none';

@@ -1,0 +1,121 @@
+// The browser build's budgets, written as Google Benchmark JSON for
+// bench/table.py (scripts/bench runs it through scripts/web-bench).
+//   node tests/web/bench.mjs OUT.json [RESULTS_DIR]
+// Rows:
+//   web/size_gzip    aliftaxi.wasm, every .js the page loads and aliftaxi.data,
+//                    gzip -9 as a server would send them: budget under 2 MB
+//   web/first_frame  navigation start to the first frame drawn, headless
+//                    Chromium with software WebGL and a fresh profile each time,
+//                    served from 127.0.0.1: the median of 5, budget 400 ms; the
+//                    desktop's first presented frame beside it when RESULTS_DIR
+//                    holds that row
+//   web/taxi_frame   Asakusa played 15 s after a 2 s settle: the game's own time
+//                    per frame (input, steps, drawing calls) in the page's
+//                    timing, 99th percentile, budget 16.7 ms; the gaps between
+//                    the browser's animation frames beside it
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { firstFrame, go, launch, serve, site, sleep, started } from './driver.mjs';
+
+const [out, results] = process.argv.slice(2);
+if (!out) {
+  console.error('usage: node bench.mjs OUT.json [RESULTS_DIR]');
+  process.exit(2);
+}
+
+const rows = [];
+function row(name, fields) {
+  rows.push({ name, run_name: name, run_type: 'iteration', family_index: rows.length,
+    per_family_instance_index: 0, iterations: 1, real_time: 0, cpu_time: 0, time_unit: 'ms', ...fields });
+}
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const percentile = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
+};
+const round = (x, d = 3) => Number(x.toFixed(d));
+
+// Sizes.
+{
+  const gz = (f) => gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
+  const js = readdirSync(site).filter((f) => f.endsWith('.js') && f !== 'sw.js');
+  const wasm = gz('aliftaxi.wasm');
+  const data = gz('aliftaxi.data');
+  const script = js.reduce((n, f) => n + gz(f), 0);
+  const raw = ['aliftaxi.wasm', 'aliftaxi.data', ...js].reduce((n, f) => n + statSync(path.join(site, f)).size, 0);
+  const total = (wasm + data + script) / 1e6;
+  row('web/size_gzip', { size_MB: total, budget_MB: 2, met: total < 2 ? 1 : 0,
+    wasm_gzip_MB: round(wasm / 1e6), js_gzip_MB: round(script / 1e6), data_gzip_MB: round(data / 1e6),
+    uncompressed_MB: round(raw / 1e6) });
+}
+
+const server = await serve(site, 0);
+try {
+  // First frame, fresh profile each time.
+  {
+    const times = [];
+    const ready = [];
+    for (let i = 0; i < 5; i++) {
+      const browser = await launch();
+      try {
+        const page = await browser.newPage();
+        await page.goto(server.url, { waitUntil: 'load' });
+        times.push(await firstFrame(page));
+        ready.push(await page.evaluate(() => {
+          const m = performance.getEntriesByName('aliftaxi-runtime')[0];
+          return m ? m.startTime : 0;
+        }));
+      } finally {
+        await browser.close();
+      }
+    }
+    const fields = { real_time: median(times), budget_ms: 400, met: median(times) < 400 ? 1 : 0,
+      runs: times.length, min_ms: round(Math.min(...times), 1), max_ms: round(Math.max(...times), 1),
+      runtime_ready_ms: round(median(ready), 1) };
+    // The desktop's first presented frame, from the same scripts/bench run.
+    if (results) {
+      for (const f of readdirSync(results).filter((f) => f.endsWith('.json'))) {
+        try {
+          for (const b of JSON.parse(readFileSync(path.join(results, f), 'utf8')).benchmarks || []) {
+            if (b.name.startsWith('game/start/window_first_presented') && !b.name.includes('mute')) {
+              fields.desktop_first_presented_ms = round(b.real_time * ({ ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit] || 1), 1);
+            }
+          }
+        } catch { /* another script's file */ }
+      }
+    }
+    row('web/first_frame', fields);
+  }
+
+  // A taxi stage.
+  {
+    const browser = await launch();
+    try {
+      const page = await browser.newPage();
+      await page.goto(`${server.url}?test`, { waitUntil: 'load' });
+      await started(page);
+      await go(page, 'boot', 'StartButton', 'title');
+      await go(page, 'title', 'taxisseanButton', 'taxi');
+      await go(page, 'taxi', 'asakusaButton', 'asakusa');
+      await sleep(2000);
+      await page.evaluate(() => { window.aliftaxi.timing.work.length = 0; window.aliftaxi.timing.frames.length = 0; });
+      await sleep(15000);
+      const { work, frames } = await page.evaluate(() => window.aliftaxi.timing);
+      const scene = await page.evaluate(() => window.aliftaxi.console('scene'));
+      const p99 = percentile(work, 99);
+      row('web/taxi_frame', { real_time: p99, budget_p99_ms: 16.7, met: p99 < 16.7 ? 1 : 0,
+        frames: work.length, mean_ms: round(work.reduce((a, b) => a + b, 0) / work.length),
+        p50_ms: round(percentile(work, 50)), worst_ms: round(Math.max(...work)),
+        gap_p50_ms: round(percentile(frames, 50)), gap_p99_ms: round(percentile(frames, 99)),
+        fps: round(frames.length / 15, 1), still_in_stage: scene === 'asakusa' ? 1 : 0 });
+    } finally {
+      await browser.close();
+    }
+  }
+} finally {
+  server.close();
+}
+
+writeFileSync(out, JSON.stringify({ context: { executable: 'headless chromium' }, benchmarks: rows }, null, 1));
+for (const r of rows) console.error(`web-bench: ${r.name} ${r.size_MB ? `${r.size_MB.toFixed(3)} MB` : `${r.real_time.toFixed(1)} ms`}`);
