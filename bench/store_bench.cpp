@@ -9,7 +9,7 @@
 
 #include "data_folder.h"
 #include "platform/store/store.h"
-#include "platform/store/store_testing.h"
+#include "kit/store_testing.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/store/folder_log.h"
 #include "platform/store/ranking_store.h"
 #include "platform/store/store.h"
-#include "platform/store/store_testing.h"
+#include "kit/store_testing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "platform/store/store.h"
 #include "platform/store/sqlite_store.h"
-#include "platform/store/store_testing.h"
+#include "kit/store_testing.h"
 #include "store/temp_folder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/store/store.h"
-#include "platform/store/store_testing.h"
+#include "kit/store_testing.h"
 #include "store/temp_folder.h"
 
 namespace {

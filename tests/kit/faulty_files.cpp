@@ -1,4 +1,5 @@
-// A file layer over the store's own that fails writes on demand (see store_testing.h).
+// A file layer over the store's own that fails writes on demand, or crashes the process at a
+// chosen write (see store_testing.h). Test-only: the game never opens a store this way.
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -13,7 +14,7 @@
 
 #include "platform/store/sqlite_file.h"
 #include "platform/store/sqlite_store.h"
-#include "platform/store/store_testing.h"
+#include "kit/store_testing.h"
 
 namespace engine::store_testing {
 namespace {
