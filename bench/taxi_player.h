@@ -1,17 +1,17 @@
 // A player for the charged-jump districts, for benchmarks that keep one run
-// going as a person would: it holds the pointer down to charge a jump when a
-// gap in the road is coming, lets go just before the taxi would lose the
-// road or the front of the next road piece reaches the taxi (standing, it
-// would be pushed along by it), hops again in the air over a long gap, and
-// at a halt presses the
-// free continue or, after it, the paid refill. The store is given tokens
-// enough for every refill. It only looks at the scene and taps: the game
+// going as a person would: it looks ahead along the road as the taxi would
+// rise and fall, holds the pointer down to charge a jump when a pit is coming
+// (for as long as the jump over it needs, starting when starting later would
+// do worse), and at a halt presses the free continue or, after it, the paid
+// refill (the store is given tokens enough). A run lost all the same is
+// played again and counted. It only looks at the scene and taps: the game
 // decides everything.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/entity.h"
@@ -25,7 +25,7 @@ class taxi_player {
   int jumps = 0;
   int continues = 0;
   int refills = 0;
-  int runs_ended = 0;  // the taxi was lost (dead zone): the player plays again
+  int runs_ended = 0;  // the run was lost (the taxi fell): the player plays again
 
   explicit taxi_player(engine::runtime& rt) : rt_(rt) { rt_.store().set_int("playtoken", 1000000); }
 
@@ -34,64 +34,70 @@ class taxi_player {
     if (halted()) return;
     engine::entity* car = rt_.find_by_name("player");
     if (!car) return;
-    const float x = car->position().x;
-    const float vy = car->velocity().y;
-    // The next moment the taxi must be in the air: the road under it ends,
-    // or the front of a road piece reaches the taxi's side (standing there
-    // it would be pushed along).
-    const float unsupported = time_until_unsupported(x);
-    const float lose = std::min(unsupported, time_until_front(x));
-    const bool on_road = unsupported > 0.0f && std::abs(vy) < 0.02f;
-    // In the air: when it comes down to the road's level, and whether any
-    // road will be there then.
-    const float drop = car->position().y - rest_y;
-    const float land = (vy + std::sqrt(std::max(0.0f, vy * vy + 2.0f * fall * drop))) / fall;
-    const bool short_landing = !on_road && time_until_unsupported(x, land) <= land + 0.02f;
-    if (!holding_) {
-      // A jump is made at the physics step after the frame that saw the
-      // release: until it shows, a new press would only spoil it.
-      if (since_release_ < settle_frames) {
-        ++since_release_;
-        rt_.set_input(pointer(false, false, false));
-      } else if (on_road && lose < charge_s + lead_s) press(true);
-      else if (short_landing && vy < 0.0f && land < hop_s) press(false);
-      else rt_.set_input(pointer(false, false, false));
+    if (car->handle() != car_) {  // a new run: let the taxi settle on the road first
+      car_ = car->handle();
+      settle_ = 60;
+      holding_ = false;
+    }
+    if (settle_ > 0) {
+      if (--settle_ == 0) rest_y_ = car->position().y;
+      rt_.set_input(pointer(false, false, false));
       return;
     }
-    ++held_frames_;
-    const bool go = from_road_ ? lose <= lead_s || held_frames_ >= full_frames
-                               : land <= 2.0f / 60.0f || held_frames_ >= full_frames;
-    if (go) release();
-    else rt_.set_input(pointer(false, true, false));
+    if (holding_) {
+      if (++held_frames_ >= hold_target_) release();
+      else rt_.set_input(pointer(false, true, false));
+      return;
+    }
+    const float y = car->position().y, vy = car->velocity().y;
+    const bool grounded = std::abs(y - rest_y_) < 0.0008f && std::abs(vy) < 0.01f;
+    look(*car);
+    const float none = future(*car, y, grounded ? 0.0f : vy, -1, 0.0f);
+    if (none >= 0.0f) {  // no pit ahead in the horizon
+      rt_.set_input(pointer(false, false, false));
+      return;
+    }
+    // The shortest charge that clears what is ahead, if waiting would not.
+    int best = -1;
+    bool wait_is_as_good = false;
+    for (int h = 2; h <= 96; h += 4) {
+      const float f = force_for(h - 1);  // the jump comes one step after the release
+      if (future(*car, y, grounded ? 0.0f : vy, h, f) >= 0.0f) {
+        if (best < 0) best = h;
+        if (future(*car, y, grounded ? 0.0f : vy, h + 5, f) >= 0.0f) wait_is_as_good = true;
+        break;
+      }
+    }
+    if (best >= 0 && !wait_is_as_good) press(std::max(1, best * 6 / 5));  // 5 steps every 6 frames
+    else rt_.set_input(pointer(false, false, false));
   }
 
  private:
-  static constexpr float half_width = 0.035f;  // the taxi's wheels box
-  static constexpr float rest_y = -0.1085f;    // standing on the road
-  static constexpr float fall = 1.5f;          // the stage's gravity
-  static constexpr float charge_s = 1.9f;      // a full charge: about 1.3 s in the air
-  static constexpr int full_frames = 116;
-  static constexpr float lead_s = 0.08f;
-  static constexpr float hop_s = 0.6f;  // an air hop charged while coming down
-  static constexpr int settle_frames = 3;
+  // How the charged taxi rises and falls (the stage's gravity, the taxi's
+  // damping and mass) and the reach of its wheels from its middle.
+  static constexpr float g = 0.8f, damping = 15.0f, mass = 27.5f;
+  static constexpr float wheel_reach = 0.0185f;
+  static constexpr float step = 0.02f;
+  static constexpr int horizon = 170;
+
+  static float force_for(int held_steps) { return std::min(2000.0f, 100.0f + 20.0f * static_cast<float>(held_steps)); }
 
   static engine::input_events pointer(bool down, bool held, bool up) {
     engine::input_events ev;
-    ev.pointer = {640, 600};  // open street, no button there
+    ev.pointer = {640, 400};  // open street, no button there
     ev.pointer_down = down;
     ev.pointer_held = held;
     ev.pointer_up = up;
     return ev;
   }
-  void press(bool from_road) {
+  void press(int frames) {
     holding_ = true;
-    from_road_ = from_road;
     held_frames_ = 0;
+    hold_target_ = frames;
     rt_.set_input(pointer(true, true, false));
   }
   void release() {
     holding_ = false;
-    since_release_ = 0;
     ++jumps;
     rt_.set_input(pointer(false, false, true));
   }
@@ -116,43 +122,53 @@ class taxi_player {
     return false;
   }
 
-  // Seconds from now until no road lies under the taxi's wheels, looking
-  // from `from` s on for 2.5 s (more when the road holds that long).
-  float time_until_unsupported(float x, float from = 0.0f) const {
-    roads_.clear();
+  // The road pieces now, and how fast they drift.
+  void look(const engine::entity&) {
+    road_.clear();
+    drift_ = 0.05f;
     for (engine::entity* e : rt_.entities_in_order()) {
-      if (e->tag() != "ground" || !e->sprite()) continue;
-      const float half = e->sprite()->size.x * 0.5f;
-      roads_.push_back({e->position().x - half, e->position().x + half, e->velocity().x});
+      if ((e->tag() != "ground" && e->name() != "asphalt") || !e->sprite()) continue;
+      const float x = e->position().x, hw = e->sprite()->size.x * 0.5f;
+      road_.push_back({x - hw, x + hw});
+      if (e->velocity().x < 0.0f) drift_ = -e->velocity().x;
     }
-    for (float t = from; t <= from + 2.5f; t += 1.0f / 60.0f) {
-      bool held = false;
-      for (const road& r : roads_)
-        held = held || (r.left + r.vx * t < x + half_width - 0.004f && r.right + r.vx * t > x - half_width + 0.004f);
-      if (!held) return t;
-    }
-    return from + 3.0f;
   }
 
-  // Seconds until the front (left end) of a road piece still ahead reaches
-  // the taxi's wheels; uses the pieces time_until_unsupported just listed.
-  float time_until_front(float x) const {
-    float soonest = 3.0f;
-    for (const road& r : roads_)
-      if (r.vx < 0.0f && r.left > x + half_width - 0.002f)
-        soonest = std::min(soonest, (r.left - (x + half_width)) / -r.vx);
-    return soonest;
+  // Follows the taxi `horizon` steps ahead, with a jump of `force` at step
+  // `at` (none when negative): below 0 when it falls into a pit, else 0.
+  float future(const engine::entity& car, float y, float vy, int at, float force) const {
+    const float x = car.position().x;
+    for (int s = 0; s < horizon; ++s) {
+      const float t = static_cast<float>(s + 1) * step;
+      float f = 0.0f;
+      if (s == at) vy = 0.0f, f = force;
+      vy += step * (f / mass - g);
+      vy *= 1.0f / (1.0f + step * damping);
+      y += step * vy;
+      bool over = false;
+      for (auto [a, b] : road_)
+        if (b - drift_ * t > x - wheel_reach && a - drift_ * t < x + wheel_reach) over = true;
+      if (y <= rest_y_ && vy <= 0.0f) {
+        if (over) {
+          y = rest_y_;
+          vy = 0.0f;
+        } else if (y < rest_y_ - 0.01f) {
+          return -1000.0f + t;
+        }
+      }
+    }
+    return 0.0f;
   }
 
-  struct road {
-    float left, right, vx;
-  };
   engine::runtime& rt_;
+  engine::entity_handle car_;
+  int settle_ = 0;
+  float rest_y_ = 0.0f;
   bool holding_ = false;
-  bool from_road_ = false;
   int held_frames_ = 0;
-  int since_release_ = 0;
-  mutable std::vector<road> roads_;
+  int hold_target_ = 0;
+  std::vector<std::pair<float, float>> road_;
+  float drift_ = 0.05f;
 };
 
 }  // namespace bench
