@@ -1,6 +1,8 @@
 // The SDL2_mixer device opened on a thread of its own, so that the first
 // frames do not wait for the sound device (looking for one that is not there
 // takes a tenth of a second or more) nor for the clips to be synthesised.
+#include <SDL_thread.h>
+
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -21,6 +23,9 @@ class opening_audio final : public audio_device {
       real_ = std::move(real);
       if (paused_) real_->pause_all(true);
       if (!music_.empty()) real_->play_music(music_);
+      // SDL keeps per-thread state for any thread that calls it; this one is
+      // not SDL's own, so its state is given back here.
+      SDL_TLSCleanup();
     });
   }
 
