@@ -12,6 +12,8 @@ class audio_device {
   virtual void stop_music() = 0;
   virtual void play_effect(const std::string& clip) = 0;  // once, over the music
   virtual void pause_all(bool paused) = 0;
+  // Loudness of the music and of the effects, each 0 (silent) to 1 (full).
+  virtual void set_volume(float /*music*/, float /*effects*/) {}
 };
 
 }  // namespace engine

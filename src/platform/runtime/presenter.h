@@ -17,6 +17,9 @@ class presenter {
   // Writes the last drawn frame as PNG; false with `error` set when it cannot.
   virtual bool screenshot(const std::string& path, std::string& error) = 0;
   virtual bool has_window() const = 0;
+  // Full screen or windowed; nothing happens without a window or when it
+  // already is so.
+  virtual void set_fullscreen(bool /*on*/) {}
 };
 
 }  // namespace engine
