@@ -50,7 +50,7 @@ add_custom_target(aliftaxi_icons ALL DEPENDS ${icon_pngs})
 # The screenshots the metadata names, from the game's own offscreen frames;
 # they are published under ALIFTAXI_WEB_URL, not installed.
 set(screenshots ${desktop_out}/screenshots/title.png ${desktop_out}/screenshots/mainstage.png
-                ${desktop_out}/screenshots/asakusa.png)
+                ${desktop_out}/screenshots/asakusa.png ${desktop_out}/screenshots/settings.png)
 add_custom_command(
   OUTPUT ${screenshots}
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:aliftaxi> -DSCRIPT=${desktop_src}/screenshots.txt

@@ -34,7 +34,7 @@ run --check | tail -1 | grep -qx "check: every scene and template is sound" \
   || fail "--check from $PWD: $(run --check 2>&1 | tail -3)"
 run --console --render --strict --data-dir data < "$script" >/dev/null \
   || fail "the screenshot script failed from $PWD"
-for shot in title mainstage asakusa; do
+for shot in title settings mainstage asakusa; do
   cmp -s "$shot.png" "$build/desktop/screenshots/$shot.png" \
     || fail "$shot.png drawn by the installed program differs from the build's"
 done

@@ -24,6 +24,7 @@
 #include "platform/services/local_services.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/folder_log.h"
+#include "platform/store/player_settings.h"
 #include "platform/store/store.h"
 
 namespace engine {
@@ -115,7 +116,8 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
                const std::function<void(const std::string&)>& file_log) {
   window_options wo;
   wo.assets_dir = assets;
-  wo.fullscreen = o.fullscreen;
+  // Opened as it will be, so a stored full screen does not flash a window first.
+  wo.fullscreen = o.fullscreen || read_player_settings(rt.store()).fullscreen;
   wo.log = log;
   std::string why;
   std::unique_ptr<presenter> window = make_window_presenter(wo, why);
@@ -132,7 +134,8 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   if (!load_first_scene(rt, o.scene, log)) return 1;
 
   using clock = std::chrono::steady_clock;
-  window_loop loop(rt, services, *window, *audio, o.fps);
+  window_loop loop(rt, services, *window, *audio,
+                   forced_settings{.mute = o.mute, .fullscreen = o.fullscreen, .show_frame_time = o.fps});
   // For the start-up benchmark: ALIFTAXI_FIRST_FRAME=line writes "presented"
   // on standard output once the first frame is on screen; =quit also ends
   // the run there, as closing the window would.

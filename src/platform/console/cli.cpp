@@ -15,9 +15,9 @@ std::string usage_text() {
          "  --strict           with --console: the first error ends the run with status 1\n"
          "  --render           with --console: draw frames offscreen so screenshot works\n"
          "  --check            check every scene and template, print each error, then exit\n"
-         "  --fullscreen       start full screen (F11 toggles)\n"
-         "  --mute             no music or effects\n"
-         "  --fps              show the frame time on screen\n";
+         "  --fullscreen       full screen for this run, whatever the settings say\n"
+         "  --mute             no music or effects for this run, whatever the settings say\n"
+         "  --fps              show the frame time on screen for this run\n";
 }
 
 cli_parse parse_command_line(const std::vector<std::string>& args) {

@@ -3,8 +3,10 @@
 namespace engine {
 
 window_loop::window_loop(runtime& rt, local_services& services, presenter& window,
-                         audio_device& audio, bool show_fps)
-    : rt_(rt), services_(services), window_(window), audio_(audio), show_fps_(show_fps) {}
+                         audio_device& audio, forced_settings forced)
+    : rt_(rt), services_(services), window_(window), audio_(audio), settings_(forced) {
+  settings_.apply(rt_.store(), audio_, window_);
+}
 
 bool window_loop::step(double real_dt) {
   input_events ev;
@@ -27,6 +29,8 @@ bool window_loop::step(double real_dt) {
     return true;  // the time away is not a frame
   }
   if (paused_) return true;
+  for (const std::string& k : ev.keys_down)
+    if (k == "F11") settings_.toggle_fullscreen(rt_.store(), window_);
 
   services_.tick(real_dt);
   if (service_overlay* top = services_.active_overlay()) {
@@ -40,9 +44,10 @@ bool window_loop::step(double real_dt) {
   services_.deliver();
   rt_.set_input(ev);
   rt_.frame(real_dt);
+  settings_.apply(rt_.store(), audio_, window_);
   frame_view view = rt_.view();
   services_.draw(view);
-  if (show_fps_) view.overlay = stats_.overlay();
+  if (settings_.show_frame_time()) view.overlay = stats_.overlay();
   window_.draw(view);
   stats_.add(real_dt);
   return true;

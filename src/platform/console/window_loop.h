@@ -1,9 +1,12 @@
 // The window's frame loop, one pass at a time: poll, hand the pointer to a
 // service overlay or the game, run the frame, draw. Losing focus pauses the
 // game (no frames, sound paused, progress committed) without touching the
-// game clock's speed; closing the window commits.
+// game clock's speed; closing the window commits. The player's settings are
+// applied when the loop is made and in the frame they change; F11 flips the
+// full-screen setting.
 #pragma once
 
+#include "platform/console/settings_applier.h"
 #include "platform/present/frame_stats.h"
 #include "platform/runtime/audio_device.h"
 #include "platform/runtime/presenter.h"
@@ -15,7 +18,11 @@ namespace engine {
 class window_loop {
  public:
   window_loop(runtime& rt, local_services& services, presenter& window, audio_device& audio,
-              bool show_fps);
+              forced_settings forced);
+  // Only the frame time forced, as --fps does.
+  window_loop(runtime& rt, local_services& services, presenter& window, audio_device& audio,
+              bool show_fps)
+      : window_loop(rt, services, window, audio, forced_settings{.show_frame_time = show_fps}) {}
 
   // One pass with `real_dt` seconds since the last. False once the window
   // has been closed (the store is committed by then).
@@ -28,7 +35,7 @@ class window_loop {
   local_services& services_;
   presenter& window_;
   audio_device& audio_;
-  bool show_fps_;
+  settings_applier settings_;
   bool paused_ = false;
   frame_stats stats_;
 };

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -89,6 +90,13 @@ class sdl_audio final : public audio_device {
       if (!c->chunk) return say_once(name, std::string("cannot load: ") + Mix_GetError());
     }
     Mix_PlayChannel(-1, c->chunk, 0);  // -1: first free channel, so effects overlap
+  }
+
+  void set_volume(float music, float effects) override {
+    if (!open_) return;
+    auto level = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); };
+    Mix_VolumeMusic(level(music));
+    Mix_Volume(-1, level(effects));
   }
 
   void pause_all(bool paused) override {

@@ -140,20 +140,22 @@ class window_presenter final : public sdl_presenter {
   void key(const SDL_KeyboardEvent& k, bool down, input_events& ev) {
     if (k.repeat) return;
     const std::string name = SDL_GetKeyName(k.keysym.sym);
-    if (down && k.keysym.sym == SDLK_F11) toggle_fullscreen();
     if (down && (k.keysym.sym == SDLK_ESCAPE || k.keysym.sym == SDLK_AC_BACK)) ev.back = true;
     if (name.empty()) return;
     (down ? ev.keys_down : ev.keys_up).push_back(name);
   }
 
-  void toggle_fullscreen() {
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)
-      leave_fullscreen();
-    else
+ public:
+  // F11 reaches the host as a key, which keeps the player's setting.
+  void set_fullscreen(bool on) override {
+    const bool now = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (on == now) return;
+    if (on)
       enter_fullscreen();
+    else
+      leave_fullscreen();
   }
 
- public:
   // Full screen over the whole display, letterboxed. Without a window manager
   // nobody carries out the full-screen request while SDL takes it as done, so
   // the window is first made borderless and display-sized by hand; a window

@@ -19,7 +19,7 @@ struct window_options {
   std::string title = "Alif Taxi";
   int width = 1280;  // window size in screen points; drawn at the drawable size
   int height = 720;
-  bool fullscreen = false;  // F11 toggles it at run time
+  bool fullscreen = false;  // at start; set_fullscreen changes it
   bool vsync = true;
   log_fn log;  // one line per problem (missing art, no font...); stderr when empty
 };

@@ -1,0 +1,30 @@
+#include "platform/console/settings_applier.h"
+
+namespace engine {
+
+void settings_applier::apply(const store& s, audio_device& audio, presenter& window) {
+  const player_settings now = read_player_settings(s);
+  const bool first = !last_;
+  if (first || now.music != last_->music || now.effects != last_->effects || now.mute != last_->mute) {
+    const bool silent = forced_.mute || now.mute;
+    audio.set_volume(silent ? 0.0f : static_cast<float>(now.music) / 100.0f,
+                     silent ? 0.0f : static_cast<float>(now.effects) / 100.0f);
+  }
+  if (forced_.fullscreen) {
+    if (first) window.set_fullscreen(true);
+  } else if (first || now.fullscreen != last_->fullscreen) {
+    window.set_fullscreen(now.fullscreen);
+  }
+  last_ = now;
+}
+
+void settings_applier::toggle_fullscreen(store& s, presenter& window) {
+  if (forced_.fullscreen) {
+    forced_window_full_ = !forced_window_full_;
+    window.set_fullscreen(forced_window_full_);
+    return;
+  }
+  s.set_int(setting_keys::fullscreen, read_switch(s, setting_keys::fullscreen) ? 0 : 1);
+}
+
+}  // namespace engine
