@@ -13,7 +13,6 @@
 
 #include "game_classes.h"
 #include "platform/console/window_loop.h"
-#include "platform/runtime/canvas.h"
 #include "platform/store/player_settings.h"
 
 namespace engine {

@@ -25,12 +25,25 @@ bool window_loop::step(double real_dt) {
   }
   if (ev.focus_gained && paused_) {
     paused_ = false;
-    audio_.pause_all(false);
+    if (!held_) audio_.pause_all(false);
     return true;  // the time away is not a frame
   }
   if (paused_) return true;
-  for (const std::string& k : ev.keys_down)
+  for (const std::string& k : ev.keys_down) {
     if (k == "F11") settings_.toggle_fullscreen(rt_.store(), window_);
+    if (k == "Pause") {
+      held_ = !held_;
+      audio_.pause_all(held_);
+      if (held_) rt_.store().commit();
+    }
+  }
+  if (held_) {
+    // The game stands still under a line saying how to go on.
+    frame_view still = last_view_;
+    still.overlay = "Paused: press Start or Pause to go on";
+    window_.draw(still);
+    return true;
+  }
 
   services_.tick(real_dt);
   if (service_overlay* top = services_.active_overlay()) {
@@ -49,6 +62,7 @@ bool window_loop::step(double real_dt) {
   services_.draw(view);
   if (settings_.show_frame_time()) view.overlay = stats_.overlay();
   window_.draw(view);
+  last_view_ = std::move(view);
   stats_.add(real_dt);
   return true;
 }

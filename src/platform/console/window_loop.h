@@ -3,7 +3,8 @@
 // game (no frames, sound paused, progress committed) without touching the
 // game clock's speed; closing the window commits. The player's settings are
 // applied when the loop is made and in the frame they change; F11 flips the
-// full-screen setting.
+// full-screen setting. The Pause key (Start on a controller) holds the game
+// still, saying so, until it is pressed again.
 #pragma once
 
 #include "platform/console/settings_applier.h"
@@ -27,7 +28,7 @@ class window_loop {
   // One pass with `real_dt` seconds since the last. False once the window
   // has been closed (the store is committed by then).
   bool step(double real_dt);
-  bool paused() const { return paused_; }
+  bool paused() const { return paused_ || held_; }
   const frame_stats& stats() const { return stats_; }
 
  private:
@@ -36,7 +37,9 @@ class window_loop {
   presenter& window_;
   audio_device& audio_;
   settings_applier settings_;
-  bool paused_ = false;
+  bool paused_ = false;  // away: the window lost the focus
+  bool held_ = false;    // the player paused
+  frame_view last_view_;
   frame_stats stats_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/runtime/focus.h"
 #include "platform/runtime/runtime_impl.h"
 
 namespace engine {
@@ -92,6 +93,11 @@ bool runtime::press(entity& e) {
   return t.target && run_op(*t.target, t.op);
 }
 
+entity* runtime::focused() const {
+  entity* e = find(impl_->inputs.focus);
+  return e && focusable(*e) ? e : nullptr;
+}
+
 entity* runtime::impl::button_at(const runtime& rt, vec2 p) {
   entity* hit = nullptr;
   for (entity* e : rt.impl_->entities.order)
@@ -110,12 +116,15 @@ void runtime::impl::apply_input(runtime& rt) {
   m.inputs.waiting = false;
   input_events ev = std::move(m.inputs.events);
   m.inputs.events = {};
+  input_room& in = m.inputs;
   ptr.pressed = ev.pointer_down;
   ptr.released = ev.pointer_up;
-  ptr.held = ev.pointer_held;
+  ptr.held = ev.pointer_held || in.return_is_pointer;
   ptr.position = ev.pointer;
-  if (ev.pointer_down)
+  if (ev.pointer_down) {
+    in.focus = {};  // the mouse or a finger took over
     if (entity* b = button_at(rt, ev.pointer)) b->def_.button->held = true;
+  }
   if (ev.pointer_up) {
     for (entity* e : m.entities.order)
       if (e->def_.button) e->def_.button->held = false;
@@ -124,13 +133,33 @@ void runtime::impl::apply_input(runtime& rt) {
   }
   bool back_key_pressed_a_button = false;
   for (const auto& key : ev.keys_down) {
+    bool taken = false;
     for (entity* e : m.entities.order)
       if (e->def_.button && e->def_.button->key == key && e->def_.button->pressable && e->active() && !e->removing_) {
         rt.press(*e);
+        taken = true;
         if (key == "Escape" || key == "AC Back") back_key_pressed_a_button = true;
         break;
       }
+    // A key no button carries moves or presses the focus; Return with
+    // nothing focused is a tap held for as long as the key (a jump).
+    if (taken) continue;
+    entity* focused = rt.focused();
+    if (moves_focus(key)) {
+      if (entity* to = next_focus(m.entities.order, focused, key)) in.focus = to->handle();
+    } else if (key == "Return" && focused) {
+      rt.press(*focused);
+    } else if (key == "Return" && !in.return_is_pointer) {
+      in.return_is_pointer = true;
+      ptr.pressed = ptr.held = true;
+    }
   }
+  for (const auto& key : ev.keys_up)
+    if (key == "Return" && in.return_is_pointer) {
+      in.return_is_pointer = false;
+      ptr.released = true;
+      ptr.held = ev.pointer_held;
+    }
   // The back key runs the scene's back binding only when no button took it,
   // so one key press never runs two actions.
   if (ev.back && !back_key_pressed_a_button && !rt.settings_.back_binding.empty()) {

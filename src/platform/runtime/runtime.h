@@ -100,6 +100,10 @@ class runtime final : public game_context {
     std::string op;
   };
   press_target target_of(const entity& button_entity) const;
+  // The button the keys and controllers are on: set by an arrow key or Tab
+  // that no button carries, cleared by the pointer; null when none or when
+  // it can no longer be pressed.
+  entity* focused() const;
   // Runs an operation by name on a component. False when it has no such op.
   bool run_op(component& c, const std::string& op);
   // A contact begins between two entities: both sides' callbacks, then removals.

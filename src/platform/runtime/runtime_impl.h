@@ -82,10 +82,13 @@ struct schedule_room {
   std::vector<component*> listed[2];
 };
 
-// Input and buttons (buttons.cpp): the input for the next frame.
+// Input and buttons (buttons.cpp): the input for the next frame and the
+// button the keys and controllers are on.
 struct input_room {
   input_events events;
   bool waiting = false;  // set since the last frame
+  entity_handle focus;             // the button keys and controllers are on, if any
+  bool return_is_pointer = false;  // Return, with nothing focused, holds the pointer down
 };
 
 // Scene building and swap (scene_build.cpp): the library of scenes, the

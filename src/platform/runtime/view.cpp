@@ -31,7 +31,13 @@ bool entity::visible_on_screen() const {
          t.position.y + hh >= cam.center.y - ch && t.position.y - hh <= cam.center.y + ch;
 }
 
+namespace {
+constexpr float focus_rim = 6.0f;  // reference pixels
+constexpr rgba focus_color{1.0f, 0.82f, 0.2f, 1.0f};
+}  // namespace
+
 frame_view runtime::view() const {
+  const entity* focus = focused();
   frame_view v;
   v.camera = settings_.camera;
   v.background = settings_.background;
@@ -91,6 +97,15 @@ frame_view runtime::view() const {
       if (e->def_.button) {
         const button& b = *e->def_.button;
         d.color = !b.pressable ? b.disabled : b.held ? b.pressed : b.normal;
+      }
+      if (e == focus) {
+        // The focus ring: a bright rim just under the button.
+        draw_item ring = d;
+        ring.form = shape::kind::panel;
+        ring.size = {d.size.x + 2.0f * focus_rim, d.size.y + 2.0f * focus_rim};
+        ring.corner = d.corner + focus_rim;
+        ring.color = focus_color;
+        out.push_back({ring, e->order_, -1});
       }
       out.push_back({d, e->order_, 1});
     }
