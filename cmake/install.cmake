@@ -10,6 +10,10 @@
 # src/platform/console/install_place.h), so the tree can be unpacked anywhere.
 
 include(GNUInstallDirs)
+# Installing and packaging take what is built and build nothing more (scripts/
+# package builds what is installed first), so a test or benchmark that does not
+# build never stops a package.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(ALIFTAXI_APP_ID "org.alif.aliftaxi" CACHE STRING
     "Reverse-DNS name of the menu entry, icon and AppStream metadata")
