@@ -53,22 +53,22 @@ void highscore::update() {
 }
 
 void selectui::update() {
-  reveal(*this, asakusanightUI, "passcou1");
-  reveal(*this, shibakouenUI, "passcou2");
-  reveal(*this, shibakouennaightresultUI, "passcou3");
-  reveal(*this, ginzaresultUI, "passcou4");
-  reveal(*this, ginzanightresultUI, "passcou5");
-  reveal(*this, kabukityouresultUI, "passcou6");
-  reveal(*this, kabukityounightresultUI, "passcou7");
+  reveal(*this, asakusanightUI, keys::passcou1);
+  reveal(*this, shibakouenUI, keys::passcou2);
+  reveal(*this, shibakouennaightresultUI, keys::passcou3);
+  reveal(*this, ginzaresultUI, keys::passcou4);
+  reveal(*this, ginzanightresultUI, keys::passcou5);
+  reveal(*this, kabukityouresultUI, keys::passcou6);
+  reveal(*this, kabukityounightresultUI, keys::passcou7);
 }
 
 void taxiui::update() {
-  reveal(*this, shibakouenUI, "passcou2");
-  reveal(*this, shibakouenUI2, "passcou2");
-  reveal(*this, ginzaresultUI, "passcou4");
-  reveal(*this, ginzaresultUI2, "passcou4");
-  reveal(*this, kabukityouresultUI, "passcou6");
-  reveal(*this, kabukityouresultUI2, "passcou6");
+  reveal(*this, shibakouenUI, keys::passcou2);
+  reveal(*this, shibakouenUI2, keys::passcou2);
+  reveal(*this, ginzaresultUI, keys::passcou4);
+  reveal(*this, ginzaresultUI2, keys::passcou4);
+  reveal(*this, kabukityouresultUI, keys::passcou6);
+  reveal(*this, kabukityouresultUI2, keys::passcou6);
 }
 
 void twaelui::start() {
@@ -76,7 +76,7 @@ void twaelui::start() {
 }
 
 void twaelui::update() {
-  if (!rt().store().has("passcou8")) return;
+  if (!rt().store().has(keys::passcou8)) return;
   for (std::size_t k = 0; k < best.size(); ++k)
     if (best[k] < marks[k]) return;
   if (auto* e = resolve(twaelUI)) e->show(true);

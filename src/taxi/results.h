@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/runtime/component.h"
+#include "shell/keys.h"
 
 namespace game {
 
@@ -19,15 +20,15 @@ struct result_row {
 };
 
 inline constexpr std::array<result_row, 9> result_table{{
-    {"asakusaresultgame", "asakusa", "HighScore", "passcou1", 50},
-    {"asakusanightresultgame", "asakusanight", "HighScore2", "passcou2", 100},
-    {"shibakouenresultgame", "shibakouen", "HighScore3", "passcou3", 60},
-    {"shibakouennightresultgame", "shibakouennight", "HighScore4", "passcou4", 110},
-    {"ginzaresultgame", "ginza", "HighScore5", "passcou5", 70},
-    {"ginzanightresultgame", "ginzanight", "HighScore6", "passcou6", 120},
-    {"kabukityouresultgame", "kabukityou", "HighScore7", "passcou7", 80},
-    {"kabukityounightresultgame", "kabukityounight", "HighScore8", "passcou8", 130},
-    {"twaelresultgame", "twael", "HighScore9", nullptr, 0},
+    {"asakusaresultgame", "asakusa", keys::HighScore, keys::passcou1, 50},
+    {"asakusanightresultgame", "asakusanight", keys::HighScore2, keys::passcou2, 100},
+    {"shibakouenresultgame", "shibakouen", keys::HighScore3, keys::passcou3, 60},
+    {"shibakouennightresultgame", "shibakouennight", keys::HighScore4, keys::passcou4, 110},
+    {"ginzaresultgame", "ginza", keys::HighScore5, keys::passcou5, 70},
+    {"ginzanightresultgame", "ginzanight", keys::HighScore6, keys::passcou6, 120},
+    {"kabukityouresultgame", "kabukityou", keys::HighScore7, keys::passcou7, 80},
+    {"kabukityounightresultgame", "kabukityounight", keys::HighScore8, keys::passcou8, 130},
+    {"twaelresultgame", "twael", keys::HighScore9, nullptr, 0},
 }};
 
 class result_base : public engine::component {

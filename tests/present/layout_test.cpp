@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/present/scripts.h"
+#include "platform/present/writing_systems.h"
 #include "platform/present/viewport.h"
 
 using engine::script;

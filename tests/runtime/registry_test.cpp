@@ -95,6 +95,14 @@ TEST(Registry, ArrayElementPastTheEndIsRefusedAtRegistration) {
   EXPECT_THROW(engine::class_def<cells>("cells").shared_at("taken3", &cells::taken, 3), std::out_of_range);
 }
 
+TEST(Registry, ASecondClassUnderOneNameIsRefusedAndTheFirstStays) {
+  engine::registry r;
+  r.add(engine::class_def<shared_fields>("cls").field("token", &shared_fields::token).build());
+  EXPECT_THROW(r.add(engine::class_def<shared_fields>("cls").build()), std::invalid_argument);
+  ASSERT_NE(r.find("cls"), nullptr);
+  EXPECT_NE(r.find("cls")->field("token"), nullptr);
+}
+
 TEST(Registry, SharedEnumReadsAndWritesAsItsInteger) {
   const engine::class_info info = engine::class_def<cells>("cells")
                                       .shared("now", &cells::now, mood::calm, mood::glad)

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/console/cli.h"
+#include "platform/console/version.h"
 #include "platform/console/console.h"
 #include "platform/console/install_place.h"
 #include "platform/console/window_loop.h"
@@ -176,7 +177,7 @@ int run_app(int argc, char** argv, const registry& classes) {
     return 0;
   }
   if (o.version) {
-    std::cout << "aliftaxi " << ALIFTAXI_VERSION << '\n';
+    std::cout << "aliftaxi " << game_version << '\n';
     return 0;
   }
   const std::string assets = installed_assets_dir(argc > 0 ? argv[0] : "aliftaxi");

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/present/scripts.h"
+#include "platform/present/writing_systems.h"
 #include "platform/present/sdl_presenter.h"
 
 namespace engine {

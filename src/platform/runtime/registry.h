@@ -47,6 +47,7 @@ struct class_info {
 
 class registry {
  public:
+  // Throws std::invalid_argument when a class of that name is already listed.
   void add(class_info info);
   const class_info* find(const std::string& name) const;
   const std::map<std::string, class_info>& all() const { return classes_; }

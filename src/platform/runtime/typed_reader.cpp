@@ -26,6 +26,15 @@ bool is_ref(const json& v, char mark) {
 }
 
 
+std::string load_error::text() const {
+  std::string out = file;
+  if (line > 0) out += ":" + std::to_string(line);
+  out += ": ";
+  if (!path.empty()) out += path + ": ";
+  out += message;
+  return out;
+}
+
 void typed_reader::error(const std::string& path, const std::string& msg) {
   load_error e;
   e.file = src_->file();

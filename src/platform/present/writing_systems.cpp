@@ -1,4 +1,4 @@
-#include "platform/present/scripts.h"
+#include "platform/present/writing_systems.h"
 
 namespace engine {
 namespace {

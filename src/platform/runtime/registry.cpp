@@ -1,0 +1,44 @@
+// Field type names and the class registry.
+#include "platform/runtime/registry.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+const char* field_type_name(field_type t) {
+  switch (t) {
+    case field_type::boolean: return "boolean";
+    case field_type::integer: return "integer";
+    case field_type::real: return "float";
+    case field_type::text: return "text";
+    case field_type::entity: return "entity";
+    case field_type::templ: return "template";
+  }
+  return "unknown";
+}
+
+const field_info* class_info::field(const std::string& n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const op_info* class_info::op(const std::string& n) const {
+  for (const auto& o : ops)
+    if (o.name == n) return &o;
+  return nullptr;
+}
+
+void registry::add(class_info info) {
+  // Two classes under one name would leave scenes naming whichever came last.
+  if (classes_.count(info.name)) throw std::invalid_argument("component class \"" + info.name + "\" registered twice");
+  std::string name = info.name;
+  classes_.emplace(std::move(name), std::move(info));
+}
+
+const class_info* registry::find(const std::string& name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : &it->second;
+}
+
+}  // namespace engine
