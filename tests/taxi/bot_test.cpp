@@ -283,7 +283,19 @@ class bot : public stage {
 const char* const districts[] = {"asakusa",         "asakusanight", "shibakouen", "shibakouennight", "ginza",
                                  "ginzanight",      "kabukityou",   "kabukityounight"};
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
 TEST_F(bot, a_careful_driver_lasts_90_seconds_everywhere_and_a_random_tapper_does_worse) {
+  // The careful bot looks ahead by simulating the street, minutes of work in
+  // a sanitizer build; the soak plays the stages there. The figures are the
+  // plain build's.
+  if (sanitized) GTEST_SKIP() << "the bots' figures are taken in the plain build";
   int careful_total = 0, random_total = 0, random_ends = 0;
   for (const char* d : districts) {
     taxi_test::clear_shared_state();
