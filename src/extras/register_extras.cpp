@@ -3,9 +3,12 @@
 
 #include "extras/achievemanager.h"
 #include "extras/ads.h"
+#include "extras/advertstate.h"
 #include "extras/pet.h"
+#include "extras/petcues.h"
 #include "extras/petnest.h"
 #include "extras/rankingbutton.h"
+#include "extras/rankname.h"
 #include "extras/review.h"
 #include "extras/sendhint.h"
 #include "extras/register_extras.h"
@@ -48,6 +51,7 @@ void register_extras(engine::registry& r) {
   r.add(pet_class());
   r.add(spawner_class<spown2>("spown2"));
   r.add(spawner_class<spown3>("spown3"));
+  r.add(engine::class_def<petcues>("petcues").build());
   r.add(engine::class_def<petnest>("petnest")
             .setting("nest", &petnest::nest)
             .setting("caption", &petnest::caption)
@@ -79,11 +83,22 @@ void register_extras(engine::registry& r) {
             .op("LoadAd", &V::LoadAd)
             .op("ShowAd", &V::ShowAd)
             .build());
+  r.add(engine::class_def<advertstate>("advertstate")
+            .setting("button", &advertstate::button)
+            .setting("retry", &advertstate::retry)
+            .field("unavailable", &advertstate::unavailable)
+            .op("reload", &advertstate::reload)
+            .build());
   r.add(engine::class_def<adcall>("adcall").op("callad", &adcall::callad).build());
   r.add(engine::class_def<adset>("adset").setting("gameId", &adset::gameId).build());
 
   r.add(engine::class_def<StoreReviewManager>("StoreReviewManager")
             .field("launchCount", &StoreReviewManager::launchCount)
+            .build());
+  r.add(engine::class_def<rankname>("rankname")
+            .setting("label", &rankname::label)
+            .setting("send", &rankname::send)
+            .op("change", &rankname::change)
             .build());
   r.add(engine::class_def<sendhint>("sendhint").setting("hint", &sendhint::hint).build());
   r.add(engine::class_def<rankingbutton>("rankingbutton")

@@ -11,6 +11,7 @@
 #include "letters/gamemanager.h"
 #include "letters/letters.h"
 #include "letters/nextring.h"
+#include "letters/practicecues.h"
 #include "letters/practicefinish.h"
 #include "letters/score.h"
 #include "letters/weapons.h"
@@ -104,6 +105,7 @@ void register_all_letters(engine::registry& r, std::integer_sequence<int, N...>)
 
 void register_letters(engine::registry& r) {
   r.add(gamemanager_class());
+  r.add(engine::class_def<practicecues>("practicecues").build());
   r.add(engine::class_def<nextring>("nextring").setting("ring", &nextring::ring).build());
   r.add(engine::class_def<catchnote>("catchnote")
             .setting("note", &catchnote::note)

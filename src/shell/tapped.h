@@ -14,10 +14,12 @@ inline bool pressable_button(engine::entity& e) {
   return e.active() && !e.removing() && b != nullptr && b->pressable;
 }
 
-inline bool tapped(const engine::component& c) {
+inline bool tapped(const engine::component& c, engine::entity& button) {
   const engine::pointer_state& p = c.rt().pointer();
-  return p.released && pressable_button(c.owner()) && engine::canvas_rect(c.owner()).contains(p.position);
+  return p.released && pressable_button(button) && engine::canvas_rect(button).contains(p.position);
 }
+
+inline bool tapped(const engine::component& c) { return tapped(c, c.owner()); }
 
 inline bool released(const engine::component& c) { return c.rt().pointer().released; }
 

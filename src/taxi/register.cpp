@@ -13,6 +13,7 @@
 #include "taxi/rideon.h"
 #include "taxi/runrecord.h"
 #include "taxi/progress.h"
+#include "taxi/taxicues.h"
 #include "taxi/teiichi.h"
 #include "taxi/touch.h"
 
@@ -174,6 +175,7 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<runover>("runover").build());
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
+  r.add(engine::class_def<taxicues>("taxicues").build());
   r.add(engine::class_def<runrecord>("runrecord").field("recorded", &runrecord::recorded)
             .field("driven", &runrecord::driven)
             .build());

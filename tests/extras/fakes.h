@@ -76,7 +76,11 @@ class fake_ranking : public engine::ranking_service {
     std::int64_t score;
   };
   std::vector<sent> scores;
+  bool named = false;
+  int asked = 0;  // name dialogs opened
   void submit_and_show(int board, std::int64_t score) override { scores.push_back({board, score}); }
+  bool player_named() const override { return named; }
+  void change_player_name() override { ++asked; }
 };
 
 // The extras with the shell, over fake services.

@@ -123,6 +123,13 @@ TEST_F(token_hint, send_with_nothing_to_send_says_play_the_shooter_first) {
   EXPECT_FALSE(shown("NothingToSend"));
   ASSERT_EQ(ranking.scores.size(), 1u);
   EXPECT_EQ(ranking.scores[0].score, 37);
+  EXPECT_EQ(ranking.asked, 1);  // the first send asks the player's name
+  ranking.named = true;
+  tap("SendButton");
+  EXPECT_EQ(ranking.asked, 1);  // once
+  tap("NameButton");
+  EXPECT_EQ(ranking.asked, 2);  // and again when asked for
+  EXPECT_EQ(rt->find_by_name("NameLine")->label()->text, "Name: Player");
 }
 
 }  // namespace

@@ -94,20 +94,20 @@ TEST_F(readability, the_practice_finish_tells_this_time_and_the_best) {
     float best_before;
     const char* best_after;
   };
-  // The clock stops at about 8 s in each run.
+  // The clock stops at 8.03 to 8.09 s in each run, however the frame is ordered.
   for (const row r : {row{false, 0, "Best: 8.0 s"}, row{true, 5.5f, "Best: 5.5 s"}, row{true, 30, "Best: 8.0 s"}}) {
     SCOPED_TRACE(r.best_after);
     rt->store().delete_all();
     if (r.stored) rt->store().set_float("Time", r.best_before);
     rt->set_speed(1);  // as the title's data manager does between runs
     load("stage");
-    run(8.0);
+    run(8.05);
     EXPECT_TRUE(shown("NextCaption"));
     game::gamemanager::kananum = 15;  // the fifteenth letter hit
     frames(3);
     EXPECT_TRUE(shown("FinishPanel"));
     EXPECT_FALSE(shown("NextCaption")) << "the cue goes with the finish";
-    EXPECT_EQ(text_of("FinishTime").rfind("This time: 8.", 0), 0u) << text_of("FinishTime");
+    EXPECT_EQ(text_of("FinishTime"), "This time: 8.0 s");
     EXPECT_EQ(text_of("FinishBest"), r.best_after);
   }
 }

@@ -14,7 +14,7 @@ namespace {
 using store_test::log_lines;
 using store_test::temp_folder;
 
-TEST(ranking_names, a_score_sent_again_adds_no_row_and_names_stand_on_rows) {
+TEST(ranking_names, a_score_sent_again_adds_no_row_and_the_chosen_name_stands_on_every_row) {
   temp_folder dir;
   log_lines log;
   {
@@ -36,7 +36,7 @@ TEST(ranking_names, a_score_sent_again_adds_no_row_and_names_stand_on_rows) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].score, 250);
   EXPECT_EQ(rows[0].name, "Layla");
-  EXPECT_EQ(rows[1].name, "Player");
+  EXPECT_EQ(rows[1].name, "Layla");  // the chosen name stands on the rows sent before it too
   EXPECT_EQ(board->top(1, 10).size(), 1u);
   EXPECT_TRUE(log.lines.empty());
 }

@@ -65,6 +65,7 @@ class window_presenter final : public sdl_presenter {
         case SDL_WINDOWEVENT: window_event(e.window, ev); break;
         case SDL_KEYDOWN: key(e.key, true, ev); break;
         case SDL_KEYUP: key(e.key, false, ev); break;
+        case SDL_TEXTINPUT: ev.text += e.text.text; break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           // Touches also arrive as fingers; take them there only.

@@ -28,6 +28,11 @@ void audio_facade::effect(const std::string& clip, const std::string& kind) {
   actions_.push_back("effect " + kind);
 }
 
+void audio_facade::cue(const std::string& clip, const std::string& entry) {
+  if (device_) device_->play_effect(clip);
+  actions_.push_back(entry);
+}
+
 std::vector<std::string> audio_facade::take_actions() {
   std::vector<std::string> out;
   out.swap(actions_);

@@ -51,6 +51,9 @@ class audio_facade {
   void music(const std::string& clip, const std::string& kind);
   void stop_music();
   void effect(const std::string& clip, const std::string& kind);
+  // A clip on the effect channels, as play cues and spoken names use them,
+  // heard by `sounds` as `entry` ("cue jump").
+  void cue(const std::string& clip, const std::string& entry);
   std::vector<std::string> take_actions();
 
  private:

@@ -19,6 +19,7 @@ struct input_events {
   std::vector<std::string> keys_down;  // SDL key names pressed this poll ("Up", "Space", "F11")
   std::vector<std::string> keys_up;
   bool back = false;           // Android back key or Escape
+  std::string text;            // UTF-8 typed this poll (for a name being entered)
 };
 
 }  // namespace engine

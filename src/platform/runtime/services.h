@@ -41,6 +41,10 @@ class ads_service {
   virtual void show(const std::string& unit) = 0;  // short form, no listener
   // A listener going away; nothing is delivered to it afterwards.
   virtual void forget(ads_listener* listener) = 0;
+  // A listener that hears every notification, whoever it is for, without a
+  // call of its own (what the game shows beside the advert controller);
+  // forget() ends it.
+  virtual void watch(ads_listener* /*watcher*/) {}
 };
 
 // ----------------------------------------------------------------- review
@@ -59,6 +63,12 @@ class ranking_service {
   virtual ~ranking_service() = default;
   // Records `score` on `board` and shows the board to the player.
   virtual void submit_and_show(int board, std::int64_t score) = 0;
+  // The name that stands on the player's rows, and whether the player has
+  // chosen one yet (until then it is "Player").
+  virtual std::string player_name() const { return "Player"; }
+  virtual bool player_named() const { return false; }
+  // Lets the player type a new name (where there is a screen to type on).
+  virtual void change_player_name() {}
 };
 
 struct services {

@@ -134,8 +134,14 @@ void local_ads::start_show(const std::string& unit, ads_listener* listener) {
   later(e, listener, 0.0);
 }
 
+void local_ads::watch(ads_listener* watcher) {
+  if (watcher && std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end())
+    watchers_.push_back(watcher);
+}
+
 void local_ads::forget(ads_listener* listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+  watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), listener), watchers_.end());
   // Its pending notifications still happen to the network (an initialisation
   // finishing, a unit loading) but nobody is told.
   for (pending& p : queue_)
@@ -180,33 +186,44 @@ void local_ads::deliver() {
     for (ads_listener* l : targets) {
       // A listener may have gone away while an earlier one was told.
       if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
-      switch (e.what) {
-        case ads_event::kind::initialized:
-          l->on_initialized();
-          break;
-        case ads_event::kind::init_failed:
-          l->on_init_failed(e.code, e.message);
-          break;
-        case ads_event::kind::loaded:
-          l->on_loaded(e.unit);
-          break;
-        case ads_event::kind::load_failed:
-          l->on_load_failed(e.unit, e.code, e.message);
-          break;
-        case ads_event::kind::show_start:
-          l->on_show_start(e.unit);
-          break;
-        case ads_event::kind::show_click:
-          l->on_show_click(e.unit);
-          break;
-        case ads_event::kind::show_complete:
-          l->on_show_complete(e.unit, e.state);
-          break;
-        case ads_event::kind::show_failed:
-          l->on_show_failed(e.unit, e.code, e.message);
-          break;
-      }
+      tell(*l, e);
     }
+    // Watchers hear every notification once, whoever it was for.
+    const std::vector<ads_listener*> watching = watchers_;
+    for (ads_listener* w : watching) {
+      if (std::find(watchers_.begin(), watchers_.end(), w) == watchers_.end()) continue;
+      if (std::find(targets.begin(), targets.end(), w) != targets.end()) continue;
+      tell(*w, e);
+    }
+  }
+}
+
+void local_ads::tell(ads_listener& l, const ads_event& e) {
+  switch (e.what) {
+    case ads_event::kind::initialized:
+      l.on_initialized();
+      break;
+    case ads_event::kind::init_failed:
+      l.on_init_failed(e.code, e.message);
+      break;
+    case ads_event::kind::loaded:
+      l.on_loaded(e.unit);
+      break;
+    case ads_event::kind::load_failed:
+      l.on_load_failed(e.unit, e.code, e.message);
+      break;
+    case ads_event::kind::show_start:
+      l.on_show_start(e.unit);
+      break;
+    case ads_event::kind::show_click:
+      l.on_show_click(e.unit);
+      break;
+    case ads_event::kind::show_complete:
+      l.on_show_complete(e.unit, e.state);
+      break;
+    case ads_event::kind::show_failed:
+      l.on_show_failed(e.unit, e.code, e.message);
+      break;
   }
 }
 

@@ -73,6 +73,7 @@ class local_ads : public ads_service, public service_overlay {
   void show(const std::string& unit, ads_listener* listener) override;
   void show(const std::string& unit) override;
   void forget(ads_listener* listener) override;
+  void watch(ads_listener* watcher) override;
 
   // Calls since the last take_calls: "initialize ID test=false", "load UNIT", ...
   std::vector<std::string> take_calls();
@@ -100,11 +101,13 @@ class local_ads : public ads_service, public service_overlay {
   void fail(ads_event::kind k, const std::string& unit, ads_error code, const std::string& message,
             ads_listener* target);
   void finish_show(show_completion state);
+  static void tell(ads_listener& l, const ads_event& e);
 
   ads_options options_;
   std::function<void(const std::string&)> log_;
   std::vector<std::string> calls_;
   std::vector<ads_listener*> listeners_;  // in the order they first called
+  std::vector<ads_listener*> watchers_;   // told everything, having called nothing
   std::deque<pending> queue_;
   double clock_ = 0.0;
   bool initialized_ = false;

@@ -1,4 +1,5 @@
-// An on-device ranking board: every score sent is kept with its date in
+// An on-device ranking board: every score sent is kept with its date and the
+// player's name in
 // ranking.db in the data folder (board 0 keeps them all), and sending opens
 // a board view of the top ten, best (highest) first, the newest marked.
 // The file is the store's (its rules are in ranking_store.h): a score that
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/name_entry.h"
 #include "platform/services/overlay.h"
 #include "platform/runtime/services.h"
 #include "platform/store/ranking_store.h"
@@ -30,6 +32,12 @@ class local_ranking : public ranking_service, public service_overlay {
   local_ranking& operator=(const local_ranking&) = delete;
 
   void submit_and_show(int board, std::int64_t score) override;
+  // The name that stands on the player's rows: "Player" until one is chosen.
+  std::string player_name() const override;
+  bool player_named() const override { return !scores_->player_name().empty(); }
+  // Opens the name dialog over whatever is up (on screen only); the name
+  // chosen stands on every row of the board.
+  void change_player_name() override;
 
   // Every score sent in this process, oldest first (the console's `ranking`).
   const std::vector<ranking_entry>& sent() const { return sent_; }
@@ -40,11 +48,14 @@ class local_ranking : public ranking_service, public service_overlay {
 
   // service_overlay
   void tick(double real_seconds) override;
-  bool active() const override { return showing_; }
+  bool active() const override { return showing_ || naming_; }
   void draw(frame_view& view) const override;
   void handle(const input_events& ev) override;
 
  private:
+  void name_chosen(const std::string& name);
+  void draw_naming(frame_view& view) const;
+
   std::function<void(const std::string&)> log_;
   bool show_board_;
   std::unique_ptr<ranking_store> scores_;
@@ -54,6 +65,8 @@ class local_ranking : public ranking_service, public service_overlay {
   int shown_board_ = 0;
   std::int64_t newest_ = 0;
   std::vector<ranking_entry> rows_;
+  bool naming_ = false;  // the name dialog is up
+  name_entry typed_{max_name_bytes};
 };
 
 }  // namespace engine

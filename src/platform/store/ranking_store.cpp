@@ -155,11 +155,22 @@ class kept_ranking final : public ranking_store {
 
   bool set_player_name(const std::string& name) override {
     player_ = tidy_player_name(name);
+    for (ranking_row& r : rows_) r.name = player_;
     if (!db_) return false;
     std::string why;
     int rc = SQLITE_OK;
     bool ok = exec(db_.get(), "BEGIN IMMEDIATE", why, &rc);
     if (ok) ok = exec(db_.get(), "DELETE FROM player", why, &rc);
+    if (ok) {
+      statement rename(db_.get(), "UPDATE scores SET name = ?1");
+      rc = rename.ok() ? SQLITE_DONE : rename.prepare_result();
+      if (rc == SQLITE_DONE) {
+        sqlite3_bind_text(rename.get(), 1, player_.c_str(), -1, SQLITE_TRANSIENT);
+        rc = rename.run();
+      }
+      ok = rc == SQLITE_DONE;
+      if (!ok) why = error_text(db_.get(), rc);
+    }
     if (ok) {
       statement put(db_.get(), "INSERT INTO player (name) VALUES (?1)");
       rc = put.ok() ? SQLITE_DONE : put.prepare_result();

@@ -42,8 +42,9 @@ class ranking_store {
                           const std::string& name = default_player_name) = 0;
   // The name the player chose; empty until one is chosen.
   virtual std::string player_name() const = 0;
-  // Keeps a new name (cut to max_name_bytes of whole characters); false when
-  // it could not be saved (it is still used this session).
+  // Keeps a new name (tidied) and puts it on every row: the board on the
+  // device is the one player's. False when it could not be saved (it is
+  // still used this session).
   virtual bool set_player_name(const std::string& name) = 0;
   // Writes the scores still waiting; true when none is left.
   virtual bool retry() = 0;

@@ -1,0 +1,46 @@
+#include "taxi/taxicues.h"
+
+#include "platform/runtime/game_context.h"
+#include "shell/resultbutton.h"
+#include "taxi/fares.h"
+#include "taxi/hazards.h"
+#include "taxi/jump.h"
+#include "taxi/mencou.h"
+
+namespace game {
+
+// The taxi's jump component is one of three classes.
+std::int32_t taxicues::jumps() const {
+  for (const char* cls : {"jump", "jump4", "jump5"})
+    if (const auto* j = dynamic_cast<const jump_base*>(rt().first_component(cls))) return j->jumpCount;
+  return 0;
+}
+
+// The final stage counts with an oldtaximen, the districts with a mencou.
+float taxicues::mentality() const {
+  return rt().first_component("oldtaximen") != nullptr ? oldtaximen_state::mencount
+                                                        : mencou_state::mencount;
+}
+
+void taxicues::start() {
+  jumps_.reset(jumps());
+  boarded_.reset(passcou::count);
+  earnings_.reset(scocou::score);
+  mentality_.reset(mentality());
+  paused_.reset(mencou_state::pouse);
+  result_.reset(resultbutton::result);
+}
+
+void taxicues::update() {
+  // A landing sets the count back to 0; only a rise is a jump.
+  if (jumps_.step(jumps()) > 0) play_cue(*this, "jump");
+  if (boarded_.step(passcou::count) > 0) play_cue(*this, "board");
+  const float money = earnings_.step(scocou::score);
+  if (money > 0) play_cue(*this, "fare");
+  if (money < 0) play_cue(*this, "fine");
+  if (mentality_.step(mentality()) < 0) play_cue(*this, "mentality");
+  if (paused_.rose(mencou_state::pouse)) play_cue(*this, "pause");
+  if (result_.rose(resultbutton::result)) play_cue(*this, "result");
+}
+
+}  // namespace game
