@@ -1,7 +1,6 @@
 #include "platform/console/recording.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -9,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 #include <string_view>
+
+#include "platform/base/std_compat.h"
 
 namespace engine {
 
@@ -53,7 +54,7 @@ void put_text(std::string& out, const std::string& s) {
   out += s;
 }
 void put_f32(std::string& out, float f) {
-  const auto bits = std::bit_cast<std::uint32_t>(f);
+  const auto bits = compat::bit_cast<std::uint32_t>(f);
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((bits >> (8 * k)) & 0xFF));
 }
 
@@ -117,7 +118,7 @@ struct reader {
   float f32() {
     std::uint32_t bits = 0;
     for (int k = 0; k < 4; ++k) bits |= static_cast<std::uint32_t>(byte()) << (8 * k);
-    return std::bit_cast<float>(bits);
+    return compat::bit_cast<float>(bits);
   }
 };
 
@@ -228,7 +229,7 @@ void recording_writer::frame(double real_dt, const input_events& ev) {
   if (ev.pointer_up) bits |= up_bit;
   if (ev.pointer_held) bits |= held_bit;
   if (ev.back) bits |= back_bit;
-  const bool moved = std::bit_cast<std::uint64_t>(ev.pointer) != std::bit_cast<std::uint64_t>(last_pointer_);
+  const bool moved = compat::bit_cast<std::uint64_t>(ev.pointer) != compat::bit_cast<std::uint64_t>(last_pointer_);
   if (moved) bits |= moved_bit;
   if (!ev.keys_down.empty() || !ev.keys_up.empty()) bits |= keys_bit;
   std::string out;

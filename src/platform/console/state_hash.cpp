@@ -1,9 +1,9 @@
 #include "platform/console/state_hash.h"
 
-#include <bit>
 #include <cstdio>
 #include <variant>
 
+#include "platform/base/std_compat.h"
 #include "platform/console/words.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 std::string num(float f) { return format_float(f); }
+
 std::string pair(vec2 v) { return num(v.x) + "," + num(v.y); }
 std::string color(const rgba& c) { return num(c.r) + "," + num(c.g) + "," + num(c.b) + "," + num(c.a); }
 
@@ -58,7 +59,7 @@ std::vector<std::string> state_lines(runtime& rt) {
   std::vector<std::string> out;
   char clock[96];
   std::snprintf(clock, sizeof clock, "clock now=%016llx speed=%s frames=%llu",
-                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(rt.now())), num(rt.speed()).c_str(),
+                static_cast<unsigned long long>(compat::bit_cast<std::uint64_t>(rt.now())), num(rt.speed()).c_str(),
                 static_cast<unsigned long long>(rt.frame_count()));
   out.push_back(clock);
   out.push_back("scene " + json_string(rt.scene_name()));
