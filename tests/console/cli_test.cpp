@@ -27,6 +27,14 @@ TEST(CommandLine, EveryOptionIsRead) {
   EXPECT_EQ(o.seed, 3u);
   EXPECT_EQ(o.scene, "title");
   EXPECT_TRUE(o.scene_given);
+  const cli_parse rec = parse({"--record", "session.rec"});
+  ASSERT_TRUE(rec.ok) << rec.error;
+  EXPECT_EQ(rec.options.record, "session.rec");
+  const cli_parse rep = parse({"--replay=session.rec", "--console", "--speed", "4", "--until", "40.5"});
+  ASSERT_TRUE(rep.ok) << rep.error;
+  EXPECT_EQ(rep.options.replay, "session.rec");
+  EXPECT_EQ(rep.options.speed, 4.0);
+  EXPECT_EQ(rep.options.until, 40.5);
   EXPECT_TRUE(parse({"--check"}).options.check);
   EXPECT_TRUE(parse({"--help"}).options.help);
   EXPECT_TRUE(parse({"--version"}).options.version);
@@ -49,6 +57,15 @@ TEST(CommandLine, BadOptionsNameWhatIsWrong) {
       {{"--strict"}, "option --strict needs --console"},
       {{"--render"}, "option --render needs --console"},
       {{"--check", "--console"}, "options --check and --console do not go together"},
+      {{"--speed", "2"}, "option --speed needs --replay"},
+      {{"--until", "3"}, "option --until needs --replay"},
+      {{"--replay", "r", "--speed", "0"}, "option --speed needs a number above 0, got \"0\""},
+      {{"--replay", "r", "--until", "-1"}, "option --until needs a number of seconds from 0"},
+      {{"--replay", "r", "--until", "soon"}, "option --until needs a number of seconds from 0"},
+      {{"--record", "a", "--replay", "b"}, "options --record and --replay do not go together"},
+      {{"--record", "a", "--console"}, "option --record needs the window (not --console)"},
+      {{"--replay", "b", "--seed", "2"}, "option --replay takes its seed from the recording"},
+      {{"--replay", "b", "--scene", "title"}, "option --replay takes its first scene from the recording"},
   };
   for (const row& r : rows) {
     const cli_parse p = parse(r.args);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "console/counting_store.h"
+#include "platform/console/state_hash.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
@@ -423,6 +424,15 @@ TEST(ConsoleWithoutServices, ServiceCommandsAreNotAvailable) {
   EXPECT_EQ(*con.execute("count"), "0");
   EXPECT_EQ(*con.execute("get probe.hits"), "error: no live probe in the scene");
   EXPECT_EQ(*con.execute("get probe.total"), "0");  // class-wide state needs no instance
+}
+
+TEST_F(ConsoleTest, StateAnswersTheHashARecordingEndsWith) {
+  const std::string before = say("state");
+  EXPECT_EQ(before, state_hash(rt));
+  EXPECT_EQ(say("state"), before) << "asking changes nothing";
+  say("store set playtoken int 4");
+  EXPECT_NE(say("state"), before);
+  EXPECT_EQ(say("state now"), "error: usage: state");
 }
 
 }  // namespace

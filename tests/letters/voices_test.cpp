@@ -20,7 +20,7 @@ class voices : public shooter {
   std::vector<int> said() {
     std::vector<int> out;
     for (const std::string& s : sounds())
-      if (auto at = s.find("voice "); at != std::string::npos) out.push_back(std::stoi(s.substr(at + 6)));
+      if (s.rfind("voice ", 0) == 0) out.push_back(std::stoi(s.substr(6)));
     return out;
   }
   void hit(int n) { shoot_at(*letter(n)); }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,9 @@
 #include "platform/console/version.h"
 #include "platform/console/console.h"
 #include "platform/console/install_place.h"
+#include "platform/console/recording.h"
+#include "platform/console/session.h"
+#include "platform/console/state_hash.h"
 #include "platform/console/window_loop.h"
 #include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
@@ -111,10 +115,23 @@ int run_console(runtime& rt, local_services& services, const cli_options& o,
   return c.run(std::cin, std::cout);
 }
 
-// `ready` gives the services once they and the saved progress are open.
+// A recording or replaying program that is no console ends with the state
+// it reached, as the last line on standard output.
+void say_state(runtime& rt) {
+  const auto lines = state_lines(rt);
+  if (const char* dump = std::getenv("ALIFTAXI_STATE_DUMP")) {
+    std::ofstream out(dump);
+    for (const auto& l : lines) out << l << '\n';
+  }
+  std::cout << "state " << state_hash(lines) << std::endl;
+}
+
+// `ready` gives the services once they and the saved progress are open;
+// `carried` is what a recording takes of the data folder.
 int run_window(runtime& rt, const std::function<local_services&()>& ready, const cli_options& o,
                const std::string& assets, const std::function<void(const std::string&)>& log,
-               const std::function<void(const std::string&)>& file_log) {
+               const std::function<void(const std::string&)>& file_log,
+               std::vector<std::pair<std::string, std::string>> carried) {
   window_options wo;
   wo.assets_dir = assets;
   // Opened as it will be, so a stored full screen does not flash a window first.
@@ -132,6 +149,14 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   if (!audio) audio = make_null_audio();
   device_lease lease(rt, audio.get());
   local_services& services = ready();
+  recording_writer recorder;
+  if (!o.record.empty()) {
+    std::string error;
+    if (!recorder.open(o.record, recording_start_of(o.seed, o.scene, rt.store(), std::move(carried)), error)) {
+      log("aliftaxi: " + error);
+      return 1;
+    }
+  }
   if (!load_first_scene(rt, o.scene, log)) return 1;
 
   using clock = std::chrono::steady_clock;
@@ -142,11 +167,14 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   // the run there, as closing the window would.
   const char* first_frame = std::getenv("ALIFTAXI_FIRST_FRAME");
   bool presented = false;
+  if (!o.record.empty()) loop.record_into(&recorder);
+  bool said_failure = false;
   auto last = clock::now();
   for (;;) {
     const auto now = clock::now();
-    const double dt = std::chrono::duration<double>(now - last).count();
+    double dt = std::chrono::duration<double>(now - last).count();
     last = now;
+    if (!o.record.empty()) dt = whole_microseconds(dt);  // what the recording can hold exactly
     if (!loop.step(dt)) break;
     if (first_frame && !presented) {
       presented = true;
@@ -156,10 +184,93 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
         break;
       }
     }
+    if (!recorder.failed().empty() && !said_failure) {
+      log("aliftaxi: " + recorder.failed());
+      said_failure = true;
+    }
     if (loop.paused()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   log("aliftaxi: " + loop.stats().summary());
+  if (!o.record.empty()) say_state(rt);
   return 0;
+}
+
+
+int run_replay(const cli_options& o, const registry& classes, const std::string& assets) {
+  const std::function<void(const std::string&)> say = [](const std::string& line) { std::cerr << line << '\n'; };
+  recording rec;
+  std::string error;
+  if (!read_recording(o.replay, rec, error)) {
+    say("aliftaxi: " + error);
+    return 1;
+  }
+  const std::string folder = make_replay_folder(rec.start, o.data_dir, error);
+  if (folder.empty()) {
+    say("aliftaxi: " + error);
+    return 1;
+  }
+  int status = 0;
+  {
+    // The folder is the replay's own (and often gone at the end): lines go to standard error.
+    const std::function<void(const std::string&)>& log = say;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", rec.seconds());
+    log("aliftaxi: replaying " + o.replay + ": " + std::to_string(rec.frames.size()) + " frames, " + seconds + " s" +
+        (rec.cut ? ", cut short after its last whole frame" : ""));
+    if (o.console) {
+      std::unique_ptr<presenter> render;
+      if (o.render) {
+        std::string why;
+        render = make_offscreen_presenter(assets, why, log);
+        if (!render) log("aliftaxi: cannot render offscreen: " + why);
+      }
+      if (o.render && !render) status = 1;
+      else status = replay_headless(classes, assets, rec, folder, o.until, render.get(), log,
+                               [&](runtime& rt, local_services& services) {
+                                 console c(rt, &services, {o.strict, render.get()});
+                                 return c.run(std::cin, std::cout);
+                               });
+    } else {
+      status = [&] {
+        window_options wo;
+        wo.assets_dir = assets;
+        wo.fullscreen = o.fullscreen;
+        wo.log = log;
+        std::string why;
+        std::unique_ptr<presenter> window = make_window_presenter(wo, why);
+        if (!window) {
+          log("aliftaxi: no display to open a window on (" + why + "); replay headless with --console (see --help)");
+          return 1;
+        }
+        replay_world world(classes, assets, rec, folder, log);
+        auto audio = make_sdl_audio(assets, o.mute, log);
+        if (!audio) audio = make_null_audio();
+        device_lease lease(world.rt, audio.get());
+        if (!load_first_scene(world.rt, rec.start.scene, log)) return 1;
+        replay_presenter feed(rec, *window, o.until);
+        window_loop loop(world.rt, world.services, feed, *audio, o.fps);
+        play_back(loop, feed, world.replayed, true, o.speed);
+        // The moment it stopped stays on screen until the window is closed.
+        audio->pause_all(true);
+        for (bool open = !feed.closed(); open;) {
+          input_events ev;
+          window->poll(ev);
+          open = !ev.quit;
+          frame_view view = world.rt.view();
+          world.services.draw(view);
+          window->draw(view);
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        say_state(world.rt);
+        return 0;
+      }();
+    }
+  }
+  if (o.data_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);  // the temporary folder it played in
+  }
+  return status;
 }
 
 }  // namespace
@@ -182,6 +293,7 @@ int run_app(int argc, char** argv, const registry& classes) {
   }
   const std::string assets = installed_assets_dir(argc > 0 ? argv[0] : "aliftaxi");
   if (o.check) return check(classes, assets);
+  if (!o.replay.empty()) return run_replay(o, classes, assets);
 
   std::string problem;
   const std::string data = data_folder_path(o, problem);
@@ -217,6 +329,9 @@ int run_app(int argc, char** argv, const registry& classes) {
   try {
     // The services outlive the runtime: components still call them while the
     // last scene is taken down.
+    // A recording carries the data folder's files as they were before the
+    // services opened them.
+    auto carried = o.record.empty() || !folder ? std::vector<std::pair<std::string, std::string>>{} : carried_files(data);
     local_services_options so;
     so.simulate = !o.console;
     so.data_dir = folder ? data : "";
@@ -246,7 +361,7 @@ int run_app(int argc, char** argv, const registry& classes) {
       return *services;
     };
     const int status = o.console ? run_console(rt, ready(), o, assets, log)
-                                 : run_window(rt, ready, o, assets, log, file_log);
+                                 : run_window(rt, ready, o, assets, log, file_log, std::move(carried));
     rt.set_services({});
     return status;
   } catch (const std::exception& e) {

@@ -17,7 +17,11 @@ std::string usage_text() {
          "  --check            check every scene and template, print each error, then exit\n"
          "  --fullscreen       full screen for this run, whatever the settings say\n"
          "  --mute             no music or effects for this run, whatever the settings say\n"
-         "  --fps              show the frame time on screen for this run\n";
+         "  --fps              show the frame time on screen for this run\n"
+         "  --record FILE      record this session (its start and every frame's input) into FILE\n"
+         "  --replay FILE      play a recorded session back, in the window or with --console\n"
+         "  --speed N          with --replay in the window: play N times as fast\n"
+         "  --until SECONDS    with --replay: stop SECONDS into the recording\n";
 }
 
 cli_parse parse_command_line(const std::vector<std::string>& args) {
@@ -60,7 +64,8 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
         matched = true;
       }
     if (matched) continue;
-    if (name == "--data-dir" || name == "--seed" || name == "--scene") {
+    if (name == "--data-dir" || name == "--seed" || name == "--scene" || name == "--record" ||
+        name == "--replay" || name == "--speed" || name == "--until") {
       if (!inline_value) {
         if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
         val = args[++i];
@@ -74,6 +79,18 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
           return fail("option --seed needs a whole number from 0 to 18446744073709551615, got \"" +
                       val + "\"");
         o.seed = *n;
+        o.seed_given = true;
+      } else if (name == "--record") {
+        o.record = val;
+      } else if (name == "--replay") {
+        o.replay = val;
+      } else if (name == "--speed" || name == "--until") {
+        auto n = parse_double(val);
+        const bool speed = name == "--speed";
+        if (!n || (speed ? *n <= 0.0 : *n < 0.0))
+          return fail("option " + name + " needs a " + (speed ? "number above 0" : "number of seconds from 0") +
+                      ", got \"" + val + "\"");
+        (speed ? o.speed : o.until) = *n;
       } else {
         o.scene = val;
         o.scene_given = true;
@@ -86,6 +103,15 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
   if ((o.strict || o.render) && !o.console)
     return fail(std::string("option ") + (o.strict ? "--strict" : "--render") + " needs --console");
   if (o.check && o.console) return fail("options --check and --console do not go together");
+  const bool timed = o.speed != 1.0 || o.until >= 0.0;
+  if (timed && o.replay.empty())
+    return fail(std::string("option ") + (o.speed != 1.0 ? "--speed" : "--until") + " needs --replay");
+  if (!o.record.empty() && !o.replay.empty()) return fail("options --record and --replay do not go together");
+  if (!o.record.empty() && (o.console || o.check))
+    return fail(std::string("option --record needs the window (not --") + (o.console ? "console" : "check") + ")");
+  if (!o.replay.empty() && (o.seed_given || o.scene_given || o.check))
+    return fail(std::string("option --replay takes ") +
+                (o.check ? "no --check" : o.seed_given ? "its seed" : "its first scene") + " from the recording");
   return r;
 }
 

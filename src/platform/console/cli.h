@@ -21,6 +21,11 @@ struct cli_options {
   std::uint64_t seed = 1;
   std::string scene = "boot";
   bool scene_given = false;
+  bool seed_given = false;
+  std::string record;    // record this session's input into this file
+  std::string replay;    // play this recording back
+  double speed = 1.0;    // --replay in the window: this many times as fast
+  double until = -1.0;   // --replay: stop this many seconds in (< 0: at its end)
 };
 
 struct cli_parse {

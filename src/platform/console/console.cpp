@@ -122,6 +122,7 @@ std::string console::dispatch(const words& w) {
       {"ranking", &console::cmd_ranking},
       {"seed", &console::cmd_seed},
       {"shuffle", &console::cmd_shuffle},
+      {"state", &console::cmd_state},
       {"screenshot", &console::cmd_screenshot},
   };
   for (const auto& [name, fn] : commands)

@@ -65,6 +65,7 @@ class console {
   std::string cmd_seed(const words& w);
   std::string cmd_shuffle(const words& w);
   std::string cmd_screenshot(const words& w);
+  std::string cmd_state(const words& w);
 
   // Runs n frames of dt: services deliver, input goes in, the frame runs.
   void advance(std::uint64_t n, double dt);

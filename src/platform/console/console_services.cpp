@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/console/commands.h"
+#include "platform/console/state_hash.h"
 
 namespace engine {
 
@@ -90,6 +91,11 @@ std::string console::cmd_seed(const words& w) {
   if (!n) refuse("the seed is a whole number, got " + quote_word(w[1]));
   rt_.random().seed(*n);
   return "ok";
+}
+
+std::string console::cmd_state(const words& w) {
+  arity(w, 1, 1, "state");
+  return state_hash(rt_);
 }
 
 std::string console::cmd_shuffle(const words& w) {

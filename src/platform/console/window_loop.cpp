@@ -8,9 +8,10 @@ window_loop::window_loop(runtime& rt, local_services& services, presenter& windo
   settings_.apply(rt_.store(), audio_, window_);
 }
 
-bool window_loop::step(double real_dt) {
+bool window_loop::step(double real_dt, bool draw) {
   input_events ev;
   window_.poll(ev);
+  if (record_) record_->frame(real_dt, ev);
   if (ev.quit) {
     rt_.store().commit();
     return false;
@@ -58,6 +59,10 @@ bool window_loop::step(double real_dt) {
   rt_.set_input(ev);
   rt_.frame(real_dt);
   settings_.apply(rt_.store(), audio_, window_);
+  if (!draw) {
+    stats_.add(real_dt);
+    return true;
+  }
   frame_view view = rt_.view();
   services_.draw(view);
   if (settings_.show_frame_time()) view.overlay = stats_.overlay();

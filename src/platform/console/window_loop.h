@@ -7,6 +7,7 @@
 // still, saying so, until it is pressed again.
 #pragma once
 
+#include "platform/console/recording.h"
 #include "platform/console/settings_applier.h"
 #include "platform/present/frame_stats.h"
 #include "platform/runtime/audio_device.h"
@@ -27,8 +28,12 @@ class window_loop {
 
   // One pass with `real_dt` seconds since the last. False once the window
   // has been closed (the store is committed by then).
-  bool step(double real_dt);
+  // `draw` false runs the pass without drawing (a replay catching up).
+  bool step(double real_dt, bool draw = true);
   bool paused() const { return paused_ || held_; }
+  // Every pass from now on is written to `r` (its real time and the input
+  // polled), before anything acts on it; null stops recording.
+  void record_into(recording_writer* r) { record_ = r; }
   const frame_stats& stats() const { return stats_; }
 
  private:
@@ -39,6 +44,7 @@ class window_loop {
   settings_applier settings_;
   bool paused_ = false;  // away: the window lost the focus
   bool held_ = false;    // the player paused
+  recording_writer* record_ = nullptr;
   frame_view last_view_;
   frame_stats stats_;
 };

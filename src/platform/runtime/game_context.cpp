@@ -28,9 +28,9 @@ void audio_facade::effect(const std::string& clip, const std::string& kind) {
   actions_.push_back("effect " + kind);
 }
 
-void audio_facade::cue(const std::string& clip, const std::string& entry) {
+void audio_facade::cue(const std::string& clip, const std::string& heard) {
   if (device_) device_->play_effect(clip);
-  actions_.push_back(entry);
+  actions_.push_back(heard);
 }
 
 std::vector<std::string> audio_facade::take_actions() {

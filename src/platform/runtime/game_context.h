@@ -51,9 +51,10 @@ class audio_facade {
   void music(const std::string& clip, const std::string& kind);
   void stop_music();
   void effect(const std::string& clip, const std::string& kind);
-  // A clip on the effect channels, as play cues and spoken names use them,
-  // heard by `sounds` as `entry` ("cue jump").
-  void cue(const std::string& clip, const std::string& entry);
+  // A presentation sound beside the sound manager (a cue, a spoken letter
+  // name): a clip on the effect channels, so it follows the effects volume
+  // and mute, listed as `heard` ("cue jump", "voice 3").
+  void cue(const std::string& clip, const std::string& heard);
   std::vector<std::string> take_actions();
 
  private:

@@ -1,0 +1,80 @@
+// A session recorded as its inputs: what the game started from (seed, first
+// scene, the store and the data folder's other files) and, frame by frame,
+// the real frame time and the input of that frame. The engine is
+// deterministic for these, so playing them back gives the same session.
+//
+// The file is compact and versioned: a magic line, the version, the start,
+// then one record per frame, each written whole and flushed at once, so a
+// recorder killed at any moment leaves every frame before the last intact.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/input.h"
+#include "platform/store/store.h"
+
+namespace engine {
+
+inline constexpr std::uint32_t recording_version = 1;
+
+struct recording_start {
+  std::uint64_t seed = 1;
+  std::string scene = "boot";          // the first scene
+  std::int64_t wall_seconds = 0;       // wall clock at the start (Unix seconds)
+  std::uint64_t shuffle = 0;           // components shuffled within each phase from this seed; 0: scene order
+  std::vector<std::pair<std::string, stored_value>> store;  // every key, sorted
+  std::vector<std::pair<std::string, std::string>> files;   // other files of the data folder
+};
+
+struct recorded_frame {
+  double real_dt = 0.0;  // whole microseconds
+  input_events input;
+};
+
+struct recording {
+  recording_start start;
+  std::vector<recorded_frame> frames;
+  bool cut = false;  // the last record was incomplete (the recorder was killed)
+  double seconds() const;  // real time of all frames
+};
+
+// Frame times are recorded in whole microseconds; the recorder gives the
+// game the rounded time too, so the replay is fed exactly what it was.
+double whole_microseconds(double dt);
+
+class recording_writer {
+ public:
+  recording_writer() = default;
+  ~recording_writer();
+  recording_writer(const recording_writer&) = delete;
+  recording_writer& operator=(const recording_writer&) = delete;
+
+  // Creates (or truncates) `path` and writes the start; false with one line
+  // in `error` when it cannot.
+  bool open(const std::string& path, const recording_start& start, std::string& error);
+  // Appends one frame and flushes it. After a failed write it stops and
+  // `failed()` says why (once); the game goes on unrecorded.
+  void frame(double real_dt, const input_events& input);
+  const std::string& failed() const { return failed_; }
+
+ private:
+  void put(const std::string& bytes);
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string failed_;
+  vec2 last_pointer_{};  // the position is written only when it moved
+};
+
+// Reads a recording. False with one line naming the file, the byte offset
+// and what is wrong. A last record cut short is not an error: the frames
+// before it are kept and `cut` is set.
+bool read_recording(const std::string& path, recording& out, std::string& error);
+
+// The same from bytes (tests and the fuzzer).
+bool parse_recording(const std::string& bytes, recording& out, std::string& error);
+
+}  // namespace engine

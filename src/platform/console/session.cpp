@@ -1,0 +1,195 @@
+#include "platform/console/session.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/present/null_presenter.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Files of the data folder a replay does not need: the store (carried as its
+// values), the log, the lock of the copy that holds the folder, recordings,
+// and damaged stores moved aside.
+bool carried(const std::string& name) {
+  if (name.rfind("progress.db", 0) == 0 || name.rfind("aliftaxi.log", 0) == 0 || name == "aliftaxi.lock")
+    return false;
+  // SQLite's shared-memory index belongs to the processes that have the file
+  // open; the database and its log are enough.
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) return false;
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rec") == 0) return false;
+  return true;
+}
+
+constexpr std::uintmax_t largest_carried = 64u << 20;
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> carried_files(const std::string& data_dir) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (data_dir.empty()) return out;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& f : fs::directory_iterator(data_dir, ec))
+    if (f.is_regular_file(ec) && carried(f.path().filename().string()) && f.file_size(ec) <= largest_carried)
+      files.push_back(f.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& p : files) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in) out.emplace_back(p.filename().string(), all.str());
+  }
+  return out;
+}
+
+recording_start recording_start_of(std::uint64_t seed, const std::string& scene, const store& s,
+                                   std::vector<std::pair<std::string, std::string>> files) {
+  recording_start start;
+  start.seed = seed;
+  start.scene = scene;
+  start.wall_seconds = static_cast<std::int64_t>(std::time(nullptr));
+  for (const std::string& key : s.keys())
+    if (auto v = s.get(key)) start.store.emplace_back(key, *v);
+  start.files = std::move(files);
+  return start;
+}
+
+std::string make_replay_folder(const recording_start& start, const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::string folder = dir;
+  if (folder.empty()) {
+    std::string pattern = (fs::temp_directory_path(ec) / "aliftaxi-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      error = "cannot make a folder to replay in: " + std::string(std::strerror(errno));
+      return "";
+    }
+    folder = pattern;
+  } else {
+    if (fs::exists(fs::path(folder) / "progress.db", ec)) {
+      error = folder + " holds saved progress; a replay starts from the recording's own copy, give it an empty folder";
+      return "";
+    }
+    fs::create_directories(folder, ec);
+    if (ec) {
+      error = "cannot make the data folder " + folder + ": " + ec.message();
+      return "";
+    }
+  }
+  for (const auto& [name, content] : start.files) {
+    // Names come from a file: only plain names in the folder itself.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos || !carried(name)) {
+      error = "the recording names a data file \"" + name + "\" that is not a plain file name";
+      return "";
+    }
+    std::ofstream out(fs::path(folder) / name, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) {
+      error = "cannot write " + (fs::path(folder) / name).string();
+      return "";
+    }
+  }
+  return folder;
+}
+
+void restore_store(const recording_start& start, store& s) {
+  for (const auto& [key, v] : start.store) {
+    if (const auto* i = std::get_if<std::int32_t>(&v)) s.set_int(key, *i);
+    else s.set_float(key, std::get<float>(v));
+  }
+  s.commit();
+}
+
+replay_presenter::replay_presenter(const recording& r, presenter& inner, double until)
+    : recording_(r), inner_(inner), until_(until) {}
+
+bool replay_presenter::next(double& real_dt) {
+  if (closed_ || next_ >= recording_.frames.size()) return false;
+  const double dt = recording_.frames[next_].real_dt;
+  if (until_ >= 0.0 && elapsed_ + dt > until_ + 1e-9) return false;
+  elapsed_ += dt;
+  real_dt = dt;
+  return true;
+}
+
+void replay_presenter::poll(input_events& ev) {
+  input_events own;
+  inner_.poll(own);
+  if (own.quit) closed_ = true;
+  ev = recording_.frames[next_++].input;
+}
+
+replay_world::replay_world(const registry& classes, const std::string& assets, const recording& rec,
+                           const std::string& folder, std::function<void(const std::string&)> log)
+    : services(
+          [&] {
+            local_services_options so;
+            so.simulate = true;  // as the recorded window had them
+            so.data_dir = folder;
+            so.ads.seed = rec.start.seed;
+            so.review.now = [this, start = rec.start.wall_seconds] {
+              return start + static_cast<std::int64_t>(replayed);
+            };
+            return so;
+          }(),
+          log),
+      rt(classes, {assets, rec.start.seed}) {
+  rt.set_log_sink(log);
+  if (rec.start.shuffle != 0) rt.set_shuffle(rec.start.shuffle);
+  rt.set_store(open_store(folder, log));
+  restore_store(rec.start, rt.store());
+  rt.set_services(services.interfaces());
+}
+
+replay_world::~replay_world() { rt.set_services({}); }
+
+void play_back(window_loop& loop, replay_presenter& feed, double& replayed, bool paced, double speed) {
+  using clock = std::chrono::steady_clock;
+  const auto begun = clock::now();
+  double dt = 0.0;
+  while (feed.next(dt)) {
+    replayed += dt;
+    const auto due =
+        begun + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(replayed / speed));
+    // Drawing waits for the display; a replay behind its pace skips it.
+    if (!loop.step(dt, !paced || clock::now() < due)) break;
+    if (paced) std::this_thread::sleep_until(due);
+  }
+}
+
+int replay_headless(const registry& classes, const std::string& assets, const recording& rec,
+                    const std::string& folder, double until, presenter* render,
+                    const std::function<void(const std::string&)>& log,
+                    const std::function<int(runtime&, local_services&)>& after) {
+  replay_world world(classes, assets, rec, folder, log);
+  auto audio = make_null_audio();
+  world.rt.audio().set_device(audio.get());
+  auto none = make_null_presenter();
+  std::vector<load_error> errors;
+  int status = 1;
+  if (world.rt.load_scene_now(rec.start.scene, errors)) {
+    replay_presenter feed(rec, render ? *render : *none, until);
+    window_loop loop(world.rt, world.services, feed, *audio, false);
+    play_back(loop, feed, world.replayed, false);
+    status = after(world.rt, world.services);
+  } else {
+    for (const load_error& e : errors) log(e.text());
+    log("aliftaxi: scene \"" + rec.start.scene + "\" did not load");
+  }
+  world.rt.audio().set_device(nullptr);
+  return status;
+}
+
+}  // namespace engine
