@@ -16,9 +16,13 @@ inline bool pressable_button(engine::entity& e) {
 
 inline bool tapped(const engine::component& c) {
   const engine::pointer_state& p = c.rt().pointer();
-  return p.released && pressable_button(c.owner()) && engine::canvas_rect(c.owner()).contains(p.position);
+  return (p.released || p.button_tap) && pressable_button(c.owner()) &&
+         engine::canvas_rect(c.owner()).contains(p.position);
 }
 
-inline bool released(const engine::component& c) { return c.rt().pointer().released; }
+inline bool released(const engine::component& c) {
+  const engine::pointer_state& p = c.rt().pointer();
+  return p.released || p.button_tap;
+}
 
 }  // namespace game
