@@ -16,11 +16,15 @@ inline bool pressable_button(engine::entity& e) {
 
 inline bool tapped(const engine::component& c, engine::entity& button) {
   const engine::pointer_state& p = c.rt().pointer();
-  return p.released && pressable_button(button) && engine::canvas_rect(button).contains(p.position);
+  return (p.released || p.button_tap) && pressable_button(button) &&
+         engine::canvas_rect(button).contains(p.position);
 }
 
 inline bool tapped(const engine::component& c) { return tapped(c, c.owner()); }
 
-inline bool released(const engine::component& c) { return c.rt().pointer().released; }
+inline bool released(const engine::component& c) {
+  const engine::pointer_state& p = c.rt().pointer();
+  return p.released || p.button_tap;
+}
 
 }  // namespace game

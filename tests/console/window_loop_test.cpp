@@ -116,6 +116,40 @@ TEST_F(WindowLoopTest, LosingFocusPausesFramesAndSoundAndKeepsProgress) {
   EXPECT_EQ(loop.stats().frames(), 4u);
 }
 
+// Without a window manager the focus may never come back: a click, a key, a
+// move of the pointer or the window exposed again each end the pause, and a
+// click that does so reaches the game.
+TEST_F(WindowLoopTest, AnyInputInTheWindowOrAnExposeEndsThePause) {
+  input_events click, key, move;
+  click.pointer_down = click.pointer_held = true;
+  click.pointer = {640, 360};
+  key.keys_down = {"Space"};
+  move.pointer = {10, 10};
+  for (const input_events& back : {click, key, move, focus(false)}) {
+    window_loop loop(rt, services, window, audio, false);
+    window.events = {focus(true), {}, back};
+    loop.step(1.0 / 60);
+    const auto frames = rt.frame_count();
+    loop.step(1.0 / 60);
+    ASSERT_TRUE(loop.paused());
+    EXPECT_EQ(rt.frame_count(), frames);
+    loop.step(1.0 / 60);
+    EXPECT_FALSE(loop.paused());
+    const bool by_input = !back.focus_gained;
+    EXPECT_EQ(rt.frame_count(), frames + (by_input ? 1 : 0));  // the tap is not lost
+    loop.step(1.0 / 60);
+    EXPECT_EQ(rt.frame_count(), frames + (by_input ? 2 : 1));
+  }
+  // a focus loss in the same poll as a click does not pause
+  window_loop loop(rt, services, window, audio, false);
+  input_events lost_with_click = click;
+  lost_with_click.focus_lost = true;
+  lost_with_click.pointer = {300, 300};
+  window.events = {lost_with_click};
+  loop.step(1.0 / 60);
+  EXPECT_FALSE(loop.paused());
+}
+
 TEST_F(WindowLoopTest, ClosingTheWindowCommitsAndEnds) {
   window_loop loop(rt, services, window, audio, false);
   input_events quit;

@@ -99,6 +99,36 @@ TEST(PhysicsGlue, KeptEntityGetsItsBodyInTheNextScenesWorld) {
   EXPECT_NEAR(h.named("pet").position().x, 0.2f, 1e-3);
 }
 
+// The picture of a moving body is drawn between its last two fixed steps, so
+// at 60 frames a second over 50 steps it moves every frame; the logic state
+// (and what the console lists) keeps the stepped position, and a move by game
+// code is drawn where it puts the body.
+TEST(PhysicsGlue, AMovingBodyIsDrawnBlendedBetweenSteps) {
+  harness h;
+  h.load(R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "rider", "body": {"type": "kinematic"},
+              "sprite": {"art": "x", "size": [1, 1]}, "colliders": [{"box": [1, 1], "sensor": true}]}]})");
+  engine::entity& e = h.named("rider");
+  h.rt.frame(1.0 / 60);
+  e.set_velocity({-1.0f, 0.0f});
+  float last_drawn = 1e9f;
+  int logic_changes = 0;
+  float last_logic = e.position().x;
+  for (int f = 0; f < 120; ++f) {
+    h.rt.frame(1.0 / 60);
+    const float drawn = h.rt.drawn_position(e).x;
+    EXPECT_LT(drawn, last_drawn) << "frame " << f;
+    EXPECT_GE(drawn, e.position().x - 1e-6f);                       // never ahead of the logic
+    EXPECT_LE(drawn, e.position().x + 0.02f + 1e-6f);                // at most one step behind
+    for (const auto& item : h.rt.view().items) EXPECT_FLOAT_EQ(item.center.x, drawn);
+    logic_changes += e.position().x != last_logic;
+    last_logic = e.position().x;
+    last_drawn = drawn;
+  }
+  EXPECT_NEAR(logic_changes, 100, 1);  // 50 steps a second
+  e.set_position({5.0f, 0.0f});
+  EXPECT_FLOAT_EQ(h.rt.drawn_position(e).x, 5.0f);
+}
+
 }  // namespace
 
 // A box that comes to rest falls asleep: its entity stays exactly where the

@@ -170,4 +170,78 @@ TEST(View, VisibleOnScreenUsesSpriteBoundsAgainstTheSixteenByNineView) {
   EXPECT_TRUE(h.named("out").visible_on_screen());
 }
 
+// A touch that goes down on a pressable button is that button's alone: the
+// game's pointer sees nothing of it, while a tap beside it is the game's.
+TEST(Buttons, ATapOnAButtonIsNotAlsoATapOfTheGame) {
+  harness h;
+  h.load(buttons);
+  h.rt.frame(0.02);
+  auto tap = [&](engine::vec2 at) {
+    engine::input_events down, up;
+    down.pointer_down = down.pointer_held = true;
+    down.pointer = up.pointer = at;
+    up.pointer_up = true;
+    h.rt.set_input(down);
+    h.rt.frame(0.02);
+    const bool saw_down = h.rt.game_pointer().pressed || h.rt.game_pointer().held;
+    h.rt.set_input(up);
+    h.rt.frame(0.02);
+    return saw_down || h.rt.game_pointer().released;
+  };
+  EXPECT_FALSE(tap({150, 80}));  // on "own"
+  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_TRUE(tap({400, 80}));  // on nothing
+  EXPECT_TRUE(tap({1100, 640}));  // on a button that is not pressable
+  EXPECT_EQ(probe::ticks, 1);
+  // down beside the button and up on it: the game's tap, the button's nothing
+  engine::input_events down, up;
+  down.pointer_down = down.pointer_held = true;
+  down.pointer = {400, 80};
+  up.pointer_up = true;
+  up.pointer = {150, 80};
+  h.rt.set_input(down);
+  h.rt.frame(0.02);
+  h.rt.set_input(up);
+  h.rt.frame(0.02);
+  EXPECT_TRUE(h.rt.game_pointer().released);
+  EXPECT_EQ(probe::ticks, 1);
+}
+
+// A panel shown during play lets no tap press its buttons for 0.3 s of real
+// time, frozen game clock or not; one there since the scene began is ready.
+TEST(Buttons, APanelJustShownIgnoresThePointerForAMoment) {
+  harness h;
+  h.load(R"({"entities": [
+    {"name": "panel", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100], "settle": 0.3},
+     "children": [{"name": "own", "ui": {"anchor": [0.5, 0.5], "size": [200, 100]},
+                   "button": {"op": "probe.tick"}, "components": [{"class": "probe"}]}]},
+    {"name": "plain", "shown": false, "ui": {"anchor": [1, 1], "offset": [-100, -50], "size": [200, 100]},
+     "button": {"op": "probe.tick"}}]})");
+  auto tap = [&](engine::vec2 at, double dt) {
+    engine::input_events ev;
+    ev.pointer_down = ev.pointer_up = ev.pointer_held = true;
+    ev.pointer = at;
+    h.rt.set_input(ev);
+    h.rt.frame(dt);
+  };
+  tap({150, 80}, 0.02);
+  EXPECT_EQ(probe::ticks, 1);  // shown since the scene began: ready
+  h.named("panel").show(false);
+  h.rt.frame(0.02);
+  h.named("panel").show(true);
+  h.named("plain").show(true);
+  h.rt.set_speed(0.0f);
+  for (int i = 0; i < 14; ++i) tap({150, 80}, 0.02);  // 0.28 s
+  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_TRUE(h.rt.game_pointer().released);  // the tap went to the game instead
+  tap({1180, 670}, 0.02);  // a button without settle is ready at once
+  EXPECT_EQ(probe::ticks, 2);
+  h.rt.frame(0.02);
+  tap({150, 80}, 0.02);
+  EXPECT_EQ(probe::ticks, 3);
+  h.named("panel").show(false);
+  h.named("panel").show(true);
+  EXPECT_TRUE(h.rt.press(h.named("own")));  // a press as the console makes it is not held back
+}
+
 }  // namespace

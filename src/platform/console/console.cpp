@@ -103,6 +103,7 @@ std::string console::dispatch(const words& w) {
       {"press", &console::cmd_press},
       {"call", &console::cmd_call},
       {"pointer", &console::cmd_pointer},
+      {"bounds", &console::cmd_bounds},
       {"get", &console::cmd_get},
       {"set", &console::cmd_set},
       {"text", &console::cmd_text},
@@ -195,8 +196,9 @@ void console::advance(std::uint64_t n, double dt) {
     if (pointer_down_) pointer_held_ = true;
     if (pointer_up_) pointer_held_ = false;
     ev.pointer_held = pointer_held_;
-    // Off the canvas: a console tap is a tap on the playfield, never on a button.
-    ev.pointer = {-1.0f, -1.0f};
+    // Off the canvas unless a place was given: a bare console tap is a tap on
+    // the playfield, never on a button.
+    ev.pointer = pointer_at_;
     pointer_down_ = pointer_up_ = false;
     rt_.set_input(ev);
     rt_.frame(dt);
@@ -252,14 +254,72 @@ std::string console::cmd_call(const words& w) {
 }
 
 std::string console::cmd_pointer(const words& w) {
-  arity(w, 2, 2, "pointer down|up");
-  if (w[1] == "down")
-    pointer_down_ = true;
-  else if (w[1] == "up")
-    pointer_up_ = true;
-  else
-    refuse("usage: pointer down|up");
+  if ((w.size() != 2 && w.size() != 4) || (w[1] != "down" && w[1] != "up")) refuse("usage: pointer down|up");
+  vec2 at{-1.0f, -1.0f};
+  if (w.size() == 4) {
+    auto x = parse_float(w[2]);
+    auto y = parse_float(w[3]);
+    if (!x || !y) refuse("X and Y must be finite numbers (canvas pixels)");
+    at = {*x, *y};
+  }
+  pointer_at_ = at;
+  (w[1] == "down" ? pointer_down_ : pointer_up_) = true;
   return "ok";
+}
+
+namespace {
+
+std::string json_box(float x0, float y0, float x1, float y1) {
+  return "[" + format_float(x0) + "," + format_float(y0) + "," + format_float(x1) + "," + format_float(y1) + "]";
+}
+
+}  // namespace
+
+// The entity's picture as last placed, its physics shapes, and where it is
+// on the 1280x720 canvas (y down).
+std::string console::cmd_bounds(const words& w) {
+  arity(w, 2, 2, "bounds NAME");
+  entity& e = named_entity(rt_, w[1]);
+  std::string drawn = "null", screen = "null";
+  if (e.on_canvas()) {
+    const canvas_box b = canvas_rect(e);
+    screen = json_box(b.top_left.x, b.top_left.y, b.top_left.x + b.size.x, b.top_left.y + b.size.y);
+  } else {
+    vec2 size;
+    bool pictured = true;
+    if (e.sprite()) size = e.sprite()->size;
+    else if (e.shape()) size = e.shape()->size;
+    else pictured = false;
+    if (pictured) {
+      const vec2 c = options_.render ? rt_.drawn_position(e) : e.position();
+      const vec2 sc = e.scale();
+      const float hw = std::abs(size.x * sc.x) * 0.5f, hh = std::abs(size.y * sc.y) * 0.5f;
+      drawn = json_box(c.x - hw, c.y - hh, c.x + hw, c.y + hh);
+      const camera& cam = rt_.scene().camera;
+      const float px = cam.half_height > 0.0f ? canvas_height * 0.5f / cam.half_height : 0.0f;
+      auto sx = [&](float x) { return canvas_width * 0.5f + (x - cam.center.x) * px; };
+      auto sy = [&](float y) { return canvas_height * 0.5f - (y - cam.center.y) * px; };
+      screen = json_box(sx(c.x - hw), sy(c.y + hh), sx(c.x + hw), sy(c.y - hh));
+    }
+  }
+  std::string colliders = "[";
+  const vec2 p = e.position();
+  const float turn = e.rotation() * 3.14159265358979f / 180.0f;
+  const float cs = std::cos(turn), sn = std::sin(turn);
+  for (const collider_def& c : e.colliders()) {
+    const vec2 o{p.x + c.offset.x * cs - c.offset.y * sn, p.y + c.offset.x * sn + c.offset.y * cs};
+    float hx, hy;
+    if (c.form == collider_def::kind::circle) {
+      hx = hy = std::abs(c.size.x);
+    } else {
+      hx = std::abs(c.size.x * cs) * 0.5f + std::abs(c.size.y * sn) * 0.5f;
+      hy = std::abs(c.size.x * sn) * 0.5f + std::abs(c.size.y * cs) * 0.5f;
+    }
+    if (colliders.size() > 1) colliders += ",";
+    colliders += json_box(o.x - hx, o.y - hy, o.x + hx, o.y + hy);
+  }
+  colliders += "]";
+  return "{\"drawn\":" + drawn + ",\"colliders\":" + colliders + ",\"screen\":" + screen + "}";
 }
 
 }  // namespace engine

@@ -52,6 +52,7 @@ class console {
   std::string cmd_shown(const words& w);
   std::string cmd_color(const words& w);
   std::string cmd_list(const words& w);
+  std::string cmd_bounds(const words& w);
   std::string cmd_count(const words& w);
   std::string cmd_move(const words& w);
   std::string cmd_contact(const words& w);
@@ -79,6 +80,7 @@ class console {
   bool pointer_down_ = false;
   bool pointer_up_ = false;
   bool pointer_held_ = false;
+  vec2 pointer_at_{-1.0f, -1.0f};  // the place of the last pointer command
 };
 
 // A console line read from a stream with the length cap: false at end of

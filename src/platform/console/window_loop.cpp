@@ -1,5 +1,7 @@
 #include "platform/console/window_loop.h"
 
+#include <algorithm>
+
 namespace engine {
 
 window_loop::window_loop(runtime& rt, local_services& services, presenter& window,
@@ -16,7 +18,13 @@ bool window_loop::step(double real_dt, bool draw) {
     rt_.store().commit();
     return false;
   }
-  if (ev.focus_lost && !paused_) {
+  // Input in the window means the player is here, whatever the focus events
+  // said (without a window manager a focus gain may never come).
+  const bool moved = ev.pointer.x != last_pointer_.x || ev.pointer.y != last_pointer_.y;
+  const bool input =
+      ev.pointer_down || ev.pointer_up || !ev.keys_down.empty() || !ev.keys_up.empty() || ev.back || moved;
+  last_pointer_ = ev.pointer;
+  if (ev.focus_lost && !ev.focus_gained && !input && !paused_) {
     paused_ = true;
     audio_.pause_all(true);
     rt_.store().commit();
@@ -24,10 +32,11 @@ bool window_loop::step(double real_dt, bool draw) {
     // nothing in the store's -wal.
     rt_.store().checkpoint();
   }
-  if (ev.focus_gained && paused_) {
+  if (paused_ && (ev.focus_gained || input)) {
     paused_ = false;
     if (!held_) audio_.pause_all(false);
-    return true;  // the time away is not a frame
+    if (!input) return true;  // the time away is not a frame
+    real_dt = std::min(real_dt, 1.0 / 60);  // nor is it when a tap brings the game back
   }
   if (paused_) return true;
   for (const std::string& k : ev.keys_down) {

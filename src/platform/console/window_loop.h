@@ -1,10 +1,11 @@
 // The window's frame loop, one pass at a time: poll, hand the pointer to a
 // service overlay or the game, run the frame, draw. Losing focus pauses the
 // game (no frames, sound paused, progress committed) without touching the
-// game clock's speed; closing the window commits. The player's settings are
-// applied when the loop is made and in the frame they change; F11 flips the
-// full-screen setting. The Pause key (Start on a controller) holds the game
-// still, saying so, until it is pressed again.
+// game clock's speed; a focus gain, the window shown or exposed again, or any
+// input in the window ends that pause. Closing the window commits. The
+// player's settings are applied when the loop is made and in the frame they
+// change; F11 flips the full-screen setting. The Pause key (Start on a
+// controller) holds the game still, saying so, until it is pressed again.
 #pragma once
 
 #include "platform/console/recording.h"
@@ -46,6 +47,7 @@ class window_loop {
   bool held_ = false;    // the player paused
   recording_writer* record_ = nullptr;
   frame_view last_view_;
+  vec2 last_pointer_;  // where the pointer was at the last poll
   frame_stats stats_;
 };
 

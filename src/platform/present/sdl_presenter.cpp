@@ -130,10 +130,18 @@ class window_presenter final : public sdl_presenter {
     switch (w.event) {
       case SDL_WINDOWEVENT_FOCUS_LOST:
       case SDL_WINDOWEVENT_MINIMIZED:
-      case SDL_WINDOWEVENT_HIDDEN: ev.focus_lost = true; break;
+      case SDL_WINDOWEVENT_HIDDEN:
+        ev.focus_lost = true;
+        ev.focus_gained = false;  // the last of them in one poll counts
+        break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
+      case SDL_WINDOWEVENT_TAKE_FOCUS:
       case SDL_WINDOWEVENT_RESTORED:
-      case SDL_WINDOWEVENT_SHOWN: ev.focus_gained = true; break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+        ev.focus_gained = true;
+        ev.focus_lost = false;
+        break;
       default: break;
     }
   }

@@ -99,10 +99,18 @@ entity* runtime::focused() const {
 }
 
 entity* runtime::impl::button_at(const runtime& rt, vec2 p) {
+  // A button on a panel (it or a parent) still settling after it was shown.
+  auto just_opened = [&rt](const entity& e) {
+    const double now = rt.impl_->inputs.real_now;
+    for (const entity* x = &e; x; x = x->parent())
+      if (const ui_rect* u = x->ui(); u && u->settle > 0.0f && now - rt.impl_->entities.slot_of(*x).opened_at < u->settle)
+        return true;
+    return false;
+  };
   entity* hit = nullptr;
   for (entity* e : rt.impl_->entities.order)
     if (e->on_canvas() && e->def_.button && e->def_.button->pressable && e->active() && !e->removing_ &&
-        canvas_rect(*e).contains(p))
+        canvas_rect(*e).contains(p) && !just_opened(*e))
       hit = e;  // later in scene order is drawn over earlier
   return hit;
 }
@@ -112,24 +120,40 @@ void runtime::impl::apply_input(runtime& rt) {
   pointer_state& ptr = rt.pointer_;
   ptr.pressed = false;
   ptr.released = false;
+  rt.game_pointer_.pressed = false;
+  rt.game_pointer_.released = false;
+  rt.game_pointer_.button_tap = false;
   if (!m.inputs.waiting) return;
   m.inputs.waiting = false;
   input_events ev = std::move(m.inputs.events);
   m.inputs.events = {};
   input_room& in = m.inputs;
+  ptr.position = ev.pointer;
+  if (ev.pointer_down) in.focus = {};  // the mouse or a finger took over
+  // A touch that goes down on a shown, pressable button belongs to it until
+  // it lifts: the game sees no press, hold or release of it (no jump).
+  if (ev.pointer_down && !in.on_button)
+    if (entity* b = button_at(rt, ev.pointer)) {
+      b->def_.button->held = true;
+      in.on_button = true;
+    }
+  const bool to_button = in.on_button;
   ptr.pressed = ev.pointer_down;
   ptr.released = ev.pointer_up;
   ptr.held = ev.pointer_held || in.return_is_pointer;
-  ptr.position = ev.pointer;
-  if (ev.pointer_down) {
-    in.focus = {};  // the mouse or a finger took over
-    if (entity* b = button_at(rt, ev.pointer)) b->def_.button->held = true;
-  }
+  pointer_state& game = rt.game_pointer_;
+  game.position = ev.pointer;
+  game.pressed = ev.pointer_down && !to_button;
+  game.released = ev.pointer_up && !to_button;
+  game.held = (ev.pointer_held && !to_button) || in.return_is_pointer;
+  game.button_tap = ev.pointer_up && to_button;
   if (ev.pointer_up) {
     for (entity* e : m.entities.order)
       if (e->def_.button) e->def_.button->held = false;
-    // A release over a shown, pressable button runs it.
-    if (entity* b = button_at(rt, ev.pointer)) rt.press(*b);
+    // A release over a shown, pressable button runs it, when the touch began on one.
+    if (to_button)
+      if (entity* b = button_at(rt, ev.pointer)) rt.press(*b);
+    m.inputs.on_button = false;
   }
   bool back_key_pressed_a_button = false;
   for (const auto& key : ev.keys_down) {
@@ -152,6 +176,7 @@ void runtime::impl::apply_input(runtime& rt) {
     } else if (key == "Return" && !in.return_is_pointer) {
       in.return_is_pointer = true;
       ptr.pressed = ptr.held = true;
+      game.pressed = game.held = true;
     }
   }
   for (const auto& key : ev.keys_up)
@@ -159,6 +184,8 @@ void runtime::impl::apply_input(runtime& rt) {
       in.return_is_pointer = false;
       ptr.released = true;
       ptr.held = ev.pointer_held;
+      game.released = true;
+      game.held = ev.pointer_held && !to_button;
     }
   // The back key runs the scene's back binding only when no button took it,
   // so one key press never runs two actions.

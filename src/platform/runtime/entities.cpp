@@ -63,7 +63,11 @@ void runtime::impl::set_world(runtime& rt, entity& e, vec2 world, bool moved) {
 void runtime::impl::mark_moved(runtime& rt, entity& e) {
   std::vector<entity*> all;
   subtree(rt, e, all);
-  for (entity* x : all) rt.impl_->entities.slot_of(*x).moved = true;
+  for (entity* x : all) {
+    slot& s = rt.impl_->entities.slot_of(*x);
+    s.moved = true;
+    s.blend = false;  // a move by game code is drawn where it puts the entity
+  }
 }
 
 void runtime::impl::subtree(const runtime& rt, entity& root, std::vector<entity*>& out) {
@@ -86,6 +90,7 @@ void runtime::impl::refresh_active(runtime& rt, entity& root) {
       if (s.owns_body) rt.physics_->set_body_enabled(e->physics_body_, now_active);
       else rt.physics_->set_colliders_enabled(e->physics_body_, e->handle_, now_active);
     }
+    if (now_active) s.opened_at = rt.impl_->inputs.real_now;
     if (now_active) wake(rt, *e);
   }
 }

@@ -54,6 +54,7 @@ class entity {
   vec2 local_position() const { return def_.position; }
   void set_local_position(vec2 p);
   vec2 scale() const { return def_.scale; }
+  const std::vector<collider_def>& colliders() const { return def_.colliders; }
 
   // Optional parts; null when absent.
   engine::sprite* sprite() { return def_.sprite ? &*def_.sprite : nullptr; }

@@ -72,6 +72,10 @@ struct ui_rect {
   vec2 anchor{0.5f, 0.5f};
   vec2 offset{0.0f, 0.0f};
   vec2 size{100.0f, 40.0f};
+  // Once shown during play, its buttons (and its children's) let no pointer
+  // press them for this many seconds of real time: a panel that opens under
+  // a tap meant for the road is not pressed by it.
+  float settle = 0.0f;
 };
 
 struct entity_def {

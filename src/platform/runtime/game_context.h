@@ -40,6 +40,10 @@ struct pointer_state {
   bool pressed = false;   // went down this frame
   bool held = false;      // is down
   bool released = false;  // went up this frame
+  // Went up this frame ending a touch that went down on a shown, pressable
+  // button: that touch is the button's, so pressed, held and released above
+  // leave it out (it is no jump); a component beside the button reads this.
+  bool button_tap = false;
   vec2 position;          // canvas reference pixels
 };
 
@@ -79,7 +83,10 @@ class game_context {
   virtual engine::store& store() = 0;
   virtual random_source& random() = 0;
   virtual audio_facade& audio() = 0;
-  virtual const pointer_state& pointer() const = 0;
+  // The pointer; a touch that went down on a shown, pressable button is the
+  // button's alone and is not seen here.
+  const pointer_state& pointer() const { return game_pointer(); }
+  virtual const pointer_state& game_pointer() const = 0;
   virtual engine::services& services() = 0;
   virtual void log(const std::string& line) = 0;
 

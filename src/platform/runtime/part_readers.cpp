@@ -12,6 +12,7 @@ void read_ui(typed_reader& r, const json& v, const std::string& p, entity_def& o
         if (k == "anchor") r.rd_vec2(x, q, rect.anchor);
         else if (k == "offset") r.rd_vec2(x, q, rect.offset);
         else if (k == "size") r.rd_vec2(x, q, rect.size);
+        else if (k == "settle") r.rd_number(x, q, rect.settle);
         else r.unknown(q, k);
       }))
     return;

@@ -100,7 +100,12 @@ void runtime::impl::step_physics(runtime& rt) {
       slot& s = m.entities.slot_of(*e);
       const bool slept_before = s.slept;
       s.slept = !w.awake(e->physics_body_);
-      if (s.slept && slept_before) continue;
+      if (s.slept && slept_before) {
+        s.blend = false;
+        continue;
+      }
+      s.drawn_from = transform_of(*e).position;
+      s.blend = true;
       set_world(rt, *e, w.position(e->physics_body_), false);
       entity* p = e->parent();
       e->def_.rotation = w.rotation(e->physics_body_) - (p ? transform_of(*p).rotation : 0.0f);

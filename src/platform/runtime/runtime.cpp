@@ -71,6 +71,7 @@ void runtime::set_shuffle(std::optional<std::uint64_t> seed) {
 void runtime::frame(double real_dt) {
   impl& m = *impl_;
   const double game_dt = game_time_of(real_dt, speed_);
+  if (real_dt > 0.0 && std::isfinite(real_dt)) m.inputs.real_now += std::min(real_dt, static_cast<double>(max_frame_time));
   ++m.phase_depth;
   impl::apply_input(*this);  // 1. input
   impl::flush_removals(*this);

@@ -47,7 +47,10 @@ class runtime final : public game_context {
   engine::store& store() override { return *store_; }
   random_source& random() override { return random_; }
   audio_facade& audio() override { return audio_; }
-  const pointer_state& pointer() const override { return pointer_; }
+  // The pointer as the window gave it (the host's view), and as game code
+  // sees it: without a touch that went down on a button.
+  const pointer_state& pointer() const { return pointer_; }
+  const pointer_state& game_pointer() const override { return game_pointer_; }
   engine::services& services() override { return services_; }
   void log(const std::string& line) override;
   void load_scene(const std::string& name) override;
@@ -114,6 +117,8 @@ class runtime final : public game_context {
   const engine::camera& camera() const override { return settings_.camera; }
   engine::camera& camera() { return settings_.camera; }
   frame_view view() const;  // what a presenter draws this frame
+  // Where view() draws a world entity (blended between fixed steps).
+  vec2 drawn_position(const entity& e) const;
 
   // Until a store is set the runtime uses one kept in memory.
   void set_store(std::unique_ptr<engine::store> s);
@@ -136,6 +141,7 @@ class runtime final : public game_context {
   random_source random_;
   audio_facade audio_;
   pointer_state pointer_;
+  pointer_state game_pointer_;
   engine::services services_;
   std::function<void(const std::string&)> log_sink_;
   std::unique_ptr<physics_world> physics_;

@@ -39,6 +39,9 @@ struct entity_room {
     bool owns_body = false;  // the body in physics_body_ was made for this entity
     bool moved = false;      // moved by game code since the last physics step
     bool slept = false;      // its body was asleep after the last physics step
+    bool blend = false;      // drawn between drawn_from and where the last step put it
+    vec2 drawn_from;         // its world position before the last physics step
+    double opened_at = -1e9;  // real time it was last shown during a scene (not by a load)
   };
   std::vector<slot> slots;
   std::vector<std::uint32_t> free_slots;
@@ -89,7 +92,10 @@ struct input_room {
   bool waiting = false;  // set since the last frame
   entity_handle focus;             // the button keys and controllers are on, if any
   bool return_is_pointer = false;  // Return, with nothing focused, holds the pointer down
+  bool on_button = false;  // the pointer went down on a button and is not up yet
+  double real_now = 0.0;   // real seconds of frames run since the runtime began
 };
+
 
 // Scene building and swap (scene_build.cpp): the library of scenes, the
 // templates of the scene in place and a load waiting for the frame's end.
@@ -136,6 +142,9 @@ struct runtime::impl {
   static world_transform transform_of(const entity& e);
   static void set_world(runtime& rt, entity& e, vec2 world, bool moved);
   static void mark_moved(runtime& rt, entity& e);
+  // Where the presenter draws `e`: its state blended between the last two
+  // fixed steps by the time not yet stepped (game logic never sees this).
+  static vec2 drawn_at(const runtime& rt, const entity& e);
   static void subtree(const runtime& rt, entity& root, std::vector<entity*>& out);
   // Awake/on_enable and physics enabling for entities whose active state changed.
   static void refresh_active(runtime& rt, entity& root);

@@ -36,6 +36,21 @@ constexpr float focus_rim = 6.0f;  // reference pixels
 constexpr rgba focus_color{1.0f, 0.82f, 0.2f, 1.0f};
 }  // namespace
 
+vec2 runtime::impl::drawn_at(const runtime& rt, const entity& e) {
+  const vec2 here = transform_of(e).position;
+  for (const entity* x = &e; x; x = x->parent()) {
+    const slot& s = rt.impl_->entities.slot_of(*x);
+    if (!s.owns_body) continue;
+    if (!s.blend) return here;
+    const vec2 now = transform_of(*x).position;
+    const float behind = 1.0f - std::clamp(static_cast<float>(rt.impl_->accumulator / fixed_step), 0.0f, 1.0f);
+    return {here.x + (s.drawn_from.x - now.x) * behind, here.y + (s.drawn_from.y - now.y) * behind};
+  }
+  return here;
+}
+
+vec2 runtime::drawn_position(const entity& e) const { return impl::drawn_at(*this, e); }
+
 frame_view runtime::view() const {
   const entity* focus = focused();
   frame_view v;
@@ -61,7 +76,7 @@ frame_view runtime::view() const {
       rect_size = b.size;
     } else {
       world_transform t = impl::transform_of(*e);
-      center = t.position;
+      center = impl::drawn_at(*this, *e);
       rotation = t.rotation;
       scale = t.scale;
     }
