@@ -1,5 +1,8 @@
 #include "platform/services/review_quota.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -79,13 +82,13 @@ void review_quota::save() const {
   if (path_.empty()) return;
   // Written aside and renamed over, so a cut never leaves half a file.
   const std::string aside = path_ + ".new";
-  {
-    std::ofstream out(aside, std::ios::trunc);
-    if (!out) return;
-    out << to_text(memory_);
-    if (!out.flush()) return;
-  }
-  std::rename(aside.c_str(), path_.c_str());
+  // Never through a link left in its place: that would write outside the folder.
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string text = to_text(memory_);
+  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (whole) std::rename(aside.c_str(), path_.c_str());
 }
 
 }  // namespace engine
