@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/process.h"
+#include "kit/process.h"
 #include "platform/console/words.h"
 
 namespace fs = std::filesystem;

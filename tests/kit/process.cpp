@@ -1,4 +1,4 @@
-#include "platform/console/process.h"
+#include "kit/process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
