@@ -107,6 +107,13 @@ struct scene_room {
   std::shared_ptr<scene_blueprint> pending_blueprint;  // a load asked for inside a callback
 };
 
+// What view() keeps between frames: the draw order of the last frame's world
+// and canvas items, reused while it still holds.
+struct drawn_room {
+  std::vector<std::uint32_t> world_order;
+  std::vector<std::uint32_t> canvas_order;
+};
+
 struct runtime::impl {
   impl(const registry& classes, const std::string& assets_dir) : scenes(classes, assets_dir) {}
   using slot = entity_room::slot;
@@ -117,6 +124,7 @@ struct runtime::impl {
   schedule_room schedule;
   input_room inputs;
   scene_room scenes;
+  drawn_room drawn;  // a cache: never part of the game's state
   std::vector<std::string> log_lines;
   double accumulator = 0.0;  // game time not yet stepped
   int phase_depth = 0;       // > 0 while callbacks of a frame run

@@ -1,6 +1,7 @@
 // What the presenter draws, where canvas entities sit, and whether a world
 // entity is on screen.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/runtime_impl.h"
@@ -34,6 +35,19 @@ bool entity::visible_on_screen() const {
 namespace {
 constexpr float focus_rim = 6.0f;  // reference pixels
 constexpr rgba focus_color{1.0f, 0.82f, 0.2f, 1.0f};
+
+// A world entity drawn only as a sprite or shape, whose turned box cannot
+// reach the camera's view from `center`. Text, sliders and buttons have no
+// size of their own here, so an entity with any of them is always drawn.
+bool outside_camera(const entity_def& d, vec2 center, vec2 scale, const camera& cam) {
+  if (d.label || d.slider || d.button || (!d.sprite && !d.shape)) return false;
+  vec2 size;
+  if (d.sprite) size = d.sprite->size;
+  if (d.shape) size = {std::max(size.x, d.shape->size.x), std::max(size.y, d.shape->size.y)};
+  const float reach = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);
+  const float cw = cam.half_height * canvas_width / canvas_height, ch = cam.half_height;
+  return std::abs(center.x - cam.center.x) > cw + reach || std::abs(center.y - cam.center.y) > ch + reach;
+}
 }  // namespace
 
 vec2 runtime::impl::drawn_at(const runtime& rt, const entity& e) {
@@ -79,6 +93,7 @@ frame_view runtime::view() const {
       center = impl::drawn_at(*this, *e);
       rotation = t.rotation;
       scale = t.scale;
+      if (outside_camera(e->def_, center, scale, v.camera)) continue;
     }
     auto base = [&](draw_item::what kind, vec2 size, int layer, int order) {
       draw_item d;
@@ -147,10 +162,25 @@ frame_view runtime::view() const {
     if (a.order != b.order) return a.order < b.order;
     return a.part < b.part;
   };
-  std::stable_sort(world.begin(), world.end(), less);
-  std::stable_sort(canvas.begin(), canvas.end(), less);
-  for (auto& k : world) v.items.push_back(std::move(k.item));
-  for (auto& k : canvas) v.items.push_back(std::move(k.item));
+  // The order is total (an entity's parts differ, entities' orders differ),
+  // so last frame's permutation, when it still sorts this frame's items, is
+  // the one a fresh sort would give: checking it costs one pass.
+  auto place = [&](std::vector<keyed>& items, std::vector<std::uint32_t>& order) {
+    auto sorted_by = [&](const std::vector<std::uint32_t>& perm) {
+      for (std::size_t i = 1; i < perm.size(); ++i)
+        if (less(items[perm[i]], items[perm[i - 1]])) return false;
+      return true;
+    };
+    if (order.size() != items.size() || !sorted_by(order)) {
+      order.resize(items.size());
+      for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return less(items[a], items[b]); });
+    }
+    for (std::uint32_t i : order) v.items.push_back(std::move(items[i].item));
+  };
+  v.items.reserve(world.size() + canvas.size());
+  place(world, impl_->drawn.world_order);
+  place(canvas, impl_->drawn.canvas_order);
   return v;
 }
 
