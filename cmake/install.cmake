@@ -7,7 +7,7 @@
 #   scripts/package                         build/aliftaxi_VERSION_ARCH.deb
 #
 # The installed program finds share/aliftaxi from its own place (see
-# src/platform/console/install_place.h), so the tree can be unpacked anywhere.
+# src/platform/host/install_place.h), so the tree can be unpacked anywhere.
 
 include(GNUInstallDirs)
 # Installing and packaging take what is built and build nothing more (scripts/
@@ -25,7 +25,7 @@ set(desktop_out ${CMAKE_CURRENT_BINARY_DIR}/desktop)
 
 # The installed program's way from bin/ to its assets.
 file(RELATIVE_PATH assets_from_bin /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/aliftaxi)
-set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/console/install_place.cpp
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/host/install_place.cpp
              APPEND PROPERTY COMPILE_DEFINITIONS ALIFTAXI_ASSETS_FROM_BIN="${assets_from_bin}")
 
 configure_file(${desktop_src}/aliftaxi.desktop.in ${desktop_out}/${ALIFTAXI_APP_ID}.desktop @ONLY)

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "console/counting_store.h"
+#include "kit/counting_store.h"
 #include "platform/console/state_hash.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "game_classes.h"
-#include "platform/console/window_loop.h"
+#include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
 

@@ -22,10 +22,10 @@
 #include <unistd.h>
 
 #include "game_classes.h"
-#include "platform/console/recording.h"
-#include "platform/console/session.h"
 #include "platform/console/state_hash.h"
-#include "platform/console/window_loop.h"
+#include "platform/host/recording.h"
+#include "platform/host/session.h"
+#include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/runtime.h"

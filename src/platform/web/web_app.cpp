@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/cli.h"
 #include "platform/console/console.h"
-#include "platform/console/window_loop.h"
+#include "platform/host/cli.h"
+#include "platform/host/window_loop.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"

@@ -1,4 +1,4 @@
-#include "platform/console/settings_applier.h"
+#include "platform/host/settings_applier.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 // The window loop with a scripted window: frames, pausing on focus loss,
 // closing, and service overlays taking the pointer from the game.
-#include "platform/console/window_loop.h"
+#include "platform/host/window_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "console/counting_store.h"
+#include "kit/counting_store.h"
 #include "platform/runtime/registry.h"
 
 namespace engine {

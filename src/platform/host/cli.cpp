@@ -1,4 +1,4 @@
-#include "platform/console/cli.h"
+#include "platform/host/cli.h"
 
 #include "platform/console/words.h"
 

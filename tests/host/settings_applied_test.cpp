@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "game_classes.h"
-#include "platform/console/window_loop.h"
+#include "platform/host/window_loop.h"
 #include "platform/store/player_settings.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console/recording.h"
-#include "platform/console/window_loop.h"
+#include "platform/host/recording.h"
+#include "platform/host/window_loop.h"
 #include "platform/runtime/presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"

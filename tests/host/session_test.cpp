@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/console/session.h"
+#include "platform/host/session.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

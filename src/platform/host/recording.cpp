@@ -1,4 +1,4 @@
-#include "platform/console/recording.h"
+#include "platform/host/recording.h"
 
 #include <algorithm>
 #include <cerrno>

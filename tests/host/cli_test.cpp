@@ -1,5 +1,5 @@
 // The command line: every option, and one clear line for each bad one.
-#include "platform/console/cli.h"
+#include "platform/host/cli.h"
 
 #include <gtest/gtest.h>
 

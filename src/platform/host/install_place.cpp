@@ -1,4 +1,4 @@
-#include "platform/console/install_place.h"
+#include "platform/host/install_place.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -8,8 +8,8 @@
 // controller) holds the game still, saying so, until it is pressed again.
 #pragma once
 
-#include "platform/console/recording.h"
-#include "platform/console/settings_applier.h"
+#include "platform/host/recording.h"
+#include "platform/host/settings_applier.h"
 #include "platform/present/frame_stats.h"
 #include "platform/runtime/audio_device.h"
 #include "platform/runtime/presenter.h"

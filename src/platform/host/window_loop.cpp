@@ -1,4 +1,4 @@
-#include "platform/console/window_loop.h"
+#include "platform/host/window_loop.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/console/app.h"
+#include "platform/host/app.h"
 
 #include <SDL.h>
 
@@ -14,14 +14,14 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/console/cli.h"
-#include "platform/console/version.h"
 #include "platform/console/console.h"
-#include "platform/console/install_place.h"
-#include "platform/console/recording.h"
-#include "platform/console/session.h"
 #include "platform/console/state_hash.h"
-#include "platform/console/window_loop.h"
+#include "platform/host/cli.h"
+#include "platform/host/install_place.h"
+#include "platform/host/recording.h"
+#include "platform/host/session.h"
+#include "platform/host/version.h"
+#include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/stderr_capture.h"

@@ -1,4 +1,4 @@
-#include "platform/console/session.h"
+#include "platform/host/session.h"
 
 #include <stdlib.h>
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/console/recording.h"
+#include "platform/host/recording.h"
 
 using namespace engine;
 
