@@ -6,8 +6,10 @@
 #include <ostream>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/console/commands.h"
+#include "platform/console/frame_step.h"
 #include "platform/console/words.h"
 
 namespace engine {
@@ -189,7 +191,6 @@ std::string console::cmd_components(const words& w) {
 
 void console::advance(std::uint64_t n, double dt) {
   for (std::uint64_t i = 0; i < n; ++i) {
-    if (services_) services_->deliver();
     input_events ev;
     ev.pointer_down = pointer_down_;
     ev.pointer_up = pointer_up_;
@@ -200,8 +201,7 @@ void console::advance(std::uint64_t n, double dt) {
     // the playfield, never on a button.
     ev.pointer = pointer_at_;
     pointer_down_ = pointer_up_ = false;
-    rt_.set_input(ev);
-    rt_.frame(dt);
+    frame_step(rt_, services_, std::move(ev), dt);
   }
 }
 

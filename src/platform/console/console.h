@@ -68,7 +68,7 @@ class console {
   std::string cmd_screenshot(const words& w);
   std::string cmd_state(const words& w);
 
-  // Runs n frames of dt: services deliver, input goes in, the frame runs.
+  // Runs n frames of dt, each the window loop's frame step with the console's pointer.
   void advance(std::uint64_t n, double dt);
   std::string format(const value& v) const;
 

@@ -1,6 +1,9 @@
 #include "platform/host/window_loop.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/console/frame_step.h"
 
 namespace engine {
 
@@ -55,18 +58,7 @@ bool window_loop::step(double real_dt, bool draw) {
     return true;
   }
 
-  services_.tick(real_dt);
-  if (service_overlay* top = services_.active_overlay()) {
-    // The advert, dialog or board on screen takes the pointer and keys.
-    top->handle(ev);
-    ev.pointer_down = ev.pointer_up = ev.pointer_held = false;
-    ev.keys_down.clear();
-    ev.keys_up.clear();
-    ev.back = false;
-  }
-  services_.deliver();
-  rt_.set_input(ev);
-  rt_.frame(real_dt);
+  frame_step(rt_, &services_, std::move(ev), real_dt);
   settings_.apply(rt_.store(), audio_, window_);
   if (!draw) {
     stats_.add(real_dt);

@@ -1,5 +1,5 @@
-// The window's frame loop, one pass at a time: poll, hand the pointer to a
-// service overlay or the game, run the frame, draw. Losing focus pauses the
+// The window's frame loop, one pass at a time: poll, run the frame step the
+// console shares (a service overlay or the game takes the pointer), draw. Losing focus pauses the
 // game (no frames, sound paused, progress committed) without touching the
 // game clock's speed; a focus gain, the window shown or exposed again, or any
 // input in the window ends that pause. Closing the window commits. The

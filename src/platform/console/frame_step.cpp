@@ -1,0 +1,22 @@
+#include "platform/console/frame_step.h"
+
+namespace engine {
+
+void frame_step(runtime& rt, local_services* services, input_events ev, double real_dt) {
+  if (services) {
+    services->tick(real_dt);
+    if (service_overlay* top = services->active_overlay()) {
+      // The advert, dialog or board on screen takes the pointer and keys.
+      top->handle(ev);
+      ev.pointer_down = ev.pointer_up = ev.pointer_held = false;
+      ev.keys_down.clear();
+      ev.keys_up.clear();
+      ev.back = false;
+    }
+    services->deliver();
+  }
+  rt.set_input(ev);
+  rt.frame(real_dt);
+}
+
+}  // namespace engine
