@@ -96,6 +96,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ALIFTAXI_WEB_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The image, font and mixer libraries are opened at run time, so the linker's
+# list (above) does not name them: the versions that have the functions used.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-image-2.0-0 (>= 2.6), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-mixer-2.0-0 (>= 2.6)")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
 

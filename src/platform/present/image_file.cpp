@@ -1,14 +1,17 @@
 #include "platform/present/image_file.h"
 
+#include "platform/present/sdl_libraries.h"
+
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 
 namespace engine {
 
 bool read_image(const std::string& path, image& out, std::string& error) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  const image_library* img = image_lib(&error);
+  if (!img) return false;
+  SDL_Surface* loaded = img->IMG_Load(path.c_str());
   if (!loaded) {
     error = "cannot read " + path + ": " + IMG_GetError();
     return false;

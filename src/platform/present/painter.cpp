@@ -1,13 +1,12 @@
 #include "platform/present/painter.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
 #include "platform/present/art.h"
+#include "platform/present/sdl_libraries.h"
 
 namespace engine {
 namespace {
@@ -65,11 +64,12 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
     std::string why;
     if (!svg.empty()) {
       if (!check_art(svg, why) && warned_.emplace(art, true).second) log_("art: " + path + " " + why);
+      const image_library* img = image_lib(&why);
       SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-      if (SDL_Surface* s = IMG_LoadSizedSVG_RW(mem, w, h)) {
+      if (SDL_Surface* s = img ? img->IMG_LoadSizedSVG_RW(mem, w, h) : nullptr) {
         made = texture_from_surface(renderer_, s);
       } else if (warned_.emplace(art, true).second) {
-        log_("art: cannot rasterise " + path + ": " + IMG_GetError());
+        log_("art: cannot rasterise " + path + ": " + (img ? IMG_GetError() : why));
       }
       SDL_RWclose(mem);
     }

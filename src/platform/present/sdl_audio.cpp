@@ -2,7 +2,6 @@
 // are synthesised at start from the recipes in assets/sounds, or read from
 // the spoken clips in assets/voices (OGG Vorbis, made at build time).
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "platform/present/art.h"
 #include "platform/present/null_presenter.h"
+#include "platform/present/sdl_libraries.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/stderr_capture.h"
 #include "platform/present/synth.h"
@@ -43,26 +43,29 @@ class sdl_audio final : public audio_device {
   // Empty when the device is open; else why not. Says nothing itself: it
   // runs while standard error is captured.
   std::string open() {
+    std::string why;
+    mix_ = mixer_lib(&why);
+    if (!mix_) return why;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
-    if (Mix_OpenAudio(synth_rate, AUDIO_S16SYS, 2, 1024) != 0) {
+    if (mix_->Mix_OpenAudio(synth_rate, AUDIO_S16SYS, 2, 1024) != 0) {
       std::string why = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return why;
     }
     open_ = true;
-    Mix_AllocateChannels(effect_channels);
+    mix_->Mix_AllocateChannels(effect_channels);
     return "";
   }
 
   ~sdl_audio() override {
     if (!open_) return;
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
+    mix_->Mix_HaltMusic();
+    mix_->Mix_HaltChannel(-1);
     for (auto& [_, c] : clips_) {
-      if (c.music) Mix_FreeMusic(c.music);
-      if (c.chunk) Mix_FreeChunk(c.chunk);
+      if (c.music) mix_->Mix_FreeMusic(c.music);
+      if (c.chunk) mix_->Mix_FreeChunk(c.chunk);
     }
-    Mix_CloseAudio();
+    mix_->Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (SDL_WasInit(0) == 0) SDL_Quit();  // the last SDL user frees SDL's own state too
   }
@@ -71,43 +74,43 @@ class sdl_audio final : public audio_device {
     clip* c = find(name);
     if (!c) return;
     if (!c->music) {
-      c->music = Mix_LoadMUS_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
+      c->music = mix_->Mix_LoadMUS_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
       if (!c->music) return say_once(name, std::string("cannot stream: ") + Mix_GetError());
     }
-    Mix_PlayMusic(c->music, -1);
-    if (paused_) Mix_PauseMusic();
+    mix_->Mix_PlayMusic(c->music, -1);
+    if (paused_) mix_->Mix_PauseMusic();
   }
 
   void stop_music() override {
-    if (open_) Mix_HaltMusic();
+    if (open_) mix_->Mix_HaltMusic();
   }
 
   void play_effect(const std::string& name) override {
     clip* c = find(name);
     if (!c || paused_) return;
     if (!c->chunk) {
-      c->chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
+      c->chunk = mix_->Mix_LoadWAV_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
       if (!c->chunk) return say_once(name, std::string("cannot load: ") + Mix_GetError());
     }
-    Mix_PlayChannel(-1, c->chunk, 0);  // -1: first free channel, so effects overlap
+    mix_->Mix_PlayChannel(-1, c->chunk, 0);  // -1: first free channel, so effects overlap
   }
 
   void set_volume(float music, float effects) override {
     if (!open_) return;
     auto level = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); };
-    Mix_VolumeMusic(level(music));
-    Mix_Volume(-1, level(effects));
+    mix_->Mix_VolumeMusic(level(music));
+    mix_->Mix_Volume(-1, level(effects));
   }
 
   void pause_all(bool paused) override {
     paused_ = paused;
     if (!open_) return;
     if (paused) {
-      Mix_Pause(-1);
-      Mix_PauseMusic();
+      mix_->Mix_Pause(-1);
+      mix_->Mix_PauseMusic();
     } else {
-      Mix_Resume(-1);
-      Mix_ResumeMusic();
+      mix_->Mix_Resume(-1);
+      mix_->Mix_ResumeMusic();
     }
   }
 
@@ -168,6 +171,7 @@ class sdl_audio final : public audio_device {
   log_fn log_;
   std::string sounds_dir_;
   std::string voices_dir_;
+  const mixer_library* mix_ = nullptr;  // set while opening; used only once open_
   bool open_ = false;
   bool paused_ = false;
   std::map<std::string, clip> clips_;

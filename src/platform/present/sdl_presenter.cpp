@@ -3,11 +3,11 @@
 #include "platform/present/sdl_presenter.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <iostream>
 #include <string_view>
 
+#include "platform/present/sdl_libraries.h"
 #include "platform/present/gamepads.h"
 #include "platform/present/painter.h"
 
@@ -20,7 +20,9 @@ log_fn or_stderr(log_fn log) {
 }
 
 bool save_png(SDL_Surface* surface, const std::string& path, std::string& error) {
-  if (IMG_SavePNG(surface, path.c_str()) != 0) {
+  const image_library* img = image_lib(&error);
+  if (!img) return false;
+  if (img->IMG_SavePNG(surface, path.c_str()) != 0) {
     error = "cannot write " + path + ": " + IMG_GetError();
     return false;
   }
@@ -271,6 +273,7 @@ render_counts counts_of(const presenter& p) {
 }
 
 std::unique_ptr<presenter> make_window_presenter(const window_options& options, std::string& error) {
+  open_libraries_early();  // the image, font and mixer libraries load while the window opens
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // smooth turned sprites
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

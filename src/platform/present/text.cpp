@@ -29,14 +29,16 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 text_cache::text_cache(SDL_Renderer* renderer, std::string fonts_dir, log_fn log)
     : renderer_(renderer), fonts_dir_(std::move(fonts_dir)), log_(std::move(log)) {
-  ttf_ready_ = TTF_Init() == 0;
-  if (!ttf_ready_) log_(std::string("text: cannot start SDL2_ttf: ") + TTF_GetError());
+  std::string why;
+  ttf_ = font_lib(&why);
+  ttf_ready_ = ttf_ && ttf_->TTF_Init() == 0;
+  if (!ttf_ready_) log_("text: cannot start SDL2_ttf: " + (ttf_ ? std::string(TTF_GetError()) : why));
 }
 
 text_cache::~text_cache() {
   drop();
-  for (auto& [_, f] : fonts_) TTF_CloseFont(f);
-  if (ttf_ready_) TTF_Quit();
+  for (auto& [_, f] : fonts_) ttf_->TTF_CloseFont(f);
+  if (ttf_ready_) ttf_->TTF_Quit();
 }
 
 TTF_Font* text_cache::font(script kind, int px) {
@@ -46,7 +48,7 @@ TTF_Font* text_cache::font(script kind, int px) {
   const std::string path = fonts_dir_ + "/" + font_file(kind);
   // Through SDL_RWops so the same code reads fonts from an Android package.
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  TTF_Font* f = file ? TTF_OpenFontRW(file, 1, px) : nullptr;
+  TTF_Font* f = file ? ttf_->TTF_OpenFontRW(file, 1, px) : nullptr;
   if (!f) {
     missing_font_[kind] = true;
     log_("text: cannot open font " + path + ": " + (file ? TTF_GetError() : SDL_GetError()));
@@ -54,8 +56,8 @@ TTF_Font* text_cache::font(script kind, int px) {
   }
   if (kind == script::arabic) {
     // HarfBuzz shapes Arabic (joined forms, right to left) only when told so.
-    TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
-    TTF_SetFontScriptName(f, "Arab");
+    ttf_->TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
+    ttf_->TTF_SetFontScriptName(f, "Arab");
   }
   fonts_.emplace(key, f);
   return f;
@@ -82,11 +84,11 @@ SDL_Surface* text_cache::render(const std::string& text, int px, SDL_Color color
     for (const text_run& run : split_runs(words)) {
       TTF_Font* f = font(run.kind, px);
       if (!f) continue;
-      l.ascent = std::max(l.ascent, TTF_FontAscent(f));
-      l.height = std::max(l.height, TTF_FontLineSkip(f));
-      SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.text.c_str(), color);
+      l.ascent = std::max(l.ascent, ttf_->TTF_FontAscent(f));
+      l.height = std::max(l.height, ttf_->TTF_FontLineSkip(f));
+      SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, run.text.c_str(), color);
       if (!s) continue;
-      l.pieces.push_back({s, TTF_FontAscent(f)});
+      l.pieces.push_back({s, ttf_->TTF_FontAscent(f)});
       l.width += s->w;
     }
     if (l.height == 0) l.height = px;  // an empty line still takes its place

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <map>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/present/sdl_libraries.h"
 #include "platform/present/writing_systems.h"
 #include "platform/present/sdl_presenter.h"
 
@@ -57,6 +57,7 @@ class text_cache {
   SDL_Renderer* renderer_;
   std::string fonts_dir_;
   log_fn log_;
+  const font_library* ttf_ = nullptr;
   bool ttf_ready_ = false;
   std::map<std::pair<script, int>, TTF_Font*> fonts_;
   std::map<script, bool> missing_font_;
