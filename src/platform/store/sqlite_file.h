@@ -92,13 +92,4 @@ struct opened_file {
 opened_file open_file(const data_folder& folder, const file_kind& kind, const log_fn& log,
                       const char* vfs);
 
-// What a -wal holds that SQLite would drop at open, from its own checksums.
-struct wal_scan {
-  bool damaged = false;          // a commit after a bad frame would be dropped
-  long long bad_at = -1;         // the first byte SQLite ignores
-  long long dropped_bytes = 0;   // from there to the end of the last frame of this -wal
-  int dropped_commits = 0;
-};
-wal_scan scan_wal(const std::string& bytes);
-
 }  // namespace engine::sqlite_files
