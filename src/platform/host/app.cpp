@@ -343,9 +343,12 @@ int run_app(int argc, char** argv, const registry& classes) {
       std::unique_ptr<store> progress;
     };
     std::future<opened> opening = std::async(std::launch::async, [&so, &folder, &log] {
+      // The ranking board and the saved progress are files of their own:
+      // their waits for the disk overlap.
+      auto services = std::async(std::launch::async, [&so, &log] { return std::make_unique<local_services>(so, log); });
       opened made;
-      made.services = std::make_unique<local_services>(so, log);
       made.progress = folder ? open_store(folder, log) : make_memory_store();
+      made.services = services.get();
       return made;
     });
     std::unique_ptr<local_services> services;
