@@ -29,6 +29,9 @@ engine::class_info soundmanager_class() {
       .setting("seHitMe", &S::seHitMe)
       // The kind of music last started, as its integer value.
       .shared("playingBGM", &S::playingBGM, BGMType::None, BGMType::InGame)
+      // The registered instance (read below as its entity) and the said-once flag.
+      .hidden_shared(&S::Soundmanager)
+      .hidden_shared(&S::missing_reported)
       .op("StopBgm", &S::StopBgm)
       .build();
   // The registered instance, read as its entity (or none before the first copy).

@@ -9,8 +9,8 @@
 namespace game {
 namespace {
 
-using testing::label_entity;
-using testing::scene_of;
+using game_test::label_entity;
+using game_test::scene_of;
 
 const std::vector<std::string> marks = {"winconti5", "winconti10", "winconti20", "win100", "win1000", "win3000"};
 
@@ -56,19 +56,19 @@ TEST_F(achievements, thresholds_of_streaks_and_totals) {
     for (const std::string& m : marks) named(m + "UI").show(false);
     store().set_int(keys::youwinconti, r.streak);
     store().set_int(keys::youwin, r.wins);
-    frame();
+    frames();
     EXPECT_EQ(earned(), r.expected) << "streak " << r.streak << " wins " << r.wins;
   }
 }
 
 TEST_F(achievements, a_mark_stays_when_the_counters_fall_back) {
   store().set_int(keys::winconti10, 1);  // from an earlier streak
-  frame();
+  frames();
   EXPECT_EQ(earned(), std::vector<std::string>{"winconti10"});
 }
 
 TEST_F(achievements, empty_store_writes_and_shows_nothing) {
-  frame(2);
+  frames(2);
   EXPECT_TRUE(store().keys().empty());
   EXPECT_TRUE(earned().empty());
 }

@@ -11,8 +11,8 @@ namespace game {
 namespace {
 
 using engine::show_completion;
-using testing::label_entity;
-using testing::scene_of;
+using game_test::label_entity;
+using game_test::scene_of;
 
 class adverts : public testing::extras_test {
  protected:
@@ -34,7 +34,7 @@ class adverts : public testing::extras_test {
 TEST_F(adverts, start_initializes_loads_and_drops_an_old_grant) {
   voreladsshown_state::playtokenad = true;  // earned in a scene without a token display
   load_title();
-  frame();
+  frames();
   EXPECT_EQ(ads.take(), (std::vector<std::string>{"initialize 1234567 test=false", "load Rewarded_Android"}));
   EXPECT_EQ(controller()._adUnitId, "Rewarded_Android");
   EXPECT_FALSE(voreladsshown_state::playtokenad);  // that grant is lost
@@ -43,7 +43,7 @@ TEST_F(adverts, start_initializes_loads_and_drops_an_old_grant) {
 
 TEST_F(adverts, unit_in_use_is_the_one_the_scene_gives) {
   load("title", scene_of({R"({"name": "Adverts", "components": [{"class": "voreladsshown", "_androidAdUnitId": "Rewarded_Test"}]})"}));
-  frame();
+  frames();
   EXPECT_EQ(controller()._adUnitId, "Rewarded_Test");
   EXPECT_EQ(ads.take().back(), "load Rewarded_Test");
   ads.listener->on_loaded("Rewarded_Test");  // no show button in this scene: only the log line
@@ -52,16 +52,16 @@ TEST_F(adverts, unit_in_use_is_the_one_the_scene_gives) {
 
 TEST_F(adverts, show_button_works_once_its_own_unit_has_loaded) {
   load_title();
-  frame();
+  frames();
   ads.take();
   ads.listener->on_loaded("Interstitial_Android");  // another unit only logs
   EXPECT_FALSE(pressable());
-  EXPECT_FALSE(rt().press(named("AdButton")));
+  EXPECT_FALSE(rt->press(named("AdButton")));
 
   ads.listener->on_loaded("Rewarded_Android");
   ads.listener->on_loaded("Rewarded_Android");  // loaded again: still one handler
   EXPECT_TRUE(pressable());
-  EXPECT_TRUE(rt().press(named("AdButton")));
+  EXPECT_TRUE(rt->press(named("AdButton")));
   EXPECT_EQ(ads.take(), std::vector<std::string>{"show Rewarded_Android"});
   EXPECT_EQ(log(), (std::vector<std::string>{"Loading Ad: Rewarded_Android", "Ad Loaded: Interstitial_Android",
                                              "Ad Loaded: Rewarded_Android", "Ad Loaded: Rewarded_Android"}));
@@ -75,7 +75,7 @@ TEST_F(adverts, completed_advert_grants_up_to_the_limit) {
   for (row r : {row{0, true}, row{998, true}, row{999, false}}) {
     SCOPED_TRACE(r.tokens);
     load_title();
-    frame();
+    frames();
     ads.take();
     log();
     store().set_int(keys::playtoken, r.tokens);
@@ -90,7 +90,7 @@ TEST_F(adverts, completed_advert_grants_up_to_the_limit) {
 
 TEST_F(adverts, skipped_unknown_or_other_unit_completions_do_nothing) {
   load_title();
-  frame();
+  frames();
   ads.take();
   log();
   store().set_int(keys::playtoken, 5);
@@ -105,16 +105,16 @@ TEST_F(adverts, skipped_unknown_or_other_unit_completions_do_nothing) {
 TEST_F(adverts, grant_reaches_the_token_display_in_the_next_frame) {
   load_title(label_entity("Tokens", R"({"class": "tokenmanager", "token": "@Tokens"})"));
   store().set_int(keys::playtoken, 998);
-  frame();
+  frames();
   complete("Rewarded_Android", show_completion::completed);
-  frame();
+  frames();
   EXPECT_EQ(store().get_int(keys::playtoken), 1003);
   EXPECT_FALSE(voreladsshown_state::playtokenad);
 }
 
 TEST_F(adverts, failures_are_logged_in_the_services_words) {
   load_title();
-  frame();
+  frames();
   log();
   ads.take();
   ads.listener->on_init_failed("INTERNAL_ERROR", "no network");
@@ -133,29 +133,29 @@ TEST_F(adverts, failures_are_logged_in_the_services_words) {
 
 TEST_F(adverts, removal_forgets_the_listener_and_unbinds_the_button) {
   load_title();
-  frame();
+  frames();
   ads.listener->on_loaded("Rewarded_Android");
   voreladsshown* gone = &controller();
   named("Adverts").remove();
-  frame();
+  frames();
   EXPECT_EQ(ads.forgotten, std::vector<engine::ads_listener*>{gone});
   ads.take();
-  rt().press(named("AdButton"));
+  rt->press(named("AdButton"));
   EXPECT_TRUE(ads.take().empty());
 }
 
 TEST_F(adverts, adcall_and_adset_talk_without_listening) {
   load("shop", scene_of({R"({"name": "Call", "components": [{"class": "adcall"}, {"class": "adset", "gameId": "7654321"}]})"}));
-  frame();
-  run<adcall>("callad");
+  frames();
+  run_op<adcall>("callad");
   EXPECT_EQ(ads.take(), (std::vector<std::string>{"initialize 7654321 short", "show Rewarded_Android nolistener"}));
   EXPECT_EQ(ads.listener, nullptr);
 }
 
 TEST_F(adverts, without_an_advertising_service_nothing_happens) {
-  rt().set_services(engine::services{});
+  rt->set_services(engine::services{});
   load_title();
-  frame();
+  frames();
   EXPECT_TRUE(log().empty());
   EXPECT_FALSE(pressable());
 }

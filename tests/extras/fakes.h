@@ -11,7 +11,8 @@
 #include "platform/runtime/services.h"
 #include "taxi/mencou.h"
 #include "taxi/rideon.h"
-#include "shell/fixture.h"
+#include "game_fixture.h"
+#include "shell/register_shell.h"
 
 namespace game::testing {
 
@@ -84,23 +85,14 @@ class fake_ranking : public engine::ranking_service {
 };
 
 // The extras with the shell, over fake services.
-class extras_test : public scene_test {
+class extras_test : public game_test::scene_test {
  protected:
   void SetUp() override {
     scene_test::SetUp();
-    rt().set_services(engine::services{&ads, &review, &ranking});
+    rt->set_services(engine::services{&ads, &review, &ranking});
   }
-  void register_modules(engine::registry& r) override {
-    register_shell(r);
-    register_extras(r);
-  }
-  void reset_module_state() override {
-    foodbutttonmanager::food = 0;
-    foodbutttonmanager::growth = 0;
-    rideon2::passenger2 = false;
-    rideon_state::passenger = false;
-    mencou_state::mencount = 0;
-    mencou_state::pouse = false;
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&register_shell, &register_extras>();
   }
   fake_ads ads;
   fake_review review;

@@ -17,20 +17,13 @@ namespace {
 
 class pet_scene : public game_test::runtime_test {
  protected:
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&game::register_shell, &game::register_letters, &game::register_taxi,
+                                 &game::register_extras>();
+  }
   void SetUp() override {
-    make_runtime(game_test::classes_of<&game::register_shell, &game::register_letters,
-                                       &game::register_taxi, &game::register_extras>(),
-                 7, 3);
-  }
-  void TearDown() override {
-    rt.reset();
-    game::foodbutttonmanager::food = 0;
-    game::rideon2::passenger2 = false;
-    game::rideon_state::passenger = false;
-  }
-  bool shown(const std::string& name) {
-    engine::entity* e = rt->find_by_name(name);
-    return e != nullptr && e->active();
+    runtime_test::SetUp();
+    make_runtime(7, 3);
   }
   void feed() {
     engine::entity* button = rt->find_by_name("FeedButton");
@@ -44,13 +37,13 @@ TEST_F(pet_scene, feeding_alone_hatches_the_egg) {
   rt->store().set_int(game::keys::petfood, 300);
   load_scene("pet");
   frames(2);
-  EXPECT_TRUE(shown("pet0"));
-  EXPECT_FALSE(shown("Nest"));
+  EXPECT_TRUE(active("pet0"));
+  EXPECT_FALSE(active("Nest"));
 
   int presses = 0;
   while (!rt->store().has(game::keys::pet) && presses < 300) {
     const bool was_full = rt->store().get_int(game::keys::growth) >= 100;
-    EXPECT_EQ(shown("Nest"), was_full) << "after " << presses << " presses";
+    EXPECT_EQ(active("Nest"), was_full) << "after " << presses << " presses";
     feed();
     ++presses;
   }
@@ -59,9 +52,9 @@ TEST_F(pet_scene, feeding_alone_hatches_the_egg) {
   EXPECT_EQ(rt->store().get_int(game::keys::growth), 0);
   EXPECT_LT(presses, 120);  // about 51 catches, two in three presses drop food
   frames(2);
-  EXPECT_TRUE(shown("pet1"));
-  EXPECT_FALSE(shown("pet0"));
-  EXPECT_FALSE(shown("Nest"));
+  EXPECT_TRUE(active("pet1"));
+  EXPECT_FALSE(active("pet0"));
+  EXPECT_FALSE(active("Nest"));
   EXPECT_EQ(rt->find_by_name("GrowthLabel")->label()->text, "Growth:0/100");
 }
 

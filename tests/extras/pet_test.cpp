@@ -9,8 +9,8 @@
 namespace game {
 namespace {
 
-using testing::label_entity;
-using testing::scene_of;
+using game_test::label_entity;
+using game_test::scene_of;
 
 std::string pet_scene() {
   std::vector<std::string> es;
@@ -33,7 +33,7 @@ class pet : public testing::extras_test {
   }
   void board() {
     rideon_state::passenger = true;
-    frame();
+    frames();
   }
   int shown_stage() {
     int found = -1;
@@ -63,7 +63,7 @@ TEST_P(first_evolution, win_ratio_picks_the_line) {
   board();
   EXPECT_EQ(stage(), c.first_stage);
   EXPECT_EQ(store().get_int(keys::growth), 0);
-  EXPECT_EQ(text("Growth"), "Growth:0/100");
+  EXPECT_EQ(text_of("Growth"), "Growth:0/100");
   EXPECT_EQ(shown_stage(), c.first_stage);
   EXPECT_FALSE(rideon_state::passenger);
 }
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(boundaries, first_evolution,
                                            ratio_case{2147483647, 0, 3}));
 
 TEST_F(pet, one_boarding_at_a_time_along_the_lowest_line) {
-  frame();
+  frames();
   EXPECT_EQ(shown_stage(), 0);
   EXPECT_FALSE(store().has(keys::pet));
   for (int expected : {1, 4, 7}) {
@@ -95,10 +95,10 @@ TEST_F(pet, final_stage_grows_no_more) {
   store().set_int(keys::growth, 99);
   board();
   EXPECT_EQ(stage(), 12);
-  EXPECT_EQ(text("Growth"), "Growth:100/100");
+  EXPECT_EQ(text_of("Growth"), "Growth:100/100");
   for (int i = 0; i < 3; ++i) board();
   rideon2::passenger2 = true;
-  frame();
+  frames();
   EXPECT_EQ(stage(), 12);
   EXPECT_EQ(store().get_int(keys::growth), 100);
   EXPECT_EQ(shown_stage(), 12);
@@ -109,10 +109,10 @@ TEST_F(pet, final_stage_grows_no_more) {
 TEST_F(pet, food_catch_grows_two_and_never_evolves) {
   store().set_int(keys::growth, 99);
   rideon2::passenger2 = true;
-  frame();
+  frames();
   EXPECT_FALSE(rideon2::passenger2);
   EXPECT_EQ(store().get_int(keys::growth), 101);
-  EXPECT_EQ(text("Growth"), "Growth:101/100");
+  EXPECT_EQ(text_of("Growth"), "Growth:101/100");
   EXPECT_EQ(shown_stage(), 0);
   board();  // the evolution comes with the next boarding
   EXPECT_EQ(stage(), 1);
@@ -127,17 +127,17 @@ TEST_F(pet, catch_and_boarding_in_one_frame_both_count) {
 }
 
 TEST_F(pet, feed_button_spends_food_only_when_there_is_some) {
-  run<foodbutttonmanager>("Food");
+  run_op<foodbutttonmanager>("Food");
   EXPECT_EQ(foodbutttonmanager::food, 0);
   EXPECT_FALSE(store().has(keys::petfood));
-  EXPECT_EQ(text("Food"), "PF:0");
+  EXPECT_EQ(text_of("Food"), "PF:0");
 
   store().set_int(keys::petfood, 2);
-  run<foodbutttonmanager>("Food");
+  run_op<foodbutttonmanager>("Food");
   EXPECT_GE(foodbutttonmanager::food, 1);
   EXPECT_LE(foodbutttonmanager::food, 3);
   EXPECT_EQ(store().get_int(keys::petfood), 1);
-  EXPECT_EQ(text("Food"), "PF:2");  // the count from before the press, until the next frame
+  EXPECT_EQ(text_of("Food"), "PF:2");  // the count from before the press, until the next frame
 }
 
 // Food drops fall from the spawners onto the entity tagged "pet".
@@ -161,7 +161,7 @@ class food_drops : public testing::extras_test {
   }
   int drops() {
     int n = 0;
-    for (engine::entity* e : rt().entities_in_order())
+    for (engine::entity* e : rt->entities_in_order())
       if (e->name().find("(Clone)") != std::string::npos) ++n;
     return n;
   }
@@ -170,35 +170,35 @@ class food_drops : public testing::extras_test {
 TEST_F(food_drops, each_request_is_taken_by_its_own_spawner_once) {
   for (int kind : {2, 3}) {
     foodbutttonmanager::food = kind;
-    frame();
+    frames();
     EXPECT_EQ(foodbutttonmanager::food, 0);
   }
   EXPECT_EQ(drops(), 2);
   foodbutttonmanager::food = 1;  // no spawner takes kind 1
-  frame(3);
+  frames(3);
   EXPECT_EQ(foodbutttonmanager::food, 1);
   EXPECT_EQ(drops(), 2);
 }
 
 TEST_F(food_drops, a_drop_reaching_the_pet_reports_and_goes) {
   foodbutttonmanager::food = 2;
-  frame();
+  frames();
   ASSERT_EQ(drops(), 1);
   engine::entity* drop = nullptr;
-  for (engine::entity* e : rt().entities_in_order())
+  for (engine::entity* e : rt->entities_in_order())
     if (e->name().find("(Clone)") != std::string::npos) drop = e;
-  rt().contact(*drop, named("Floor"), true);  // another tag: ignored
+  rt->contact(*drop, named("Floor"), true);  // another tag: ignored
   EXPECT_FALSE(rideon2::passenger2);
   EXPECT_EQ(drops(), 1);
-  rt().contact(*drop, named("Pet"), true);
+  rt->contact(*drop, named("Pet"), true);
   EXPECT_TRUE(rideon2::passenger2);
   EXPECT_EQ(drops(), 0);
 }
 
 TEST_F(food_drops, a_falling_drop_lands_on_the_pet) {
   foodbutttonmanager::food = 3;
-  frame();
-  for (int i = 0; i < 120 && !rideon2::passenger2; ++i) frame();
+  frames();
+  for (int i = 0; i < 120 && !rideon2::passenger2; ++i) frames();
   EXPECT_TRUE(rideon2::passenger2);
   EXPECT_EQ(drops(), 0);
 }

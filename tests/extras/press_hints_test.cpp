@@ -18,19 +18,14 @@ namespace {
 
 class token_hint : public game_test::runtime_test {
  protected:
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&game::register_shell, &game::register_letters, &game::register_taxi,
+                                 &game::register_extras>();
+  }
   void SetUp() override {
-    make_runtime(game_test::classes_of<&game::register_shell, &game::register_letters,
-                                       &game::register_taxi, &game::register_extras>(),
-                 5, 9);
+    runtime_test::SetUp();
+    make_runtime(5, 9);
     rt->set_services(engine::services{&ads, nullptr, &ranking});
-  }
-  void TearDown() override {
-    rt.reset();
-    game::voreladsshown_state::playtokenad = false;
-  }
-  bool shown(const std::string& name) {
-    engine::entity* e = rt->find_by_name(name);
-    return e != nullptr && e->active();
   }
   // A tap (press and release) at the middle of an entity, as the window gives it.
   void tap(const std::string& name) {
@@ -56,17 +51,17 @@ TEST_F(token_hint, no_tokens_the_press_does_nothing_and_the_hint_leads_to_the_ad
   ASSERT_NE(ads.listener, nullptr);
   ads.listener->on_loaded("Rewarded_Android");  // the advert button is ready
   frames(1);
-  EXPECT_FALSE(shown("TokenHint"));
+  EXPECT_FALSE(active("TokenHint"));
   tap("card9comseanButton");
   frames(1);
   EXPECT_EQ(rt->scene_name(), "title");  // nothing loaded, nothing spent
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
-  EXPECT_TRUE(shown("TokenHint"));
+  EXPECT_TRUE(active("TokenHint"));
   EXPECT_EQ(rt->find_by_name("TokenHintText")->label()->text, "No tokens left: watch an advert for more");
   ads.take();
   tap("TokenHintButton");
   EXPECT_EQ(ads.take(), (std::vector<std::string>{"show Rewarded_Android"}));
-  EXPECT_FALSE(shown("TokenHint"));
+  EXPECT_FALSE(active("TokenHint"));
 }
 
 TEST_F(token_hint, a_tap_elsewhere_hides_it_and_a_press_that_spends_the_last_token_shows_none) {
@@ -74,14 +69,14 @@ TEST_F(token_hint, a_tap_elsewhere_hides_it_and_a_press_that_spends_the_last_tok
   load_scene("title");
   frames(2);
   tap("card9comseanButton");
-  EXPECT_TRUE(shown("TokenHint"));
+  EXPECT_TRUE(active("TokenHint"));
   tap_at({640, 700});  // nothing there
-  EXPECT_FALSE(shown("TokenHint"));
+  EXPECT_FALSE(active("TokenHint"));
 
   rt->store().set_int("playtoken", 1);
   frames(1);
   tap("card9comseanButton");
-  EXPECT_FALSE(shown("TokenHint"));
+  EXPECT_FALSE(active("TokenHint"));
   frames(1);
   EXPECT_EQ(rt->scene_name(), "mainstage");
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
@@ -99,7 +94,7 @@ TEST_F(token_hint, every_paying_button_has_one) {
     frames(2);
     tap(w.button);
     EXPECT_EQ(rt->scene_name(), w.scene);
-    EXPECT_TRUE(shown(std::string(w.button)));
+    EXPECT_TRUE(active(std::string(w.button)));
     engine::entity* hint = rt->find_by_name(w.button)->child("TokenHint");
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->active());
@@ -114,13 +109,13 @@ TEST_F(token_hint, send_with_nothing_to_send_says_play_the_shooter_first) {
   frames(2);
   tap("SendButton");
   EXPECT_TRUE(ranking.scores.empty());
-  EXPECT_TRUE(shown("NothingToSend"));
+  EXPECT_TRUE(active("NothingToSend"));
   EXPECT_EQ(rt->find_by_name("NothingToSend")->label()->text, "Play the letter shooter first");
   rt->store().set_float("Time", 37.9f);
   load_scene("ranking");  // the button reads the best when it starts
   frames(2);
   tap("SendButton");
-  EXPECT_FALSE(shown("NothingToSend"));
+  EXPECT_FALSE(active("NothingToSend"));
   ASSERT_EQ(ranking.scores.size(), 1u);
   EXPECT_EQ(ranking.scores[0].score, 37);
   EXPECT_EQ(ranking.asked, 1);  // the first send asks the player's name

@@ -10,14 +10,14 @@
 namespace game {
 namespace {
 
-using testing::scene_of;
+using game_test::scene_of;
 
 class ranking_button : public testing::extras_test {
  protected:
   void open(std::optional<float> best) {
     if (best) store().set_float(keys::Time, *best);
     load("ranking", scene_of({R"({"name": "Send", "components": [{"class": "rankingbutton"}]})"}));
-    frame();
+    frames();
   }
 };
 
@@ -29,7 +29,7 @@ TEST_F(ranking_button, sends_the_whole_part_to_board_zero) {
   for (row r : {row{37.9f, 37}, row{250.0f, 250}, row{0.4f, 0}}) {
     ranking.scores.clear();
     open(r.best);
-    run<rankingbutton>("rank");
+    run_op<rankingbutton>("rank");
     ASSERT_EQ(ranking.scores.size(), 1u) << r.best;
     EXPECT_EQ(ranking.scores[0].board, 0);
     EXPECT_EQ(ranking.scores[0].score, r.sent);
@@ -38,16 +38,16 @@ TEST_F(ranking_button, sends_the_whole_part_to_board_zero) {
 
 TEST_F(ranking_button, presence_is_checked_at_the_press_and_the_value_taken_at_start) {
   open(std::nullopt);
-  run<rankingbutton>("rank");
+  run_op<rankingbutton>("rank");
   EXPECT_TRUE(ranking.scores.empty());
 
   store().set_float(keys::Time, 42.0f);  // written after start: the value read at start goes
-  run<rankingbutton>("rank");
+  run_op<rankingbutton>("rank");
   ASSERT_EQ(ranking.scores.size(), 1u);
   EXPECT_EQ(ranking.scores[0].score, 0);
 
   store().delete_all();
-  run<rankingbutton>("rank");
+  run_op<rankingbutton>("rank");
   EXPECT_EQ(ranking.scores.size(), 1u);
 }
 
@@ -55,7 +55,7 @@ TEST_F(ranking_button, a_damaged_best_result_is_not_sent) {
   for (float bad : {std::nanf(""), INFINITY, 1e30f}) {
     ranking.scores.clear();
     open(bad);
-    run<rankingbutton>("rank");
+    run_op<rankingbutton>("rank");
     EXPECT_TRUE(ranking.scores.empty()) << bad;
   }
 }

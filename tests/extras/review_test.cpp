@@ -9,13 +9,13 @@
 namespace game {
 namespace {
 
-using testing::scene_of;
+using game_test::scene_of;
 
 class review_prompt : public testing::extras_test {
  protected:
   void launch() {
     load("boot", scene_of({R"({"name": "Review", "components": [{"class": "StoreReviewManager"}]})"}));
-    frame();
+    frames();
   }
 };
 
@@ -34,14 +34,14 @@ TEST_F(review_prompt, later_launches_request_then_launch_the_flow) {
   EXPECT_EQ(log(), (std::vector<std::string>{"launchCount2", "ReviewRequestSent"}));
   EXPECT_EQ(review.calls, (std::vector<std::string>{"create", "request"}));
 
-  frame(3);  // nothing until the request completes
+  frames(3);  // nothing until the request completes
   EXPECT_EQ(review.calls.size(), 2u);
   review.complete("", "review-info");
-  frame();
+  frames();
   EXPECT_EQ(review.calls.back(), "launch");
   EXPECT_EQ(review.launched_with, "review-info");
   review.complete("PLAY_STORE_NOT_FOUND");
-  frame(2);
+  frames(2);
   EXPECT_EQ(log(), std::vector<std::string>{"PLAY_STORE_NOT_FOUND"});
   EXPECT_EQ(review.calls.size(), 3u);
 }
@@ -51,7 +51,7 @@ TEST_F(review_prompt, failed_request_launches_nothing) {
   launch();
   log();
   review.complete("NETWORK_ERROR");
-  frame(2);
+  frames(2);
   EXPECT_EQ(log(), std::vector<std::string>{"NETWORK_ERROR"});
   EXPECT_EQ(review.calls, (std::vector<std::string>{"create", "request"}));
   EXPECT_EQ(store().get_int(keys::TimesLanched), 5);  // not rolled back

@@ -19,7 +19,7 @@ class board : public shooter {
     load("mainstage");
     frames(1);
     // Shots here are placed by hand: the craft's own auto-fire is taken away.
-    named("Muzzle")->remove();
+    find("Muzzle")->remove();
     for (engine::entity* e : matching("letters_shot")) e->remove();
     frames(1);
     sounds();
@@ -71,7 +71,7 @@ TEST_F(board, fresh_board_has_one_letter_on_each_of_cells_1_to_28) {
   EXPECT_FALSE(G::bombOn || G::playerHit || G::finishok);
   for (int k = 1; k <= 46; ++k) EXPECT_EQ(G::cell_taken[k], k <= 28) << "i" << k;
   for (int k = 2; k <= 46; ++k) EXPECT_EQ(G::letter_placed[k], k <= 28) << "a" << k;
-  EXPECT_TRUE(named("WaveCaption")->shown_self());
+  EXPECT_TRUE(find("WaveCaption")->shown_self());
   EXPECT_TRUE(G::waveon);
 }
 
@@ -121,13 +121,13 @@ TEST_F(board, one_shot_passing_two_letters_in_order_takes_both) {
   rt->contact(*letter(1), *s, true);
   rt->contact(*letter(2), *s, true);
   EXPECT_EQ(G::kananum, 2);
-  EXPECT_NE(named("letters_shot(Clone)"), nullptr);  // the shot goes on
+  EXPECT_NE(find("letters_shot(Clone)"), nullptr);  // the shot goes on
 }
 
 TEST_F(board, the_last_letter_starts_the_next_wave_in_the_next_wave_step) {
   hit_in_order(1, 27);
   frames(1);
-  EXPECT_FALSE(named("WaveCaption")->shown_self());
+  EXPECT_FALSE(find("WaveCaption")->shown_self());
   sounds();
   hit_in_order(28, 28);
   const auto s = sounds();
@@ -141,7 +141,7 @@ TEST_F(board, the_last_letter_starts_the_next_wave_in_the_next_wave_step) {
   EXPECT_EQ(G::kananum2, 1);
   EXPECT_EQ(count("t ("), 28);
   EXPECT_EQ(layout().size(), 28u);
-  EXPECT_TRUE(named("WaveCaption")->shown_self());
+  EXPECT_TRUE(find("WaveCaption")->shown_self());
   frames(1);  // the displays may see the new wave one frame late
   EXPECT_EQ(text_of("WaveCaption"), "wave2");
   EXPECT_EQ(text_of("ScoreLabel"), "46");
@@ -157,7 +157,7 @@ TEST_F(board, caption_shows_until_the_fifth_hit_and_counts_beyond_28_start_nothi
                 row{46, false}}) {
     G::kananum = r.kananum;
     frames(1);
-    EXPECT_EQ(named("WaveCaption")->shown_self(), r.shown) << r.kananum;
+    EXPECT_EQ(find("WaveCaption")->shown_self(), r.shown) << r.kananum;
     EXPECT_EQ(G::waveon, r.shown) << r.kananum;
   }
   EXPECT_EQ(G::kananum2, 0);
@@ -201,7 +201,7 @@ TEST_F(board, finish_shows_the_panel_freezes_the_clock_and_still_lays_out_a_wave
   G::finishok = true;
   frames(1);
   EXPECT_EQ(G::kananum2, 1);
-  EXPECT_TRUE(named("FinishPanel")->shown_self());
+  EXPECT_TRUE(find("FinishPanel")->shown_self());
   EXPECT_TRUE(game::score::pouse);
   frames(1);
   EXPECT_EQ(rt->speed(), 0.0f);

@@ -36,7 +36,7 @@ TEST_F(counters, a_run_starts_at_score_0_wave1_and_the_first_letter_in_red) {
   EXPECT_EQ(text_of("Score"), "0");
   EXPECT_EQ(text_of("Wave"), "wave1");
   EXPECT_EQ(text_of("CueText"), "\u0627");
-  const engine::rgba c = named("CueColor")->color();
+  const engine::rgba c = find("CueColor")->color();
   EXPECT_EQ(c.r, 1.0f);
   EXPECT_EQ(c.g, 0.0f);
   EXPECT_EQ(c.b, 0.0f);
@@ -70,7 +70,7 @@ TEST_F(counters, cue_glyph_and_colour_follow_the_next_letter_and_hold_at_28) {
     G::kananum = r.kananum;
     frames(1);
     EXPECT_EQ(text_of("CueText"), r.glyph) << r.kananum;
-    const engine::rgba c = named("CueColor")->color();
+    const engine::rgba c = find("CueColor")->color();
     EXPECT_EQ(c.r, r.color.r) << r.kananum;
     EXPECT_EQ(c.g, r.color.g) << r.kananum;
     EXPECT_EQ(c.b, r.color.b) << r.kananum;

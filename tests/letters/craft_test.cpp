@@ -38,7 +38,7 @@ class craft : public shooter {
   void op(const std::string& cls, const std::string& name) {
     ASSERT_TRUE(rt->run_op(*rt->first_component(cls), name)) << cls << "." << name;
   }
-  float alpha() { return named("player")->color().a; }
+  float alpha() { return find("player")->color().a; }
 };
 
 TEST_F(craft, lane_buttons_stop_at_lanes_1_and_7_and_the_craft_follows_at_the_next_step) {
@@ -57,14 +57,14 @@ TEST_F(craft, lane_buttons_stop_at_lanes_1_and_7_and_the_craft_follows_at_the_ne
   frames(1);  // the craft's start
   G::playerposition = 2;
   frames(1);
-  EXPECT_EQ(named("player")->position().x, -7.0f);
-  EXPECT_EQ(named("player")->position().y, 2.4f);
+  EXPECT_EQ(find("player")->position().x, -7.0f);
+  EXPECT_EQ(find("player")->position().y, 2.4f);
   G::playerposition = 7;
   frames(1);
-  EXPECT_EQ(named("player")->position().y, -3.6f);
+  EXPECT_EQ(find("player")->position().y, -3.6f);
   G::playerposition = 9;  // no such lane: the craft stays
   frames(1);
-  EXPECT_EQ(named("player")->position().y, -3.6f);
+  EXPECT_EQ(find("player")->position().y, -3.6f);
 }
 
 TEST_F(craft, auto_fire_leaves_every_0_3_s_of_frames) {
@@ -108,7 +108,7 @@ TEST_F(craft, no_shot_leaves_while_the_clock_is_frozen) {
 TEST_F(craft, an_enemy_shot_blinks_the_craft_and_locks_the_lanes_for_1_s) {
   frames(1);
   G::playerposition = 4;
-  rt->contact(*named("player"), *named("Hazard"), true);
+  rt->contact(*find("player"), *find("Hazard"), true);
   EXPECT_TRUE(heard(sounds(), "effect HitMe"));
   EXPECT_TRUE(G::playerHit);
   struct row {
@@ -137,13 +137,13 @@ TEST_F(craft, an_enemy_shot_blinks_the_craft_and_locks_the_lanes_for_1_s) {
 TEST_F(craft, items_become_bombs_and_vanish_just_after_touching_the_craft) {
   frames(1);
   EXPECT_EQ(text_of("BombCount"), "0");
-  rt->contact(*named("player"), *named("Pickup"), true);
+  rt->contact(*find("player"), *find("Pickup"), true);
   EXPECT_EQ(G::bombCount, 1);
   EXPECT_TRUE(heard(sounds(), "effect ItemGet"));
   EXPECT_FALSE(G::playerHit);
   frames(1);
   EXPECT_EQ(text_of("BombCount"), "1");
-  EXPECT_EQ(named("Pickup"), nullptr);
+  EXPECT_EQ(find("Pickup"), nullptr);
 }
 
 TEST_F(craft, the_bomb_button_needs_a_bomb_and_refuses_presses_for_1_s) {
@@ -171,10 +171,10 @@ TEST_F(craft, bomb_casualties_vanish_while_the_bomb_is_raised) {
     {"name": "Shot", "components": [{"class": "bombused"}]},
     {"name": "t (28)", "components": [{"class": "bombused"}]}]})j");
   frames(1);
-  EXPECT_NE(named("Shot"), nullptr);
+  EXPECT_NE(find("Shot"), nullptr);
   G::bombOn = true;
   frames(1);
-  EXPECT_EQ(named("Shot"), nullptr);
+  EXPECT_EQ(find("Shot"), nullptr);
   EXPECT_TRUE(G::bombOn);  // only the last letter lowers it
   // The entity named "t (28)" goes too, taking its pending reset with it.
   run(1.0);
@@ -183,12 +183,12 @@ TEST_F(craft, bomb_casualties_vanish_while_the_bomb_is_raised) {
 
 TEST_F(craft, each_touch_of_ground_ends_the_run_again) {
   for (int k = 0; k < 2; ++k) {
-    rt->contact(*named("Sensor"), *named("Floor"), true);
+    rt->contact(*find("Sensor"), *find("Floor"), true);
     const auto s = sounds();
     EXPECT_TRUE(heard(s, "effect GameOver")) << k;
     EXPECT_TRUE(G::finishok);
   }
-  rt->contact(*named("Sensor"), *named("Hazard"), true);
+  rt->contact(*find("Sensor"), *find("Hazard"), true);
   EXPECT_FALSE(heard(sounds(), "effect GameOver"));
 }
 
@@ -202,14 +202,14 @@ TEST_F(craft, shots_off_screen_stop_unless_told_to_go_on) {
     {"name": "On", "position": [0, 0], "sprite": {"art": "letters_shot", "size": [0.6, 0.2]},
      "body": {"type": "dynamic", "gravity_scale": 0}, "components": [{"class": "shotmove"}]}]})");
   run(1.0);
-  EXPECT_NEAR(named("Off")->position().x, 30.0f, 1e-4);
-  EXPECT_NEAR(named("Goes")->position().x, 25.0f, 0.2);
-  EXPECT_NEAR(named("Goes")->position().y, 1.0f, 0.2);
+  EXPECT_NEAR(find("Off")->position().x, 30.0f, 1e-4);
+  EXPECT_NEAR(find("Goes")->position().x, 25.0f, 0.2);
+  EXPECT_NEAR(find("Goes")->position().y, 1.0f, 0.2);
   // The default speed carries a shot off the screen, where it stops.
-  const float stopped = named("On")->position().x;
+  const float stopped = find("On")->position().x;
   EXPECT_GT(stopped, 8.0f);
   run(1.0);
-  EXPECT_EQ(named("On")->position().x, stopped);
+  EXPECT_EQ(find("On")->position().x, stopped);
 }
 
 }  // namespace

@@ -80,11 +80,11 @@ TEST_F(fiveletters, the_feeder_keeps_its_timetable) {
 TEST_F(fiveletters, copies_appear_where_the_feeder_is_at_each_call) {
   load_json("stage", feeder_scene("1"));
   run(0.52);
-  ASSERT_NE(named("O1(Clone)"), nullptr);
-  EXPECT_EQ(named("O1(Clone)")->position().x, 3.0f);
-  named("Feeder")->set_position({-4.0f, 2.0f});
+  ASSERT_NE(find("O1(Clone)"), nullptr);
+  EXPECT_EQ(find("O1(Clone)")->position().x, 3.0f);
+  find("Feeder")->set_position({-4.0f, 2.0f});
   run(0.5);
-  engine::entity* later = named("O2(Clone)");
+  engine::entity* later = find("O2(Clone)");
   ASSERT_NE(later, nullptr);
   EXPECT_EQ(later->position().x, -4.0f);
   EXPECT_EQ(later->position().y, 2.0f);
@@ -113,7 +113,7 @@ TEST_F(fiveletters, practice_after_a_shooter_run_starts_at_the_first_letter) {
   shoot_at(*letter(1));
   EXPECT_EQ(game::gamemanager::kananum, 1);
   // The finish rule waits for 46, which five letters never give.
-  EXPECT_FALSE(named("FinishPanel")->shown_self());
+  EXPECT_FALSE(find("FinishPanel")->shown_self());
   EXPECT_FALSE(game::timer::pouse);
 }
 
@@ -124,13 +124,13 @@ TEST_F(fiveletters, the_practice_finishes_when_its_last_letter_is_hit) {
   run(3.0);
   game::gamemanager::kananum = 14;
   frames(2);
-  EXPECT_FALSE(named("FinishPanel")->shown_self());
+  EXPECT_FALSE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 1.0f);
   game::gamemanager::kananum = 15;
   frames(2);
   EXPECT_EQ(G2::kananum, 46);
   EXPECT_TRUE(game::timer::pouse);
-  EXPECT_TRUE(named("FinishPanel")->shown_self());
+  EXPECT_TRUE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 0.0f);
   ASSERT_TRUE(rt->store().has("Time"));
   EXPECT_NEAR(rt->store().get_float("Time"), 3.0f, 0.1f);

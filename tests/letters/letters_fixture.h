@@ -25,24 +25,6 @@ inline const engine::registry& classes() {
   return game_test::classes_of<&game::register_shell, &game::register_letters>();
 }
 
-// Every class-wide field of the shooter back to its process-start value.
-inline void clear_shared_state() {
-  using G = game::gamemanager;
-  G::reset_state();
-  G::playerposition = 0;
-  game::score::ti = 0;
-  game::score::time = 0;
-  game::score::pouse = false;
-  game::timer::ti = 999.0f;
-  game::timer::time = 0.0f;
-  game::timer::pouse = false;
-  game::spownshoot::time = 0.0f;
-  game::gamemanager2::kananum = 0;
-  game::gamemanager2::cell_taken.fill(false);
-  game::gamemanager2::letter_placed.fill(false);
-  game::soundmanager::playingBGM = game::BGMType::None;
-}
-
 inline const char* sound_scene = R"({"entities": [{"name": "SoundManager", "components": [
   {"class": "soundmanager", "bgmInTitle": "title", "bgmInGame": "ingame", "seLevelClear": "levelclear",
    "seGameOver": "gameover", "seShoot": "shoot", "seHit": "hit", "seItemGet": "itemget",
@@ -50,25 +32,24 @@ inline const char* sound_scene = R"({"entities": [{"name": "SoundManager", "comp
 
 class shooter : public game_test::runtime_test {
  protected:
-  void SetUp() override { fresh(1); }
-  void TearDown() override {
-    rt.reset();
-    clear_shared_state();
+  const engine::registry& classes() const override { return letters_test::classes(); }
+  void SetUp() override {
+    runtime_test::SetUp();
+    fresh(1);
   }
 
-  // A new runtime (as a new process would see the shooter state it left).
+  // A new runtime over the class-wide state a new process starts with.
   void fresh(std::uint64_t seed) {
     rt.reset();
-    clear_shared_state();
+    restore_class_state();
     // Component order changes every frame: nothing may rest on an order the game does not promise.
-    make_runtime(classes(), seed, seed + 100);
+    make_runtime(seed, seed + 100);
     load_json("boot", sound_scene);
   }
   void load(const std::string& name) { load_scene(name); }
   // Runs whole frames of `dt` until `seconds` of real time have passed.
   void run(double seconds, double dt = 0.02) { frames(static_cast<int>(seconds / dt + 0.5), dt); }
 
-  engine::entity* named(const std::string& n) const { return rt->find_by_name(n); }
   std::vector<engine::entity*> matching(const std::string& prefix) const {
     std::vector<engine::entity*> out;
     for (engine::entity* e : rt->entities_in_order())
@@ -77,12 +58,10 @@ class shooter : public game_test::runtime_test {
   }
   int count(const std::string& prefix) const { return static_cast<int>(matching(prefix).size()); }
   // The board's copy of letter n.
-  engine::entity* letter(int n) const { return named("t (" + std::to_string(n) + ")(Clone)"); }
-  std::vector<std::string> sounds() { return rt->audio().take_actions(); }
+  engine::entity* letter(int n) const { return find("t (" + std::to_string(n) + ")(Clone)"); }
   static bool heard(const std::vector<std::string>& s, const std::string& what) {
     return std::find(s.begin(), s.end(), what) != s.end();
   }
-  std::string text_of(const std::string& n) const { return label_or(n, "<none>"); }
 
   // A craft shot touching `target`, as a contact would report; the shot is
   // taken away after, so it cannot touch later letters by itself.

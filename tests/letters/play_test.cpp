@@ -18,7 +18,7 @@ class play : public shooter {
     frames(1);
   }
   void press(const std::string& button) {
-    engine::entity* b = named(button);
+    engine::entity* b = find(button);
     ASSERT_NE(b, nullptr) << button;
     ASSERT_TRUE(rt->press(*b)) << button;
   }
@@ -57,15 +57,15 @@ TEST_F(play, a_bot_on_the_lane_buttons_clears_wave_1_and_starts_wave_2) {
 
 TEST_F(play, a_run_ends_by_itself_after_about_100_s_and_play_again_runs_the_clock) {
   // Nothing is hit: only the sinking marker counts.
-  named("Muzzle")->remove();
+  find("Muzzle")->remove();
   for (engine::entity* e : matching("letters_shot")) e->remove();
   G::kananum = 0;
   run(90.0);
   EXPECT_FALSE(G::finishok);
-  EXPECT_FALSE(named("FinishPanel")->shown_self());
+  EXPECT_FALSE(find("FinishPanel")->shown_self());
   run(15.0);
   EXPECT_TRUE(G::finishok);
-  EXPECT_TRUE(named("FinishPanel")->shown_self());
+  EXPECT_TRUE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 0.0f);
   EXPECT_EQ(text_of("FinishScore"), "Score:0");
 
@@ -75,7 +75,7 @@ TEST_F(play, a_run_ends_by_itself_after_about_100_s_and_play_again_runs_the_cloc
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
   EXPECT_EQ(rt->scene_name(), "mainstage");
   EXPECT_FALSE(G::finishok);
-  EXPECT_FALSE(named("FinishPanel")->shown_self());
+  EXPECT_FALSE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 1.0f);  // the new run's clock runs
   EXPECT_EQ(count("t ("), 28);
 }

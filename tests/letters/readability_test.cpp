@@ -13,11 +13,11 @@ namespace {
 class readability : public shooter {
  protected:
   bool shown(const std::string& n) const {
-    engine::entity* e = named(n);
+    engine::entity* e = find(n);
     return e != nullptr && e->active();
   }
   void expect_ring_on(int n) {
-    engine::entity* ring = named("NextRing");
+    engine::entity* ring = find("NextRing");
     ASSERT_NE(ring, nullptr);
     ASSERT_NE(letter(n), nullptr);
     EXPECT_TRUE(ring->active()) << "letter " << n;
@@ -30,7 +30,7 @@ TEST_F(readability, the_ring_marks_the_next_letter_and_moves_with_the_cue) {
   load("mainstage");
   frames(2);
   expect_ring_on(1);
-  EXPECT_EQ(named("NextRing")->color().r, 1.0f);  // the cue's red
+  EXPECT_EQ(find("NextRing")->color().r, 1.0f);  // the cue's red
   shoot_at(*letter(2));                           // out of order: ring and cue stay
   frames(1);
   expect_ring_on(1);
@@ -39,7 +39,7 @@ TEST_F(readability, the_ring_marks_the_next_letter_and_moves_with_the_cue) {
     frames(1);
     expect_ring_on(n + 1);
   }
-  EXPECT_EQ(named("NextRing")->color().g, 1.0f);  // letter 28 is cued in green
+  EXPECT_EQ(find("NextRing")->color().g, 1.0f);  // letter 28 is cued in green
   shoot_at(*letter(28));
   frames(2);  // a new wave: the ring is on the new letter 1
   expect_ring_on(1);
@@ -50,7 +50,7 @@ TEST_F(readability, a_catch_says_plus_one_bomb_for_a_moment) {
   frames(2);
   EXPECT_FALSE(shown("CatchNote"));
   engine::entity* item = rt->spawn({"letters_item"}, {0.0f, 0.0f}, 0.0f);
-  rt->contact(*named("player"), *item, true);
+  rt->contact(*find("player"), *item, true);
   frames(1);
   EXPECT_TRUE(shown("CatchNote"));
   EXPECT_EQ(text_of("CatchNote"), "+1 bomb");
@@ -68,13 +68,13 @@ TEST_F(readability, how_to_play_shows_until_read_once_and_again_on_the_question_
     load(scene);  // not read yet: shown again
     frames(2);
     EXPECT_TRUE(shown("HowToPanel"));
-    ASSERT_TRUE(rt->press(*named("HowToClose")));
+    ASSERT_TRUE(rt->press(*find("HowToClose")));
     frames(1);
     EXPECT_FALSE(shown("HowToPanel"));
     load(scene);
     frames(2);
     EXPECT_FALSE(shown("HowToPanel"));
-    ASSERT_TRUE(rt->press(*named("HowToButton")));
+    ASSERT_TRUE(rt->press(*find("HowToButton")));
     frames(1);
     EXPECT_TRUE(shown("HowToPanel"));
   }
@@ -82,7 +82,7 @@ TEST_F(readability, how_to_play_shows_until_read_once_and_again_on_the_question_
   rt->store().delete_all();
   load("mainstage");
   frames(2);
-  ASSERT_TRUE(rt->press(*named("HowToClose")));
+  ASSERT_TRUE(rt->press(*find("HowToClose")));
   load("stage");
   frames(2);
   EXPECT_TRUE(shown("HowToPanel"));
@@ -124,7 +124,7 @@ TEST_F(readability, conveyor_tiles_go_before_they_reach_the_craft) {
   game::gamemanager::playerposition = 7;  // the craft in the conveyor's lane
   for (int step = 0; step < 30 * 50; ++step) {
     frames(1);
-    const float craft_right = named("player")->position().x + 0.6f;
+    const float craft_right = find("player")->position().x + 0.6f;
     for (engine::entity* tile : matching("drift ("))
       ASSERT_GT(tile->position().x - 0.5f, craft_right) << tile->name() << " at frame " << step;
   }

@@ -13,7 +13,7 @@ class voices : public shooter {
   // The scene with its craft's gun taken away, so only the test hits letters.
   void enter(const std::string& scene) {
     load(scene);
-    named("Muzzle")->remove();
+    find("Muzzle")->remove();
     sounds();
   }
   // The letters spoken since the last call, in order ("voice 3" -> 3).
@@ -50,7 +50,7 @@ TEST_F(voices, the_cue_letter_is_said_once_it_rests_there_and_never_for_a_hit_ou
   EXPECT_EQ(said(), std::vector<int>{4});
 
   // The repeat button says it again at once, as often as it is pressed.
-  engine::entity* repeat = named("RepeatButton");
+  engine::entity* repeat = find("RepeatButton");
   ASSERT_NE(repeat, nullptr);
   ASSERT_TRUE(rt->press(*repeat));
   ASSERT_TRUE(rt->press(*repeat));
@@ -74,7 +74,7 @@ TEST_F(voices, a_new_wave_says_the_first_letter_and_a_frozen_game_says_nothing) 
   hit(1);
   run(1.0);
   EXPECT_TRUE(said().empty());
-  ASSERT_TRUE(rt->press(*named("RepeatButton")));
+  ASSERT_TRUE(rt->press(*find("RepeatButton")));
   EXPECT_EQ(said(), std::vector<int>{2});
 }
 

@@ -78,22 +78,29 @@ inline const engine::registry& classes() {
                 .setting("tmpl", &probe::tmpl)
                 .field("hidden_field", &probe::hidden_field)
                 .shared("ticks", &probe::ticks)
+                .hidden_shared(&probe::fixed_steps)
                 .op("tick", &probe::tick)
                 .op("vanish", &probe::vanish)
                 .build());
-    reg.add(engine::class_def<adder>("adder").setting("weight", &adder::weight).build());
-    reg.add(engine::class_def<summer>("summer").setting("weight", &summer::weight).build());
+    reg.add(engine::class_def<adder>("adder")
+                .setting("weight", &adder::weight)
+                .hidden_shared(&adder::sum)
+                .build());
+    reg.add(engine::class_def<summer>("summer")
+                .setting("weight", &summer::weight)
+                .hidden_shared(&summer::sum)
+                .build());
     return reg;
   }();
   return r;
 }
 
+// One test's runtime; the test classes' class-wide values are put back when it ends.
 struct harness {
+  const engine::class_state kept = classes().snapshot();
   engine::runtime rt;
   explicit harness(std::string assets = "/nonexistent-assets") : rt(classes(), {std::move(assets), 1}) {
     journal().clear();
-    probe::fixed_steps = 0;
-    probe::ticks = 0;
   }
   // Loads a scene that must be sound; clears the journal afterwards unless asked not to.
   void load(const std::string& json, bool keep_journal = false) {

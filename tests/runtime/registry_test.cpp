@@ -127,6 +127,63 @@ TEST(Registry, SharedEnumReadsAndWritesAsItsInteger) {
   cells::now = cells::any = mood::calm;
 }
 
+// Class-wide state of every form: a field, an enum, an array of which one
+// element is a field, and state no scene reads (an instance pointer, a flag).
+struct class_wide : engine::component {
+  static inline std::int32_t count = 0;
+  static inline mood feeling = mood::calm;
+  static inline std::array<bool, 3> cells{};
+  static inline class_wide* instance = nullptr;
+  static inline bool said = false;
+};
+
+TEST(Registry, ASnapshotPutsBackEveryClassWideVariable) {
+  engine::registry reg;
+  reg.add(engine::class_def<class_wide>("class_wide")
+              .shared("count", &class_wide::count)
+              .shared("feeling", &class_wide::feeling, mood::calm, mood::glad)
+              .shared_at("cell1", &class_wide::cells, 1)
+              .hidden_shared(&class_wide::instance)
+              .hidden_shared(&class_wide::said)
+              .build());
+  // A second class listing the same variable: put back once, to the same value.
+  reg.add(engine::class_def<shared_fields>("other").shared("count", &class_wide::count).build());
+  class_wide one;
+  auto change_all = [&] {
+    class_wide::count = 7;
+    class_wide::feeling = mood::cross;
+    class_wide::cells = {true, true, true};
+    class_wide::instance = &one;
+    class_wide::said = true;
+  };
+  auto expect_as_at_start = [] {
+    EXPECT_EQ(class_wide::count, 0);
+    EXPECT_EQ(class_wide::feeling, mood::calm);
+    EXPECT_EQ(class_wide::cells, (std::array<bool, 3>{}));  // the elements no field names too
+    EXPECT_EQ(class_wide::instance, nullptr);
+    EXPECT_FALSE(class_wide::said);
+  };
+  {
+    const engine::class_state kept = reg.snapshot();
+    change_all();
+    kept.restore();
+    expect_as_at_start();
+    change_all();  // and again when the snapshot ends
+  }
+  expect_as_at_start();
+
+  // A moved snapshot puts back once its new holder ends; the old one holds nothing.
+  engine::class_state moved;
+  {
+    engine::class_state kept = reg.snapshot();
+    moved = std::move(kept);
+    change_all();
+  }
+  EXPECT_EQ(class_wide::count, 7);
+  moved.restore();
+  expect_as_at_start();
+}
+
 TEST(Registry, SceneDataSetsAnArrayElementSetting) {
   engine::registry reg;
   reg.add(engine::class_def<cells>("cells").setting_at("n1", &cells::n, 1).build());

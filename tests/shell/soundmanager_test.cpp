@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "platform/runtime/audio_device.h"
-#include "shell/fixture.h"
+#include "game_fixture.h"
+#include "shell/register_shell.h"
+#include "shell/resultbutton.h"
+#include "shell/soundmanager.h"
 
 namespace game {
 namespace {
 
-using testing::scene_of;
+using game_test::scene_of;
 
 // Records which clips reached the device.
 class recording_audio : public engine::audio_device {
@@ -29,14 +32,15 @@ std::string manager(const std::string& name, const std::string& prefix) {
   return R"({"name": ")" + name + R"(", "components": [)" + c + "}]}";
 }
 
-class sound : public testing::scene_test {
+class sound : public game_test::scene_test {
  protected:
+  const engine::registry& classes() const override { return game_test::classes_of<&register_shell>(); }
   void SetUp() override {
     scene_test::SetUp();
-    rt().audio().set_device(&device);
+    rt->audio().set_device(&device);
   }
   void TearDown() override {
-    rt().audio().set_device(nullptr);
+    rt->audio().set_device(nullptr);
     scene_test::TearDown();
   }
   recording_audio device;
@@ -65,11 +69,11 @@ TEST_F(sound, second_copy_removes_itself_and_the_first_keeps_playing) {
   ASSERT_NE(first, nullptr);
   play_bgm(BGMType::Title);
 
-  load("other");
-  frame();
+  load_scene("other");
+  frames();
   EXPECT_EQ(soundmanager::Soundmanager, first);
-  EXPECT_NE(rt().find_by_name("Sound"), nullptr);  // kept across the load
-  EXPECT_EQ(rt().find_by_name("Sound2"), nullptr);
+  EXPECT_NE(rt->find_by_name("Sound"), nullptr);  // kept across the load
+  EXPECT_EQ(rt->find_by_name("Sound2"), nullptr);
   play_bgm(BGMType::Title);
   play_se(SEType::Hit);
   EXPECT_EQ(device.played, (std::vector<std::string>{"music first.bgmInTitle", "effect first.seHit"}));
@@ -88,7 +92,7 @@ TEST_F(sound, every_effect_plays_its_own_clip_and_effects_overlap) {
 
 TEST_F(sound, callers_without_an_instance_lose_only_the_sound) {
   load("one", scene_of({R"({"name": "Marker", "components": [{"class": "resultbutton"}]})"}));
-  const engine::component* caller = rt().first<resultbutton>();
+  const engine::component* caller = rt->first<resultbutton>();
   play_bgm(BGMType::Title, caller);
   play_se(SEType::Hit, caller);
   stop_bgm(caller);
@@ -99,13 +103,13 @@ TEST_F(sound, callers_without_an_instance_lose_only_the_sound) {
 TEST_F(sound, removed_instance_is_no_longer_registered) {
   load("one", scene_of({manager("Sound", "")}));
   named("Sound").remove();
-  frame();
+  frames();
   EXPECT_EQ(soundmanager::Soundmanager, nullptr);
   play_se(SEType::Hit);  // no crash, no sound
   EXPECT_TRUE(device.played.empty());
 
   scene_file("two", scene_of({manager("Again", "again.")}));
-  load("two");
+  load_scene("two");
   ASSERT_NE(soundmanager::Soundmanager, nullptr);  // a later copy may register
   play_se(SEType::Hit);
   EXPECT_EQ(device.played.back(), "effect again.seHit");

@@ -1,7 +1,10 @@
 // Token displays, paying and free loaders, restart and the end-of-run flag.
 #include <string>
 
-#include "shell/fixture.h"
+#include "game_fixture.h"
+#include "shell/playtokenad.h"
+#include "shell/register_shell.h"
+#include "shell/resultbutton.h"
 #include "shell/keys.h"
 #include "shell/loaders.h"
 #include "shell/tokendisplays.h"
@@ -9,11 +12,12 @@
 namespace game {
 namespace {
 
-using testing::label_entity;
-using testing::scene_of;
+using game_test::label_entity;
+using game_test::scene_of;
 
-class tokens : public testing::scene_test {
+class tokens : public game_test::scene_test {
  protected:
+  const engine::registry& classes() const override { return game_test::classes_of<&register_shell>(); }
   // Every scene a loader reaches, each with a marker entity of its name.
   void write_all_targets() {
     for (const loader_row& row : loader_table)
@@ -30,7 +34,7 @@ class tokens : public testing::scene_test {
     return scene_of(es);
   }
   void press(const std::string& loader) {
-    ASSERT_TRUE(rt().run_op(*named(loader).components().front(), "LoadingNewScene"));
+    ASSERT_TRUE(rt->run_op(*named(loader).components().front(), "LoadingNewScene"));
   }
 };
 
@@ -38,16 +42,16 @@ TEST_F(tokens, first_launch_only_tokenmanager_grants_ten) {
   write_all_targets();
   load("start", scene_of({label_entity("Count", R"({"class": "datamanager", "token": "@Count"})"),
                           R"({"name": "card9comsean", "components": [{"class": "card9comsean"}]})"}));
-  frame(3);
-  EXPECT_EQ(text("Count"), "Token:0");
+  frames(3);
+  EXPECT_EQ(text_of("Count"), "Token:0");
   EXPECT_FALSE(store().has(keys::playtoken));  // datamanager writes nothing
   press("card9comsean");
-  frame();
-  EXPECT_EQ(rt().scene_name(), "start");  // no token, no load
+  frames();
+  EXPECT_EQ(rt->scene_name(), "start");  // no token, no load
 
   load("start2", scene_of({label_entity("Count", R"({"class": "tokenmanager", "token": "@Count"})")}));
-  frame();
-  EXPECT_EQ(text("Count"), "Token:10");
+  frames();
+  EXPECT_EQ(text_of("Count"), "Token:10");
   EXPECT_EQ(store().get_int(keys::playtoken), 10);
 }
 
@@ -59,8 +63,8 @@ TEST_F(tokens, every_loader_reaches_its_scene_and_only_paying_ones_spend) {
     load("hub", loaders_scene());
     store().set_int(keys::playtoken, 5);
     press(std::string(row.cls));
-    frame();
-    EXPECT_EQ(rt().scene_name(), row.scene);
+    frames();
+    EXPECT_EQ(rt->scene_name(), row.scene);
     EXPECT_EQ(store().get_int(keys::playtoken), row.paying ? 4 : 5);
   }
 }
@@ -70,14 +74,14 @@ TEST_F(tokens, last_token_lets_one_paying_press_through) {
   load("hub", loaders_scene());
   store().set_int(keys::playtoken, 1);
   press("asakusasean");
-  frame();
-  EXPECT_EQ(rt().scene_name(), "asakusa");
+  frames();
+  EXPECT_EQ(rt->scene_name(), "asakusa");
   EXPECT_EQ(store().get_int(keys::playtoken), 0);
 
   load("hub", loaders_scene());
   press("ginzasean");
-  frame();
-  EXPECT_EQ(rt().scene_name(), "hub");
+  frames();
+  EXPECT_EQ(rt->scene_name(), "hub");
   EXPECT_EQ(store().get_int(keys::playtoken), 0);
 }
 
@@ -86,36 +90,36 @@ TEST_F(tokens, free_loaders_and_the_result_flag) {
   load("hub", loaders_scene());
   resultbutton::result = true;
   press("backsean");
-  EXPECT_EQ(text("Caption"), "Loading\u2026");
-  frame();
-  EXPECT_EQ(rt().scene_name(), "title");
+  EXPECT_EQ(text_of("Caption"), "Loading\u2026");
+  frames();
+  EXPECT_EQ(rt->scene_name(), "title");
   EXPECT_TRUE(resultbutton::result);  // leaving by backsean keeps the run finished
 
   load("hub", loaders_scene());
   press("titlesean");
-  frame();
-  EXPECT_EQ(rt().scene_name(), "title");
+  frames();
+  EXPECT_EQ(rt->scene_name(), "title");
   EXPECT_FALSE(resultbutton::result);
 }
 
 TEST_F(tokens, restart_reloads_the_active_scene_for_a_token) {
   scene_file("ginza", scene_of({label_entity("Caption"),
                                 R"({"name": "restart", "components": [{"class": "restart"}]})"}));
-  load("ginza");
+  load_scene("ginza");
   named("Caption").set_text("changed during the run");
 
   resultbutton::result = true;
   press("restart");  // no token: nothing at all
-  frame();
+  frames();
   EXPECT_TRUE(resultbutton::result);
-  EXPECT_EQ(text("Caption"), "changed during the run");
+  EXPECT_EQ(text_of("Caption"), "changed during the run");
 
   store().set_int(keys::playtoken, 2);
   press("restart");
-  frame();
+  frames();
   EXPECT_FALSE(resultbutton::result);
-  EXPECT_EQ(rt().scene_name(), "ginza");
-  EXPECT_EQ(text("Caption"), "Caption");  // the scene started over
+  EXPECT_EQ(rt->scene_name(), "ginza");
+  EXPECT_EQ(text_of("Caption"), "Caption");  // the scene started over
   EXPECT_EQ(store().get_int(keys::playtoken), 1);
 }
 
@@ -134,14 +138,14 @@ TEST_P(advert_grant, exactly_one_display_grants) {
   load("both", scene_of({label_entity("A", std::string(R"({"class": ")") + c.first + R"(", "token": "@A"})"),
                          label_entity("B", std::string(R"({"class": ")") + c.second + R"(", "token": "@B"})")}));
   store().set_int(keys::playtoken, 10);
-  frame();
+  frames();
   voreladsshown_state::playtokenad = true;
-  frame();
+  frames();
   EXPECT_FALSE(voreladsshown_state::playtokenad);
   EXPECT_EQ(store().get_int(keys::playtoken), c.expected);
-  EXPECT_EQ(text("A"), "Token:10");  // the label shows the count from the top of the frame
-  frame();
-  EXPECT_EQ(text("A"), "Token:" + std::to_string(c.expected));
+  EXPECT_EQ(text_of("A"), "Token:10");  // the label shows the count from the top of the frame
+  frames();
+  EXPECT_EQ(text_of("A"), "Token:" + std::to_string(c.expected));
   EXPECT_EQ(store().get_int(keys::playtoken), c.expected);  // granted once
 }
 
@@ -153,24 +157,24 @@ TEST_F(tokens, grant_near_the_integer_limit_does_not_wrap) {
   load("one", scene_of({label_entity("A", R"({"class": "tokenmanager", "token": "@A"})")}));
   store().set_int(keys::playtoken, 2147483646);
   voreladsshown_state::playtokenad = true;
-  frame();
+  frames();
   EXPECT_EQ(store().get_int(keys::playtoken), 2147483647);
 }
 
 TEST_F(tokens, datamanager_starts_the_clock_and_the_title_music) {
-  rt().set_speed(0);
+  rt->set_speed(0);
   load("one", scene_of({R"({"name": "Sound", "components": [{"class": "soundmanager", "bgmInTitle": "title"}]})",
                         label_entity("A", R"({"class": "datamanager", "token": "@A"})")}));
-  frame();
-  EXPECT_EQ(rt().speed(), 1.0f);
+  frames();
+  EXPECT_EQ(rt->speed(), 1.0f);
   EXPECT_EQ(sounds(), std::vector<std::string>{"music Title"});
 }
 
 TEST_F(tokens, datamanager_without_a_sound_manager_still_starts_the_clock) {
-  rt().set_speed(0);
+  rt->set_speed(0);
   load("one", scene_of({label_entity("A", R"({"class": "datamanager", "token": "@A"})")}));
-  frame();
-  EXPECT_EQ(rt().speed(), 1.0f);
+  frames();
+  EXPECT_EQ(rt->speed(), 1.0f);
   EXPECT_TRUE(sounds().empty());
 }
 

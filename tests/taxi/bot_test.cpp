@@ -298,9 +298,9 @@ TEST_F(bot, a_careful_driver_lasts_90_seconds_everywhere_and_a_random_tapper_doe
   if (sanitized) GTEST_SKIP() << "the bots' figures are taken in the plain build";
   int careful_total = 0, random_total = 0, random_ends = 0;
   for (const char* d : districts) {
-    taxi_test::clear_shared_state();
+    restore_class_state();
     const result c = drive(d, true, 0);
-    taxi_test::clear_shared_state();
+    restore_class_state();
     const result r = drive(d, false, 7);
     for (const auto& [who, x] : {std::pair{"careful", c}, std::pair{"random", r}})
       std::printf("%-8s %-16s %5.1f s  %3d passengers  %8d yen  lowest mentality %.0f  %3d jumps%s%s\n", who, d,

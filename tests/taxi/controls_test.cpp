@@ -1,6 +1,8 @@
 // Pause panel, free continue, paid refill and the reset dialog.
-#include "shell/fixture.h"
+#include "game_fixture.h"
 #include "shell/keys.h"
+#include "shell/register_shell.h"
+#include "shell/resultbutton.h"
 #include "taxi/controls.h"
 #include "taxi/mencou.h"
 #include "taxi/register.h"
@@ -8,18 +10,13 @@
 namespace game {
 namespace {
 
-using testing::label_entity;
-using testing::scene_of;
+using game_test::label_entity;
+using game_test::scene_of;
 
-class controls : public testing::scene_test {
+class controls : public game_test::scene_test {
  protected:
-  void register_modules(engine::registry& r) override {
-    register_shell(r);
-    register_taxi(r);
-  }
-  void reset_module_state() override {
-    mencou_state::mencount = 0;
-    mencou_state::pouse = false;
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&register_shell, &register_taxi>();
   }
   void load_pause_scene() {
     load("district", scene_of({label_entity("PausePanel", R"({"class": "pouseui", "pouseUI": "@PausePanel"})", false),
@@ -32,13 +29,13 @@ TEST_F(controls, pause_panel_follows_the_halted_mentality) {
   // The controller sits on a shown entity: a hidden one gets no frame steps.
   load("district", scene_of({label_entity("PausePanel", "", false),
                              R"({"name": "Pause", "components": [{"class": "pouseui", "pouseUI": "@PausePanel"}]})"}));
-  frame();
+  frames();
   EXPECT_FALSE(shown("PausePanel"));
   mencou_state::pouse = true;
-  frame();
+  frames();
   EXPECT_TRUE(shown("PausePanel"));
   mencou_state::pouse = false;
-  frame();
+  frames();
   EXPECT_FALSE(shown("PausePanel"));
 }
 
@@ -47,7 +44,7 @@ TEST_F(controls, free_continue_sets_mentality_three_and_hides_its_panel) {
   for (float before : {0.0f, 7.0f}) {  // down or up, it becomes 3
     mencou_state::mencount = before;
     named("ContinuePanel").show(true);
-    run<unpouse>("unpou");
+    run_op<unpouse>("unpou");
     EXPECT_EQ(mencou_state::mencount, 3.0f);
     EXPECT_FALSE(shown("ContinuePanel"));
   }
@@ -58,13 +55,13 @@ TEST_F(controls, paid_refill_needs_a_token) {
   load_pause_scene();
   store().set_int(keys::playtoken, 1);
   mencou_state::mencount = 0;
-  run<mentalup>("menup");
+  run_op<mentalup>("menup");
   EXPECT_EQ(mencou_state::mencount, 3.0f);
   EXPECT_EQ(store().get_int(keys::playtoken), 0);
   EXPECT_TRUE(shown("ContinuePanel"));  // no panel changes
 
   mencou_state::mencount = 0;
-  run<mentalup>("menup");
+  run_op<mentalup>("menup");
   EXPECT_EQ(mencou_state::mencount, 0.0f);
   EXPECT_EQ(store().get_int(keys::playtoken), 0);
 }
@@ -84,22 +81,22 @@ TEST_F(controls, reset_dialog_opens_cancels_and_erases) {
   store().set_int(keys::TimesLanched, 6);
   resultbutton::result = true;
 
-  run<resetuibutton>("resetbutton");
+  run_op<resetuibutton>("resetbutton");
   EXPECT_TRUE(shown("ResetDialog"));
   EXPECT_FALSE(shown("RankPanel"));
-  run<resetcancel>("resetcancelbutton");
+  run_op<resetcancel>("resetcancelbutton");
   EXPECT_FALSE(shown("ResetDialog"));
   EXPECT_TRUE(shown("RankPanel"));
   EXPECT_EQ(store().keys().size(), 6u);
 
-  run<resetuibutton>("resetbutton");
-  run<resetaccept>("resetbutton");
+  run_op<resetuibutton>("resetbutton");
+  run_op<resetaccept>("resetbutton");
   EXPECT_FALSE(shown("ResetDialog"));
   EXPECT_TRUE(shown("RankPanel"));
   EXPECT_TRUE(store().keys().empty());
   EXPECT_TRUE(resultbutton::result);  // class-wide state is untouched
 
-  frame();  // a fresh install again: the first tokens come back
+  frames();  // a fresh install again: the first tokens come back
   EXPECT_EQ(store().keys(), std::vector<std::string>{"playtoken"});
   EXPECT_EQ(store().get_int(keys::playtoken), 10);
 }

@@ -33,7 +33,7 @@ TEST_F(progress, the_goal_counts_the_run_toward_its_milestone) {
   };
   for (const row& r : {row{false, 12, "12/50 to open Asakusa by night"}, row{false, 50, "Asakusa by night is open"},
                        row{true, 12, "12/50, Asakusa by night open"}}) {
-    taxi_test::clear_shared_state();
+    restore_class_state();
     if (r.stored) rt->store().set_int("passcou1", 50);
     else rt->store().delete_all();
     load(R"({"entities": [{"name": "Goal", "ui": {"anchor": [1, 0], "size": [300, 40]}, "label": {"text": ""},
@@ -56,7 +56,7 @@ TEST_F(progress, the_result_names_a_record_and_what_the_run_opened) {
   for (const row& r : {row{-1, false, 12340, 49, "New best!"}, row{12340, false, 9000, 50, "Opened: Asakusa by night"},
                        row{12340, false, 12341, 50, "New best!  Opened: Asakusa by night"},
                        row{12340, true, 12340, 80, ""}, row{0, false, -99580, 0, ""}}) {
-    taxi_test::clear_shared_state();
+    restore_class_state();
     rt->store().delete_all();
     if (r.best_before >= 0) rt->store().set_int("HighScore", r.best_before);
     if (r.open_before) rt->store().set_int("passcou1", 50);

@@ -18,7 +18,7 @@ class street : public stage {};
 TEST_F(street, every_picture_lies_on_its_collider_and_every_passenger_on_something_drawn) {
   for (const char* s : {"asakusa", "asakusanight", "shibakouen", "shibakouennight", "ginza", "ginzanight",
                         "kabukityou", "kabukityounight", "twael"}) {
-    taxi_test::clear_shared_state();
+    restore_class_state();
     load_scene(s);
     const double start = rt->now();
     for (double at : {0.0, 10.0, 30.0}) {

@@ -23,43 +23,15 @@ inline const engine::registry& classes() {
   return game_test::classes_of<&game::register_shell, &game::register_letters, &game::register_taxi>();
 }
 
-// Every class-wide flag the taxi reads back to its process-start value.
-inline void clear_shared_state() {
-  game::lower_pay_flags();
-  for (std::size_t k = 0; k < game::touch_table.size(); ++k) game::touch_flag(k) = false;
-  game::rideon::passenger = false;
-  game::resultbutton::result = false;
-  game::scocou::score = 0;
-  game::passcou::count = 0;
-  game::mencou::mencount = 0;
-  game::mencou::pouse = false;
-}
-
 class stage : public game_test::runtime_test {
  protected:
+  const engine::registry& classes() const override { return taxi_test::classes(); }
   void SetUp() override {
-    clear_shared_state();
-    make_runtime(classes(), 1, 7);  // no behaviour may lean on the order of components in a phase
+    runtime_test::SetUp();
+    make_runtime(1, 7);  // no behaviour may lean on the order of components in a phase
   }
-  void TearDown() override { clear_shared_state(); }
 
   void load(const std::string& json, const std::string& name = "asakusa") { load_json(name, json); }
-  engine::entity& named(const std::string& n) {
-    engine::entity* e = rt->find_by_name(n);
-    EXPECT_NE(e, nullptr) << n;
-    return *e;
-  }
-  std::string text_of(const std::string& n) {
-    auto* l = named(n).label();
-    return l ? l->text : "";
-  }
-  bool shown(const std::string& n) { return named(n).shown_self(); }
-  template <class T>
-  T& first() {
-    T* c = rt->first<T>();
-    EXPECT_NE(c, nullptr);
-    return *c;
-  }
   void tap_down() {
     engine::input_events ev;
     ev.pointer_down = true;

@@ -1,7 +1,9 @@
 // Field type names and the class registry.
 #include "platform/runtime/registry.h"
 
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace engine {
 
@@ -34,6 +36,27 @@ void registry::add(class_info info) {
   if (classes_.count(info.name)) throw std::invalid_argument("component class \"" + info.name + "\" registered twice");
   std::string name = info.name;
   classes_.emplace(std::move(name), std::move(info));
+}
+
+class_state& class_state::operator=(class_state&& other) noexcept {
+  if (this != &other) {
+    restore();
+    put_back_ = std::exchange(other.put_back_, {});
+  }
+  return *this;
+}
+
+void class_state::restore() const {
+  for (const auto& put : put_back_) put();
+}
+
+class_state registry::snapshot() const {
+  std::set<std::pair<const void*, std::size_t>> seen;
+  std::vector<std::function<void()>> put_back;
+  for (const auto& [name, info] : classes_)
+    for (const auto& v : info.variables)
+      if (seen.insert({v.address, v.size}).second) put_back.push_back(v.keep());
+  return class_state(std::move(put_back));
 }
 
 const class_info* registry::find(const std::string& name) const {

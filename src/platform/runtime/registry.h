@@ -1,9 +1,12 @@
 // The explicit list of component classes the scenes may name: for each class
 // its factory, its fields (scene settings, instance fields, class-wide state)
 // and the operations that calls, buttons and the console may run by name.
+// Every class-wide variable is listed too, so that its values can be kept and
+// put back (`registry::snapshot`).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -35,14 +38,44 @@ struct op_info {
   std::function<void(component&)> run;
 };
 
+// One class-wide (static) variable: where it lives, and a copy of its
+// value now that can be put back later.
+struct class_variable {
+  const void* address = nullptr;
+  std::size_t size = 0;
+  std::function<std::function<void()>()> keep;  // copies the value; the result puts it back
+};
+
 struct class_info {
   std::string name;
   std::function<std::unique_ptr<component>()> make;
   std::vector<field_info> fields;
   std::vector<op_info> ops;
+  std::vector<class_variable> variables;  // every class-wide variable, field or not
 
   const field_info* field(const std::string& n) const;
   const op_info* op(const std::string& n) const;
+};
+
+// The values of a registry's class-wide variables at one moment. restore()
+// puts them back, as often as asked; the snapshot puts them back a last time
+// when it ends. Class-wide state outlives scenes and runtimes, so tests keep
+// one to start each test from the same state.
+class class_state {
+ public:
+  class_state() = default;
+  explicit class_state(std::vector<std::function<void()>> put_back) : put_back_(std::move(put_back)) {}
+  class_state(class_state&& other) noexcept : put_back_(std::exchange(other.put_back_, {})) {}
+  class_state& operator=(class_state&& other) noexcept;
+  class_state(const class_state&) = delete;
+  class_state& operator=(const class_state&) = delete;
+  ~class_state() { restore(); }
+
+  void restore() const;
+  bool empty() const { return put_back_.empty(); }
+
+ private:
+  std::vector<std::function<void()>> put_back_;
 };
 
 class registry {
@@ -51,6 +84,9 @@ class registry {
   void add(class_info info);
   const class_info* find(const std::string& name) const;
   const std::map<std::string, class_info>& all() const { return classes_; }
+  // The class-wide variables of every listed class as they are now; a
+  // variable listed by several classes is kept once.
+  [[nodiscard]] class_state snapshot() const;
 
  private:
   std::map<std::string, class_info> classes_;
@@ -135,6 +171,7 @@ class class_def {
   // its integer value.
   template <class T>
   class_def& shared(std::string name, T* ptr) {
+    class_variable_at(ptr);
     field_info f;
     f.name = std::move(name);
     f.type = field_type_of<T>();
@@ -156,11 +193,19 @@ class class_def {
     };
     return *this;
   }
-  // One element of a class-wide array.
+  // One element of a class-wide array; the whole array is kept by snapshots.
   template <class A>
   class_def& shared_at(std::string name, A* array, std::size_t index) {
     check_index(*array, index);
+    class_variable_at(array);
     return shared(std::move(name), &(*array)[index]);
+  }
+  // Class-wide state that neither scenes nor the console read (a registered
+  // instance, a said-once flag), listed so that snapshots keep it too.
+  template <class T>
+  class_def& hidden_shared(T* ptr) {
+    class_variable_at(ptr);
+    return *this;
   }
   template <class B>
   class_def& op(std::string name, void (B::*fn)()) {
@@ -203,6 +248,13 @@ class class_def {
     f.set = [at](component* c, const value& v) { at(*static_cast<C*>(c)) = detail::from_value<T>(v); };
     info_.fields.push_back(std::move(f));
     return *this;
+  }
+  template <class T>
+  void class_variable_at(T* ptr) {
+    static_assert(std::is_copy_assignable_v<T>, "class-wide state must be copyable to be kept");
+    info_.variables.push_back({ptr, sizeof(T), [ptr] {
+                                 return std::function<void()>([ptr, kept = T(*ptr)] { *ptr = kept; });
+                               }});
   }
   template <class A>
   static void check_index(const A& array, std::size_t index) {
