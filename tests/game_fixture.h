@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +15,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "kit/temp_folder.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 
@@ -148,23 +147,15 @@ class scene_test : public runtime_test {
  protected:
   void SetUp() override {
     runtime_test::SetUp();
-    static std::atomic<int> serial{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("aliftaxi-scenes-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(dir_ / "scenes");
+    std::filesystem::create_directories(dir_.path / "scenes");
     frame_length = 1.0 / 60.0;
     make_runtime(1, std::nullopt);
   }
-  void TearDown() override {
-    runtime_test::TearDown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string assets() const override { return dir_.string(); }
+  std::string assets() const override { return dir_.path.string(); }
 
   // A scene file the loaders can reach by name.
   void scene_file(const std::string& name, const std::string& json) {
-    std::ofstream(dir_ / "scenes" / (name + ".json")) << json;
+    std::ofstream(dir_.path / "scenes" / (name + ".json")) << json;
   }
   // Writes the scene under `name` and loads it.
   void load(const std::string& name, const std::string& json) {
@@ -173,7 +164,7 @@ class scene_test : public runtime_test {
   }
 
  private:
-  std::filesystem::path dir_;
+  test_kit::temp_folder dir_;
 };
 
 // JSON of a canvas entity with a label, and optionally components.

@@ -85,9 +85,9 @@ const char* scene_json = R"json({
   ]
 })json";
 
-class ConsoleTest : public testing::Test {
+class console_test : public testing::Test {
  protected:
-  ConsoleTest() : rt(classes(), {"assets", 1}), services({}, {}), con(rt, &services) {
+  console_test() : rt(classes(), {"assets", 1}), services({}, {}), con(rt, &services) {
     probe::total = 0;
     auto s = std::make_unique<counting_store>();
     store_ = s.get();
@@ -98,7 +98,7 @@ class ConsoleTest : public testing::Test {
         << (errors.empty() ? "" : errors.front().text());
     say("frame");  // components start
   }
-  ~ConsoleTest() override { rt.set_services({}); }
+  ~console_test() override { rt.set_services({}); }
 
   std::string say(const std::string& line) {
     auto a = con.execute(line);
@@ -115,7 +115,7 @@ class ConsoleTest : public testing::Test {
   counting_store* store_ = nullptr;
 };
 
-TEST_F(ConsoleTest, ReadsFieldsAsTheGameHoldsThem) {
+TEST_F(console_test, reads_fields_as_the_game_holds_them) {
   script({
       {"get probe.hits", "0"},
       {"get probe.speed", "1.5"},
@@ -134,7 +134,7 @@ TEST_F(ConsoleTest, ReadsFieldsAsTheGameHoldsThem) {
   });
 }
 
-TEST_F(ConsoleTest, SetWritesSharedAndInstanceFieldsOfTheirType) {
+TEST_F(console_test, set_writes_shared_and_instance_fields_of_their_type) {
   script({
       {"set probe.total 7", "ok"},
       {"get probe.total", "7"},
@@ -153,7 +153,7 @@ TEST_F(ConsoleTest, SetWritesSharedAndInstanceFieldsOfTheirType) {
   });
 }
 
-TEST_F(ConsoleTest, UnknownNamesAreErrorsThatChangeNothing) {
+TEST_F(console_test, unknown_names_are_errors_that_change_nothing) {
   script({
       {"get nobody.x", "error: unknown class nobody"},
       {"get probe.nothing", "error: probe has no field nothing"},
@@ -173,7 +173,7 @@ TEST_F(ConsoleTest, UnknownNamesAreErrorsThatChangeNothing) {
   });
 }
 
-TEST_F(ConsoleTest, PressFindsTheShownPressableButtonOfItsBinding) {
+TEST_F(console_test, press_finds_the_shown_pressable_button_of_its_binding) {
   script({
       {"press probe.bump", "ok"},
       {"get probe.hits", "1"},
@@ -192,7 +192,7 @@ TEST_F(ConsoleTest, PressFindsTheShownPressableButtonOfItsBinding) {
   });
 }
 
-TEST_F(ConsoleTest, CallRunsAnOperationAndSurvivesOneThatThrows) {
+TEST_F(console_test, call_runs_an_operation_and_survives_one_that_throws) {
   script({
       {"call probe.bump", "ok"},
       {"call probe.bump", "ok"},
@@ -202,7 +202,7 @@ TEST_F(ConsoleTest, CallRunsAnOperationAndSurvivesOneThatThrows) {
   });
 }
 
-TEST_F(ConsoleTest, ListAndCountMatchNamesByGlobInSceneOrder) {
+TEST_F(console_test, list_and_count_match_names_by_glob_in_scene_order) {
   script({
       {"count", "8"},
       {"count t (?)(Clone)", "error: usage: count [GLOB]"},
@@ -218,7 +218,7 @@ TEST_F(ConsoleTest, ListAndCountMatchNamesByGlobInSceneOrder) {
   });
 }
 
-TEST_F(ConsoleTest, ContactAndCollideRunTheCallbacks) {
+TEST_F(console_test, contact_and_collide_run_the_callbacks) {
   script({
       {"contact p \"t (3)(Clone)\"", "ok"},
       {"get probe.hits", "1"},
@@ -227,7 +227,7 @@ TEST_F(ConsoleTest, ContactAndCollideRunTheCallbacks) {
   });
 }
 
-TEST_F(ConsoleTest, FramesAndRunsCountTheirFrames) {
+TEST_F(console_test, frames_and_runs_count_their_frames) {
   const auto before = rt.frame_count();
   script({
       {"frame", "ok"},
@@ -246,7 +246,7 @@ TEST_F(ConsoleTest, FramesAndRunsCountTheirFrames) {
   EXPECT_EQ(rt.frame_count() - before, 1u + 3u + 2u + 60u + 3u);
 }
 
-TEST_F(ConsoleTest, PointerEdgesReachTheNextFrameAndHeldCarriesOver) {
+TEST_F(console_test, pointer_edges_reach_the_next_frame_and_held_carries_over) {
   script({{"pointer down", "ok"}, {"frame", "ok"}});
   EXPECT_TRUE(rt.pointer().pressed);
   EXPECT_TRUE(rt.pointer().held);
@@ -263,7 +263,7 @@ TEST_F(ConsoleTest, PointerEdgesReachTheNextFrameAndHeldCarriesOver) {
   EXPECT_EQ(say("pointer sideways"), "error: usage: pointer down|up");
 }
 
-TEST_F(ConsoleTest, StoreCommands) {
+TEST_F(console_test, store_commands) {
   script({
       {"store get Time", "missing"},
       {"store set Time float 37.6", "ok"},
@@ -279,7 +279,7 @@ TEST_F(ConsoleTest, StoreCommands) {
   });
 }
 
-TEST_F(ConsoleTest, SeedAndShuffle) {
+TEST_F(console_test, seed_and_shuffle) {
   script({
       {"seed 5", "ok"},
       {"seed -1", "error: the seed is a whole number, got -1"},
@@ -291,7 +291,7 @@ TEST_F(ConsoleTest, SeedAndShuffle) {
   });
 }
 
-TEST_F(ConsoleTest, AdsEventsAreQueuedUntilTheNextFrame) {
+TEST_F(console_test, ads_events_are_queued_until_the_next_frame) {
   struct listener : ads_listener {
     std::vector<std::string> heard;
     void on_initialized() override { heard.push_back("initialized"); }
@@ -343,7 +343,7 @@ TEST_F(ConsoleTest, AdsEventsAreQueuedUntilTheNextFrame) {
   EXPECT_EQ(l.heard.size(), 8u);  // a listener gone hears nothing more
 }
 
-TEST_F(ConsoleTest, ReviewEventsCompleteThePendingOperation) {
+TEST_F(console_test, review_events_complete_the_pending_operation) {
   services.review.create_manager();
   auto request = services.review.request_flow();
   script({
@@ -362,14 +362,14 @@ TEST_F(ConsoleTest, ReviewEventsCompleteThePendingOperation) {
   EXPECT_EQ(launch->error, "");
 }
 
-TEST_F(ConsoleTest, RankingListsWhatWasSentOldestFirst) {
+TEST_F(console_test, ranking_lists_what_was_sent_oldest_first) {
   EXPECT_EQ(say("ranking"), "[]");
   services.ranking.submit_and_show(0, 37);
   services.ranking.submit_and_show(0, 250);
   EXPECT_EQ(say("ranking"), R"([{"board":0,"score":37},{"board":0,"score":250}])");
 }
 
-TEST_F(ConsoleTest, QuitCommitsTheStoreAndEndsTheRun) {
+TEST_F(console_test, quit_commits_the_store_and_ends_the_run) {
   std::istringstream in("store set a int 1\n\n# a comment\nquit\nstore set b int 2\n");
   std::ostringstream out;
   const int commits = store_->commits;
@@ -379,7 +379,7 @@ TEST_F(ConsoleTest, QuitCommitsTheStoreAndEndsTheRun) {
   EXPECT_FALSE(rt.store().has("b"));
 }
 
-TEST_F(ConsoleTest, EndOfInputCommitsToo) {
+TEST_F(console_test, end_of_input_commits_too) {
   std::istringstream in("store set a int 1");  // no newline at the end
   std::ostringstream out;
   const int commits = store_->commits;
@@ -388,7 +388,7 @@ TEST_F(ConsoleTest, EndOfInputCommitsToo) {
   EXPECT_GT(store_->commits, commits);
 }
 
-TEST_F(ConsoleTest, StrictEndsAtTheFirstErrorWithStatusOne) {
+TEST_F(console_test, strict_ends_at_the_first_error_with_status_one) {
   console strict(rt, &services, {true, nullptr});
   std::istringstream in("scene\nbogus\nscene\n");
   std::ostringstream out;
@@ -396,7 +396,7 @@ TEST_F(ConsoleTest, StrictEndsAtTheFirstErrorWithStatusOne) {
   EXPECT_EQ(out.str(), "probe\nerror: unknown command bogus\n");
 }
 
-TEST_F(ConsoleTest, HugeAndBinaryLinesAreRefusedAndTheRunGoesOn) {
+TEST_F(console_test, huge_and_binary_lines_are_refused_and_the_run_goes_on) {
   std::string input(200000, 'x');
   input += "\n";
   input += std::string("get probe.hits\0junk", 19) + "\n";
@@ -414,7 +414,7 @@ TEST_F(ConsoleTest, HugeAndBinaryLinesAreRefusedAndTheRunGoesOn) {
             "error: line longer than 65536 bytes\n");
 }
 
-TEST(ConsoleWithoutServices, ServiceCommandsAreNotAvailable) {
+TEST(console_without_services, service_commands_are_not_available) {
   runtime rt(classes(), {"assets", 1});
   console con(rt, nullptr);
   for (const char* line : {"ads calls", "review calls", "ranking"})
@@ -426,7 +426,7 @@ TEST(ConsoleWithoutServices, ServiceCommandsAreNotAvailable) {
   EXPECT_EQ(*con.execute("get probe.total"), "0");  // class-wide state needs no instance
 }
 
-TEST_F(ConsoleTest, StateAnswersTheHashARecordingEndsWith) {
+TEST_F(console_test, state_answers_the_hash_a_recording_ends_with) {
   const std::string before = say("state");
   EXPECT_EQ(before, state_hash(rt));
   EXPECT_EQ(say("state"), before) << "asking changes nothing";

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "platform/base/std_compat.h"
+
 namespace engine {
 namespace {
 
-TEST(SplitWords, QuotingRules) {
+TEST(split_words, quoting_rules) {
   struct row {
     const char* line;
     std::vector<std::string> words;
@@ -32,7 +36,7 @@ TEST(SplitWords, QuotingRules) {
   }
 }
 
-TEST(SplitWords, MalformedQuotingIsRefusedWithItsColumn) {
+TEST(split_words, malformed_quoting_is_refused_with_its_column) {
   struct row {
     const char* line;
     const char* error_start;
@@ -52,7 +56,7 @@ TEST(SplitWords, MalformedQuotingIsRefusedWithItsColumn) {
   }
 }
 
-TEST(QuoteWord, ReadsBackThroughSplit) {
+TEST(quote_word, reads_back_through_split) {
   for (std::string w : {"plain", "two words", "q\"uote", "back\\slash", "", "\"\\\""}) {
     std::vector<std::string> words;
     std::string error;
@@ -62,7 +66,7 @@ TEST(QuoteWord, ReadsBackThroughSplit) {
   }
 }
 
-TEST(GlobMatch, StarsAndQuestionMarks) {
+TEST(glob_match, stars_and_question_marks) {
   struct row {
     const char* pattern;
     const char* text;
@@ -89,7 +93,7 @@ TEST(GlobMatch, StarsAndQuestionMarks) {
     EXPECT_EQ(glob_match(r.pattern, r.text), r.match) << r.pattern << " vs " << r.text;
 }
 
-TEST(CleanText, RefusesControlBytesAndBrokenUtf8) {
+TEST(clean_text, refuses_control_bytes_and_broken_utf8) {
   EXPECT_TRUE(is_clean_text("get a.b\t\xD8\xA7\xE3\x83\xA1\xF0\x9F\x9A\x95"));
   for (std::string bad : {std::string("a\0b", 3), std::string("bell\a"), std::string("\x1b[2J"),
                           std::string("\xC3"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
@@ -97,7 +101,7 @@ TEST(CleanText, RefusesControlBytesAndBrokenUtf8) {
     EXPECT_FALSE(is_clean_text(bad)) << testing::PrintToString(bad);
 }
 
-TEST(FormatValues, ShortestFloatsAndEscapedTexts) {
+TEST(format_values, shortest_floats_and_escaped_texts) {
   EXPECT_EQ(format_float(0.3f), "0.3");
   EXPECT_EQ(format_float(12340.0f), "12340");
   EXPECT_EQ(format_float(-99580.0f), "-99580");
@@ -108,7 +112,7 @@ TEST(FormatValues, ShortestFloatsAndEscapedTexts) {
   EXPECT_EQ(json_strings({}), "[]");
 }
 
-TEST(ParseNumbers, WholeWordsOnly) {
+TEST(parse_numbers, whole_words_only) {
   EXPECT_EQ(parse_int("42"), 42);
   EXPECT_EQ(parse_int("-2147483648"), INT32_MIN);
   EXPECT_EQ(parse_int("+7"), 7);
@@ -122,6 +126,16 @@ TEST(ParseNumbers, WholeWordsOnly) {
   EXPECT_FALSE(parse_uint64("-1"));
   EXPECT_EQ(parse_bool("true"), true);
   EXPECT_FALSE(parse_bool("True"));
+}
+
+// Floats written as words read back bit-exact (the browser build writes them
+// through platform/base/std_compat.h's fallbacks, tested in tests/base).
+TEST(float_words, read_back_bit_exact) {
+  for (float f : {0.1f, -0.0f, 1e-45f, 3.4028235e38f, 12.5f}) {
+    const auto back = parse_float(format_float(f));
+    ASSERT_TRUE(back.has_value()) << format_float(f);
+    EXPECT_EQ(compat::bit_cast<std::uint32_t>(*back), compat::bit_cast<std::uint32_t>(f));
+  }
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include "extras/pet.h"
 #include "extras/register_extras.h"
+#include "letters/register_letters.h"
 #include "platform/runtime/services.h"
 #include "taxi/mencou.h"
 #include "taxi/rideon.h"
 #include "game_fixture.h"
 #include "shell/register_shell.h"
+#include "taxi/register.h"
 
 namespace game::testing {
 
@@ -97,6 +99,14 @@ class extras_test : public game_test::scene_test {
   fake_ads ads;
   fake_review review;
   fake_ranking ranking;
+};
+
+// The real scenes of the assets folder, over every game module's classes.
+class real_scene_test : public game_test::runtime_test {
+ protected:
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&register_shell, &register_letters, &register_taxi, &register_extras>();
+  }
 };
 
 }  // namespace game::testing

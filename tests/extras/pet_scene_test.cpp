@@ -4,23 +4,15 @@
 
 #include <string>
 
+#include "extras/fakes.h"
 #include "extras/pet.h"
-#include "extras/register_extras.h"
-#include "letters/register_letters.h"
-#include "shell/register_shell.h"
-#include "taxi/register.h"
-#include "game_fixture.h"
 #include "shell/keys.h"
 #include "taxi/rideon.h"
 
 namespace {
 
-class pet_scene : public game_test::runtime_test {
+class pet_scene : public game::testing::real_scene_test {
  protected:
-  const engine::registry& classes() const override {
-    return game_test::classes_of<&game::register_shell, &game::register_letters, &game::register_taxi,
-                                 &game::register_extras>();
-  }
   void SetUp() override {
     runtime_test::SetUp();
     make_runtime(7, 3);

@@ -6,22 +6,13 @@
 #include <string>
 
 #include "extras/ads.h"
-#include "extras/register_extras.h"
-#include "letters/register_letters.h"
-#include "shell/register_shell.h"
-#include "taxi/register.h"
-#include "game_fixture.h"
 #include "platform/runtime/services.h"
 #include "extras/fakes.h"
 
 namespace {
 
-class token_hint : public game_test::runtime_test {
+class token_hint : public game::testing::real_scene_test {
  protected:
-  const engine::registry& classes() const override {
-    return game_test::classes_of<&game::register_shell, &game::register_letters, &game::register_taxi,
-                                 &game::register_extras>();
-  }
   void SetUp() override {
     runtime_test::SetUp();
     make_runtime(5, 9);

@@ -8,7 +8,7 @@ namespace {
 
 cli_parse parse(std::vector<std::string> args) { return parse_command_line(args); }
 
-TEST(CommandLine, DefaultsWithoutOptions) {
+TEST(command_line, defaults_without_options) {
   const cli_parse p = parse({});
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.options.scene, "boot");
@@ -17,7 +17,7 @@ TEST(CommandLine, DefaultsWithoutOptions) {
   EXPECT_TRUE(p.options.data_dir.empty());
 }
 
-TEST(CommandLine, EveryOptionIsRead) {
+TEST(command_line, every_option_is_read) {
   const cli_parse p = parse({"--console", "--strict", "--render", "--data-dir", "/tmp/d",
                              "--seed=3", "--scene", "title", "--mute", "--fps", "--fullscreen"});
   ASSERT_TRUE(p.ok) << p.error;
@@ -40,7 +40,7 @@ TEST(CommandLine, EveryOptionIsRead) {
   EXPECT_TRUE(parse({"--version"}).options.version);
 }
 
-TEST(CommandLine, BadOptionsNameWhatIsWrong) {
+TEST(command_line, bad_options_name_what_is_wrong) {
   struct row {
     std::vector<std::string> args;
     const char* error;

@@ -90,7 +90,7 @@ struct start {
   }
 };
 
-class SettingsApplied : public testing::Test {
+class settings_applied : public testing::Test {
  protected:
   void SetUp() override {
     static std::atomic<int> serial{0};
@@ -107,7 +107,7 @@ class SettingsApplied : public testing::Test {
 
 using volumes = std::vector<std::pair<float, float>>;
 
-TEST_F(SettingsApplied, AChangedVolumeIsAppliedAtOnceKeptAndAppliedAtTheNextStart) {
+TEST_F(settings_applied, a_changed_volume_is_applied_at_once_kept_and_applied_at_the_next_start) {
   {
     start first(data, {});
     EXPECT_EQ(first.audio.volumes, (volumes{{1.0f, 1.0f}}));  // the defaults, at start
@@ -125,7 +125,7 @@ TEST_F(SettingsApplied, AChangedVolumeIsAppliedAtOnceKeptAndAppliedAtTheNextStar
   EXPECT_EQ(next.audio.volumes.back(), std::make_pair(0.8f, 0.9f));
 }
 
-TEST_F(SettingsApplied, MuteOnTheCommandLineWinsOverAStoredVolumeForItsRun) {
+TEST_F(settings_applied, mute_on_the_command_line_wins_over_a_stored_volume_for_its_run) {
   {
     start first(data, {});
     first.tap("MusicUp");  // already full: nothing changes, nothing is stored
@@ -142,7 +142,7 @@ TEST_F(SettingsApplied, MuteOnTheCommandLineWinsOverAStoredVolumeForItsRun) {
   EXPECT_EQ(next.audio.volumes, (volumes{{0.8f, 1.0f}}));
 }
 
-TEST_F(SettingsApplied, FullScreenAndFrameTimeFollowTheSettingUnlessTheCommandLineSaysSo) {
+TEST_F(settings_applied, full_screen_and_frame_time_follow_the_setting_unless_the_command_line_says_so) {
   {
     start first(data, {});
     EXPECT_EQ(first.window.fullscreen, std::vector<bool>{false});

@@ -61,9 +61,9 @@ input_events focus(bool lost) {
   return ev;
 }
 
-class WindowLoopTest : public testing::Test {
+class window_loop_test : public testing::Test {
  protected:
-  WindowLoopTest() : rt(classes(), {"assets", 1}), services(simulated(), {}) {
+  window_loop_test() : rt(classes(), {"assets", 1}), services(simulated(), {}) {
     auto s = std::make_unique<counting_store>();
     store_ = s.get();
     rt.set_store(std::move(s));
@@ -74,7 +74,7 @@ class WindowLoopTest : public testing::Test {
         {"name": "Tap", "ui": {"anchor": [0.5, 0.5], "size": [1280, 720]}, "button": {"op": "ticker.tap"}}]})",
                                    errors));
   }
-  ~WindowLoopTest() override { rt.set_services({}); }
+  ~window_loop_test() override { rt.set_services({}); }
   static local_services_options simulated() {
     local_services_options o;
     o.simulate = true;
@@ -89,7 +89,7 @@ class WindowLoopTest : public testing::Test {
   counting_store* store_ = nullptr;
 };
 
-TEST_F(WindowLoopTest, LosingFocusPausesFramesAndSoundAndKeepsProgress) {
+TEST_F(window_loop_test, losing_focus_pauses_frames_and_sound_and_keeps_progress) {
   window_loop loop(rt, services, window, audio, false);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(loop.step(1.0 / 60));
   const auto frames = rt.frame_count();
@@ -119,7 +119,7 @@ TEST_F(WindowLoopTest, LosingFocusPausesFramesAndSoundAndKeepsProgress) {
 // Without a window manager the focus may never come back: a click, a key, a
 // move of the pointer or the window exposed again each end the pause, and a
 // click that does so reaches the game.
-TEST_F(WindowLoopTest, AnyInputInTheWindowOrAnExposeEndsThePause) {
+TEST_F(window_loop_test, any_input_in_the_window_or_an_expose_ends_the_pause) {
   input_events click, key, move;
   click.pointer_down = click.pointer_held = true;
   click.pointer = {640, 360};
@@ -150,7 +150,7 @@ TEST_F(WindowLoopTest, AnyInputInTheWindowOrAnExposeEndsThePause) {
   EXPECT_FALSE(loop.paused());
 }
 
-TEST_F(WindowLoopTest, ClosingTheWindowCommitsAndEnds) {
+TEST_F(window_loop_test, closing_the_window_commits_and_ends) {
   window_loop loop(rt, services, window, audio, false);
   input_events quit;
   quit.quit = true;
@@ -161,7 +161,7 @@ TEST_F(WindowLoopTest, ClosingTheWindowCommitsAndEnds) {
   EXPECT_EQ(store_->commits, commits + 1);
 }
 
-TEST_F(WindowLoopTest, AServiceOverlayTakesThePointerFromTheGame) {
+TEST_F(window_loop_test, a_service_overlay_takes_the_pointer_from_the_game) {
   window_loop loop(rt, services, window, audio, false);
   input_events down, up;
   down.pointer_down = down.pointer_held = true;

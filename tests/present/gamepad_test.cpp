@@ -9,6 +9,7 @@
 
 #include "platform/present/sdl_presenter.h"
 #include "present_fixture.h"
+#include "dummy_window.h"
 
 using namespace engine;
 
@@ -21,16 +22,8 @@ bool has(const std::vector<std::string>& keys, const std::string& k) {
 class gamepad : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    // The dummy window never has the focus, without which SDL drops
-    // controller input.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    window_options options;
-    options.assets_dir = assets_dir();
-    options.log = [this](const std::string& l) { log.push_back(l); };
     std::string error;
-    window = make_window_presenter(options, error);
-    unsetenv("SDL_VIDEODRIVER");
+    window = present_test::dummy_window(assets_dir(), [this](const std::string& l) { log.push_back(l); }, error);
     if (!window) GTEST_SKIP() << "no dummy video driver: " << error;
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "no controller support";
   }

@@ -29,9 +29,9 @@ std::string assets_dir() {
 
 const char* const stage = "kabukityounight";
 
-class HostileConsole : public testing::Test {
+class hostile_console : public testing::Test {
  protected:
-  HostileConsole()
+  hostile_console()
       : rt(game::game_classes(), {assets_dir(), 1}), services({}, [](const std::string&) {}) {
     rt.set_log_sink([](const std::string&) {});
     rt.set_store(engine::make_memory_store());
@@ -41,7 +41,7 @@ class HostileConsole : public testing::Test {
     for (const char* line : {"load title", "frame 5", "load kabukityounight", "frame 120"})
       EXPECT_EQ(say(line), "ok") << line;
   }
-  ~HostileConsole() override {
+  ~hostile_console() override {
     con.reset();
     rt.set_services({});
   }
@@ -84,7 +84,7 @@ class HostileConsole : public testing::Test {
   std::unique_ptr<engine::console> con;
 };
 
-TEST_F(HostileConsole, EveryCommandWithWrongWordsIsRefusedAndChangesNothing) {
+TEST_F(hostile_console, every_command_with_wrong_words_is_refused_and_changes_nothing) {
   const std::vector<std::string> lines = {
       // unknown commands and names
       "jump",
@@ -249,7 +249,7 @@ TEST_F(HostileConsole, EveryCommandWithWrongWordsIsRefusedAndChangesNothing) {
   EXPECT_EQ(say("scene"), stage);
 }
 
-TEST_F(HostileConsole, VeryLongLinesAreRefusedWhole) {
+TEST_F(hostile_console, very_long_lines_are_refused_whole) {
   for (std::size_t n : {engine::max_line_length + 1, std::size_t{1} << 20}) {
     expect_refused("store set " + std::string(n, 'k') + " int 1");
     expect_refused("list " + std::string(n, '*'));
@@ -276,7 +276,7 @@ TEST_F(HostileConsole, VeryLongLinesAreRefusedWhole) {
 // Random lines built from the console's own words, the stage's names and
 // numbers of every kind, mixed with random bytes. Lines that happen to be
 // sound commands may change the game; lines answered with an error may not.
-TEST_F(HostileConsole, RandomLinesNeverCrashAndErrorsChangeNothing) {
+TEST_F(hostile_console, random_lines_never_crash_and_errors_change_nothing) {
   const char* env = std::getenv("ALIFTAXI_LONG");
   const int count = env && *env == '1' ? 40000 : 3000;
   const std::vector<std::string> commands = {

@@ -185,9 +185,9 @@ void run_frames(engine::runtime& rt, int n) {
   for (int i = 0; i < n; ++i) rt.frame(1.0 / 60.0);
 }
 
-class BadSceneData : public testing::TestWithParam<std::string> {};
+class bad_scene_data : public testing::TestWithParam<std::string> {};
 
-TEST_P(BadSceneData, IsRefusedWithFileAndPlaceOrLoadsAndRuns) {
+TEST_P(bad_scene_data, is_refused_with_file_and_place_or_loads_and_runs) {
   const std::string name = GetParam();
   std::string text;
   ASSERT_TRUE(engine::read_text_file(
@@ -234,12 +234,12 @@ TEST_P(BadSceneData, IsRefusedWithFileAndPlaceOrLoadsAndRuns) {
   RecordProperty("refused", refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScene, BadSceneData, testing::ValuesIn(scene_names()),
+INSTANTIATE_TEST_SUITE_P(every_scene, bad_scene_data, testing::ValuesIn(scene_names()),
                          [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
 // Damaged shared templates reach every scene: a broken template file must not
 // take a sound scene down with it, and must be reported by the full check.
-TEST(BadTemplateData, BrokenSharedTemplateIsReportedByTheCheck) {
+TEST(bad_template_data, broken_shared_template_is_reported_by_the_check) {
   const fs::path tmp =
       fs::temp_directory_path() / ("aliftaxi-bad-templates-" + std::to_string(::getpid()));
   fs::remove_all(tmp);

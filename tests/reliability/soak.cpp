@@ -113,7 +113,7 @@ std::vector<std::pair<const engine::field_info*, engine::value>> class_wide_stat
   return out;
 }
 
-TEST(Soak, BusiestStageStaysBoundedForALongGame) {
+TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
   const auto process_start = class_wide_state();
   const std::string stage = busiest_stage();
   ASSERT_FALSE(stage.empty()) << "no taxi stage under " << assets_dir();

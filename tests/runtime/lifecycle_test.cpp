@@ -22,7 +22,7 @@ const char* two_probes = R"({"entities": [
 
 bool has(const strings& j, const std::string& s) { return std::find(j.begin(), j.end(), s) != j.end(); }
 
-TEST(Lifecycle, AwakeAtLoadThenStartBeforeFirstUpdateThenFixedSteps) {
+TEST(lifecycle, awake_at_load_then_start_before_first_update_then_fixed_steps) {
   harness h;
   h.load(two_probes, true);
   EXPECT_EQ(harness::take(), (strings{"awake:A", "enable:A"}));  // B is hidden: nothing yet
@@ -33,7 +33,7 @@ TEST(Lifecycle, AwakeAtLoadThenStartBeforeFirstUpdateThenFixedSteps) {
   EXPECT_EQ(harness::take(), (strings{"fixed:A", "update:A"}));
 }
 
-TEST(Lifecycle, HiddenEntityGetsNothingUntilShownThenStartsAtNextStartPhase) {
+TEST(lifecycle, hidden_entity_gets_nothing_until_shown_then_starts_at_next_start_phase) {
   harness h;
   h.load(two_probes);
   h.frames(3);
@@ -52,7 +52,7 @@ TEST(Lifecycle, HiddenEntityGetsNothingUntilShownThenStartsAtNextStartPhase) {
   EXPECT_EQ(harness::take(), (strings{"enable:B"}));
 }
 
-TEST(Lifecycle, ChildOfHiddenParentIsInactiveAndContactsSkipIt) {
+TEST(lifecycle, child_of_hidden_parent_is_inactive_and_contacts_skip_it) {
   harness h;
   h.load(R"({"entities": [
     {"name": "P", "shown": false, "children": [{"name": "C", "components": [{"class": "probe"}]}]},
@@ -69,7 +69,7 @@ TEST(Lifecycle, ChildOfHiddenParentIsInactiveAndContactsSkipIt) {
   EXPECT_EQ(harness::take(), (strings{"trigger<X>:C", "trigger<C>:X"}));
 }
 
-TEST(Clock, FixedStepCountForFrameTimeAndSpeed) {
+TEST(clock, fixed_step_count_for_frame_time_and_speed) {
   struct row {
     double dt;
     int frames;
@@ -94,7 +94,7 @@ TEST(Clock, FixedStepCountForFrameTimeAndSpeed) {
   }
 }
 
-TEST(Clock, GameClockAndFrameDeltaFollowSpeed) {
+TEST(clock, game_clock_and_frame_delta_follow_speed) {
   harness h;
   h.load(two_probes);
   h.frames(5, 0.05);
@@ -111,7 +111,7 @@ TEST(Clock, GameClockAndFrameDeltaFollowSpeed) {
   EXPECT_NEAR(h.rt.now(), 0.35, 1e-6);
 }
 
-TEST(Calls, DelayedAndRepeatingCallsRunOnTheGameClockAndHoldWhileFrozen) {
+TEST(calls, delayed_and_repeating_calls_run_on_the_game_clock_and_hold_while_frozen) {
   harness h;
   h.load(two_probes);
   probe& a = h.comp("A");
@@ -134,7 +134,7 @@ TEST(Calls, DelayedAndRepeatingCallsRunOnTheGameClockAndHoldWhileFrozen) {
   EXPECT_EQ(probe::ticks, 3);
 }
 
-TEST(Calls, DueCallsRunInDueOrderAndUnknownOpsAreLogged) {
+TEST(calls, due_calls_run_in_due_order_and_unknown_ops_are_logged) {
   harness h;
   h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]},
                           {"name": "B", "components": [{"class": "probe"}]}]})");
@@ -151,7 +151,7 @@ TEST(Calls, DueCallsRunInDueOrderAndUnknownOpsAreLogged) {
   EXPECT_NE(log[0].find("nothing"), std::string::npos);
 }
 
-TEST(Removal, TakesEffectAfterThePhaseAndRunsOnRemove) {
+TEST(removal, takes_effect_after_the_phase_and_runs_on_remove) {
   harness h;
   h.load(two_probes);
   h.rt.frame(0.02);
@@ -178,7 +178,7 @@ TEST(Removal, TakesEffectAfterThePhaseAndRunsOnRemove) {
   EXPECT_EQ(h.comp("A").resolve(h.comp("A").target), nullptr);  // a handle reads as gone
 }
 
-TEST(Removal, RemovalInACallLetsTheRestOfThatPhaseRun) {
+TEST(removal, removal_in_a_call_lets_the_rest_of_that_phase_run) {
   harness h;
   h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}, {"class": "probe"}]},
                           {"name": "B", "components": [{"class": "probe"}]}]})");
@@ -193,7 +193,7 @@ TEST(Removal, RemovalInACallLetsTheRestOfThatPhaseRun) {
   EXPECT_EQ(harness::take(), (strings{"fixed:A", "fixed:A", "fixed:B", "tick:A", "remove:A", "remove:A", "update:B"}));
 }
 
-TEST(Removal, BothSidesOfAContactRunEvenWhenTheFirstRemovesBoth) {
+TEST(removal, both_sides_of_a_contact_run_even_when_the_first_removes_both) {
   struct bomb : engine::component {
     void on_trigger(engine::entity& other) override {
       other.remove();
@@ -213,7 +213,7 @@ TEST(Removal, BothSidesOfAContactRunEvenWhenTheFirstRemovesBoth) {
   EXPECT_EQ(rt.entities_in_order().size(), 0u);
 }
 
-TEST(Removal, DropsPendingCallsAndRoutines) {
+TEST(removal, drops_pending_calls_and_routines) {
   struct waits : engine::routine {
     std::shared_ptr<engine::async_op> op;
     int* resumed;
@@ -240,7 +240,7 @@ TEST(Removal, DropsPendingCallsAndRoutines) {
   EXPECT_EQ(resumed, 1);
 }
 
-TEST(Routines, ResumeInTheFrameTheAwaitedOperationIsDone) {
+TEST(routines, resume_in_the_frame_the_awaited_operation_is_done) {
   struct two_waits : engine::routine {
     std::vector<std::shared_ptr<engine::async_op>> ops;
     int step = 0;
@@ -270,7 +270,7 @@ TEST(Routines, ResumeInTheFrameTheAwaitedOperationIsDone) {
   EXPECT_EQ(std::count(j.begin(), j.end(), "resume2"), 1);
 }
 
-TEST(Spawn, CloneIsNamedPlacedEnabledAtOnceAndStartsBeforeItsFirstUpdate) {
+TEST(spawn, clone_is_named_placed_enabled_at_once_and_starts_before_its_first_update) {
   harness h;
   h.load(R"({"templates": [{"name": "shot", "position": [9, 9], "components": [{"class": "probe", "n": 7,
                              "target": "@tip"}], "children": [{"name": "tip", "position": [1, 0]}]}],
@@ -300,7 +300,7 @@ TEST(Spawn, CloneIsNamedPlacedEnabledAtOnceAndStartsBeforeItsFirstUpdate) {
   EXPECT_EQ(harness::take(), (strings{"fixed:gun", "start:shot(Clone)", "update:gun", "update:shot(Clone)"}));
 }
 
-TEST(Spawn, SpawnedDuringUpdateIsNotUpdatedThatFrame) {
+TEST(spawn, spawned_during_update_is_not_updated_that_frame) {
   struct spawner : engine::component {
     engine::template_ref tmpl{"t"};
     int updates = 0;
@@ -322,7 +322,7 @@ TEST(Spawn, SpawnedDuringUpdateIsNotUpdatedThatFrame) {
   EXPECT_EQ(harness::take(), (strings{"start:t(Clone)", "update:t(Clone)"}));
 }
 
-TEST(SceneLoad, ReplacesTheSceneAtFrameEndAndKeepsSurvivors) {
+TEST(scene_load, replaces_the_scene_at_frame_end_and_keeps_survivors) {
   harness h;
   h.load(R"({"entities": [{"name": "keeper", "components": [{"class": "probe"}]},
                           {"name": "old", "components": [{"class": "probe"}]}]})");
@@ -359,7 +359,7 @@ TEST(SceneLoad, ReplacesTheSceneAtFrameEndAndKeepsSurvivors) {
   EXPECT_NE(log[0].find("missing-scene"), std::string::npos);
 }
 
-TEST(Random, RangeStaysInBoundsAndSpreadsEvenly) {
+TEST(random, range_stays_in_bounds_and_spreads_evenly) {
   engine::random_source r(42);
   std::map<int, int> counts;
   for (int i = 0; i < 40000; ++i) ++counts[r.range(0, 4)];
@@ -381,7 +381,7 @@ TEST(Random, RangeStaysInBoundsAndSpreadsEvenly) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0, 1000), b.range(0, 1000));
 }
 
-TEST(Shuffle, ChangesOrderButNotOrderFreeResults) {
+TEST(shuffle, changes_order_but_not_order_free_results) {
   std::string scene = R"({"entities": [)";
   for (int i = 1; i <= 12; ++i)
     scene += std::string(i > 1 ? "," : "") + R"({"name": "e)" + std::to_string(i) + R"(", "position": [)" +
@@ -405,7 +405,7 @@ TEST(Shuffle, ChangesOrderButNotOrderFreeResults) {
 
 // Components without a fixed step (adders) are passed over in that phase;
 // beside them, in plain and shuffled order, every step still runs each frame.
-TEST(Shuffle, StepsRunBesideComponentsWithoutThem) {
+TEST(shuffle, steps_run_beside_components_without_them) {
   for (std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{5}}) {
     harness h;
     h.load(R"({"entities": [
@@ -428,7 +428,7 @@ TEST(Shuffle, StepsRunBesideComponentsWithoutThem) {
   }
 }
 
-TEST(Log, GoesToTheSinkAndIsKeptForTaking) {
+TEST(log, goes_to_the_sink_and_is_kept_for_taking) {
   harness h;
   strings sunk;
   h.rt.set_log_sink([&](const std::string& l) { sunk.push_back(l); });
@@ -439,7 +439,7 @@ TEST(Log, GoesToTheSinkAndIsKeptForTaking) {
   EXPECT_TRUE(h.rt.take_log().empty());
 }
 
-TEST(Assets, EnvironmentVariableWins) {
+TEST(assets, environment_variable_wins) {
   const char* old = std::getenv("ALIFTAXI_ASSETS");
   std::string saved = old ? old : "";
   setenv("ALIFTAXI_ASSETS", "/some/where", 1);

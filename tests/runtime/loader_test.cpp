@@ -18,7 +18,7 @@ std::vector<engine::load_error> errors_of(harness& h, const std::string& json) {
   return errors;
 }
 
-TEST(SceneFile, SettingsPartsAndReferencesArrive) {
+TEST(scene_file, settings_parts_and_references_arrive) {
   harness h;
   h.load(R"({"camera": {"center": [1, 2], "half_height": 7}, "physics": {"scale": 0.5, "gravity": [0, -3]},
     "background": [0, 0, 0, 1], "back": "probe.tick",
@@ -47,7 +47,7 @@ TEST(SceneFile, SettingsPartsAndReferencesArrive) {
   EXPECT_EQ(h.named("c").label()->alignment, engine::label::align::left);
 }
 
-TEST(SceneFile, EachKindOfErrorNamesItsPath) {
+TEST(scene_file, each_kind_of_error_names_its_path) {
   struct row {
     const char* json;
     const char* path;
@@ -113,7 +113,7 @@ TEST(SceneFile, EachKindOfErrorNamesItsPath) {
   }
 }
 
-TEST(SceneFile, ErrorsCarryLinesAndAFailedLoadChangesNothing) {
+TEST(scene_file, errors_carry_lines_and_a_failed_load_changes_nothing) {
   harness h;
   h.load(R"({"entities": [{"name": "keep", "components": [{"class": "probe"}]}]})");
   auto errors = errors_of(h, "{\n  \"entities\": [\n    {\"name\": \"a\",\n     \"colour\": 1}]}");
@@ -143,7 +143,7 @@ TEST(SceneFile, ErrorsCarryLinesAndAFailedLoadChangesNothing) {
   EXPECT_EQ(rtest::journal().size(), 0u);  // no on_remove for the kept scene
 }
 
-TEST(SceneFile, ExtendsMergesObjectsReplacesArraysAndAppendsComponents) {
+TEST(scene_file, extends_merges_objects_replaces_arrays_and_appends_components) {
   harness h;
   h.load(R"({"templates": [{"name": "letter", "tag": "enemy", "position": [1, 1],
       "sprite": {"art": "a1", "layer": 3}, "colliders": [{"box": [1, 1]}, {"circle": 1}],
@@ -162,7 +162,7 @@ TEST(SceneFile, ExtendsMergesObjectsReplacesArraysAndAppendsComponents) {
   EXPECT_EQ(h.rt.physics()->body_count(), 1);  // a static body for its one collider
 }
 
-TEST(CheckAll, ReportsEveryFileWithItsErrors) {
+TEST(check_all, reports_every_file_with_its_errors) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("rt-check-" + std::to_string(::getpid()));
   fs::create_directories(dir / "scenes");

@@ -23,7 +23,7 @@ std::string falling_taxi(bool ground_shown) {
          R"(, "position": [0, 0], "colliders": [{"box": [20, 1]}], "components": [{"class": "probe"}]}]})";
 }
 
-TEST(PhysicsGlue, ContactReportsTheChildColliderAndBodiesMoveTheirEntities) {
+TEST(physics_glue, contact_reports_the_child_collider_and_bodies_move_their_entities) {
   harness h;
   h.load(falling_taxi(true));
   ASSERT_NE(h.rt.physics(), nullptr);
@@ -37,7 +37,7 @@ TEST(PhysicsGlue, ContactReportsTheChildColliderAndBodiesMoveTheirEntities) {
   EXPECT_NEAR(h.named("seat").position().x, 0.5f, 1e-4);  // the child rides along
 }
 
-TEST(PhysicsGlue, HiddenCollidersTouchNothing) {
+TEST(physics_glue, hidden_colliders_touch_nothing) {
   harness h;
   h.load(falling_taxi(false));
   h.frames(60);
@@ -45,7 +45,7 @@ TEST(PhysicsGlue, HiddenCollidersTouchNothing) {
   EXPECT_LT(h.named("taxi").position().y, -1.0f);  // fell through
 }
 
-TEST(PhysicsGlue, EntityRemovedBeforeTheStepTakesNoPartInItsContacts) {
+TEST(physics_glue, entity_removed_before_the_step_takes_no_part_in_its_contacts) {
   struct quitter : engine::component {
     void fixed_update() override { owner().remove(); }
   };
@@ -69,7 +69,7 @@ TEST(PhysicsGlue, EntityRemovedBeforeTheStepTakesNoPartInItsContacts) {
   EXPECT_EQ(rt.find_by_name("quit"), nullptr);
 }
 
-TEST(PhysicsGlue, GameMovesAndVelocitiesReachTheBody) {
+TEST(physics_glue, game_moves_and_velocities_reach_the_body) {
   harness h;
   h.load(R"({"physics": {"gravity": [0, 0]}, "entities": [
     {"name": "car", "body": {"type": "dynamic"}, "colliders": [{"circle": 0.5}], "components": [{"class": "probe"}]}]})");
@@ -86,7 +86,7 @@ TEST(PhysicsGlue, GameMovesAndVelocitiesReachTheBody) {
   EXPECT_EQ(h.rt.physics()->body_count(), 0);
 }
 
-TEST(PhysicsGlue, KeptEntityGetsItsBodyInTheNextScenesWorld) {
+TEST(physics_glue, kept_entity_gets_its_body_in_the_next_scenes_world) {
   harness h;
   h.load(R"({"entities": [{"name": "pet", "body": {"type": "kinematic"}, "colliders": [{"box": [1, 1]}]},
                           {"name": "wall", "colliders": [{"box": [1, 1]}]}]})");
@@ -103,7 +103,7 @@ TEST(PhysicsGlue, KeptEntityGetsItsBodyInTheNextScenesWorld) {
 // at 60 frames a second over 50 steps it moves every frame; the logic state
 // (and what the console lists) keeps the stepped position, and a move by game
 // code is drawn where it puts the body.
-TEST(PhysicsGlue, AMovingBodyIsDrawnBlendedBetweenSteps) {
+TEST(physics_glue, a_moving_body_is_drawn_blended_between_steps) {
   harness h;
   h.load(R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "rider", "body": {"type": "kinematic"},
               "sprite": {"art": "x", "size": [1, 1]}, "colliders": [{"box": [1, 1], "sensor": true}]}]})");
@@ -133,7 +133,7 @@ TEST(PhysicsGlue, AMovingBodyIsDrawnBlendedBetweenSteps) {
 
 // A box that comes to rest falls asleep: its entity stays exactly where the
 // body ended, and a move by the game while it sleeps is where both stay.
-TEST(PhysicsGlue, ASleepingBodyAndItsEntityAgree) {
+TEST(physics_glue, a_sleeping_body_and_its_entity_agree) {
   harness h;
   h.load(R"({"physics": {"gravity": [0, -10]}, "entities": [
     {"name": "box", "position": [0, 2], "body": {"type": "dynamic"}, "colliders": [{"box": [1, 1]}]},

@@ -35,7 +35,7 @@ const engine::field_info& field_named(const engine::class_info& c, const std::st
   return *f;
 }
 
-TEST(Registry, BaseClassMembersRegisterOnTheDerivedClass) {
+TEST(registry, base_class_members_register_on_the_derived_class) {
   const engine::class_info info = engine::class_def<derived>("derived")
                                       .setting("token", &shared_fields::token)
                                       .field("look", &shared_fields::look)
@@ -55,7 +55,7 @@ TEST(Registry, BaseClassMembersRegisterOnTheDerivedClass) {
   EXPECT_FLOAT_EQ(std::get<float>(field_named(info, "own").get(&d)), 1.5f);
 }
 
-TEST(Registry, ArrayElementsRegisterUnderTheirOwnNames) {
+TEST(registry, array_elements_register_under_their_own_names) {
   const engine::class_info info = engine::class_def<cells>("cells")
                                       .setting_at("n1", &cells::n, 1)
                                       .field_at("n2", &cells::n, 2)
@@ -89,13 +89,13 @@ TEST(Registry, ArrayElementsRegisterUnderTheirOwnNames) {
   cells::taken = {};
 }
 
-TEST(Registry, ArrayElementPastTheEndIsRefusedAtRegistration) {
+TEST(registry, array_element_past_the_end_is_refused_at_registration) {
   EXPECT_THROW(engine::class_def<cells>("cells").setting_at("n3", &cells::n, 3), std::out_of_range);
   EXPECT_THROW(engine::class_def<cells>("cells").field_at("obj2", &cells::objs, 2), std::out_of_range);
   EXPECT_THROW(engine::class_def<cells>("cells").shared_at("taken3", &cells::taken, 3), std::out_of_range);
 }
 
-TEST(Registry, ASecondClassUnderOneNameIsRefusedAndTheFirstStays) {
+TEST(registry, a_second_class_under_one_name_is_refused_and_the_first_stays) {
   engine::registry r;
   r.add(engine::class_def<shared_fields>("cls").field("token", &shared_fields::token).build());
   EXPECT_THROW(r.add(engine::class_def<shared_fields>("cls").build()), std::invalid_argument);
@@ -103,7 +103,7 @@ TEST(Registry, ASecondClassUnderOneNameIsRefusedAndTheFirstStays) {
   EXPECT_NE(r.find("cls")->field("token"), nullptr);
 }
 
-TEST(Registry, SharedEnumReadsAndWritesAsItsInteger) {
+TEST(registry, shared_enum_reads_and_writes_as_its_integer) {
   const engine::class_info info = engine::class_def<cells>("cells")
                                       .shared("now", &cells::now, mood::calm, mood::glad)
                                       .shared("any", &cells::any)
@@ -137,7 +137,7 @@ struct class_wide : engine::component {
   static inline bool said = false;
 };
 
-TEST(Registry, ASnapshotPutsBackEveryClassWideVariable) {
+TEST(registry, a_snapshot_puts_back_every_class_wide_variable) {
   engine::registry reg;
   reg.add(engine::class_def<class_wide>("class_wide")
               .shared("count", &class_wide::count)
@@ -184,7 +184,7 @@ TEST(Registry, ASnapshotPutsBackEveryClassWideVariable) {
   expect_as_at_start();
 }
 
-TEST(Registry, SceneDataSetsAnArrayElementSetting) {
+TEST(registry, scene_data_sets_an_array_element_setting) {
   engine::registry reg;
   reg.add(engine::class_def<cells>("cells").setting_at("n1", &cells::n, 1).build());
   engine::runtime rt(reg, {"/nonexistent-assets", 1});

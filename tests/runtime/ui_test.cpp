@@ -18,7 +18,7 @@ const char* buttons = R"({"back": "probe.tick", "entities": [
   {"name": "lone", "button": {"op": "probe.tick"}},
   {"name": "first", "components": [{"class": "probe"}]}]})";
 
-TEST(Buttons, PressRunsOwnComponentElseFirstOfClassOnlyWhenShownAndPressable) {
+TEST(buttons, press_runs_own_component_else_first_of_class_only_when_shown_and_pressable) {
   harness h;
   h.load(buttons);
   // "first" comes later in scene order than "own", so the own entity wins.
@@ -42,7 +42,7 @@ TEST(Buttons, PressRunsOwnComponentElseFirstOfClassOnlyWhenShownAndPressable) {
   EXPECT_EQ(harness::take(), (std::vector<std::string>{"tick:own"}));
 }
 
-TEST(Buttons, PointerReleaseKeysAndBackRunThroughTheFrame) {
+TEST(buttons, pointer_release_keys_and_back_run_through_the_frame) {
   harness h;
   h.load(buttons);
   h.rt.frame(0.02);
@@ -81,7 +81,7 @@ TEST(Buttons, PointerReleaseKeysAndBackRunThroughTheFrame) {
   EXPECT_EQ(ticks(), 3);  // the key's button and the back binding
 }
 
-TEST(Buttons, TheBackKeyOnABackButtonRunsOneActionNotTwo) {
+TEST(buttons, the_back_key_on_a_back_button_runs_one_action_not_two) {
   harness h;
   h.load(R"({"back": "probe.tick", "entities": [
     {"name": "back", "button": {"op": "probe.tick", "key": "Escape"}, "components": [{"class": "probe"}]}]})");
@@ -100,7 +100,7 @@ TEST(Buttons, TheBackKeyOnABackButtonRunsOneActionNotTwo) {
   EXPECT_EQ(ticks(), 2);
 }
 
-TEST(Canvas, ChildRectangleAnchorsOnItsParent) {
+TEST(canvas, child_rectangle_anchors_on_its_parent) {
   harness h;
   h.load(R"({"entities": [{"name": "panel", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100]},
     "children": [{"name": "corner", "ui": {"anchor": [1, 1], "offset": [0, 0], "size": [20, 10]}},
@@ -114,7 +114,7 @@ TEST(Canvas, ChildRectangleAnchorsOnItsParent) {
   EXPECT_FLOAT_EQ(c.size.x, 20.0f);
 }
 
-TEST(View, SortsWorldThenCanvasSkipsHiddenAndColoursButtons) {
+TEST(view, sorts_world_then_canvas_skips_hidden_and_colours_buttons) {
   harness h;
   h.load(R"({"background": [0.5, 0, 0, 1], "entities": [
     {"name": "top", "sprite": {"art": "hi", "layer": 5}},
@@ -151,7 +151,7 @@ TEST(View, SortsWorldThenCanvasSkipsHiddenAndColoursButtons) {
   EXPECT_TRUE(panel && bar);
 }
 
-TEST(View, VisibleOnScreenUsesSpriteBoundsAgainstTheSixteenByNineView) {
+TEST(view, visible_on_screen_uses_sprite_bounds_against_the_sixteen_by_nine_view) {
   harness h;
   h.load(R"({"camera": {"center": [0, 0], "half_height": 5}, "entities": [
     {"name": "edge", "position": [9.3, 0], "sprite": {"art": "x"}},
@@ -172,7 +172,7 @@ TEST(View, VisibleOnScreenUsesSpriteBoundsAgainstTheSixteenByNineView) {
 
 // A touch that goes down on a pressable button is that button's alone: the
 // game's pointer sees nothing of it, while a tap beside it is the game's.
-TEST(Buttons, ATapOnAButtonIsNotAlsoATapOfTheGame) {
+TEST(buttons, a_tap_on_a_button_is_not_also_a_tap_of_the_game) {
   harness h;
   h.load(buttons);
   h.rt.frame(0.02);
@@ -209,7 +209,7 @@ TEST(Buttons, ATapOnAButtonIsNotAlsoATapOfTheGame) {
 
 // A panel shown during play lets no tap press its buttons for 0.3 s of real
 // time, frozen game clock or not; one there since the scene began is ready.
-TEST(Buttons, APanelJustShownIgnoresThePointerForAMoment) {
+TEST(buttons, a_panel_just_shown_ignores_the_pointer_for_a_moment) {
   harness h;
   h.load(R"({"entities": [
     {"name": "panel", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100], "settle": 0.3},

@@ -12,13 +12,13 @@
 #include "platform/store/store.h"
 #include "platform/store/sqlite_store.h"
 #include "kit/store_testing.h"
-#include "store/temp_folder.h"
+#include "kit/temp_folder.h"
 
 namespace {
 
-using store_test::files_starting;
-using store_test::log_lines;
-using store_test::temp_folder;
+using test_kit::files_starting;
+using test_kit::log_lines;
+using test_kit::temp_folder;
 namespace fs = std::filesystem;
 
 std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }

@@ -7,13 +7,13 @@
 
 #include "platform/store/store.h"
 #include "kit/store_testing.h"
-#include "store/temp_folder.h"
+#include "kit/temp_folder.h"
 
 namespace {
 
 using engine::store_testing::write_fault;
-using store_test::log_lines;
-using store_test::temp_folder;
+using test_kit::log_lines;
+using test_kit::temp_folder;
 
 std::string key(int i) { return "key-with-a-long-name-" + std::to_string(i); }
 constexpr int key_count = 400;  // enough rows for a commit to span several pages

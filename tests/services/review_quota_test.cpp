@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kit/temp_folder.h"
 #include "platform/services/local_review.h"
 #include "platform/services/review_quota.h"
+#include "services/player_input.h"
 
 namespace engine {
 namespace {
 
-namespace fs = std::filesystem;
+using services_test::back_key;
+using services_test::tap_at;
 
 constexpr std::int64_t day = 24 * 60 * 60;
 constexpr std::int64_t now = 20000 * day;
@@ -24,7 +26,7 @@ struct quota_case {
   bool shows;
 };
 
-TEST(ReviewQuota, DecidesLikeThePlatforms) {
+TEST(review_quota, decides_like_the_platforms) {
   const quota_case cases[] = {
       {"a fresh install", {1, false, -1, {}}, true},
       {"rated once: never again", {40, true, -1, {}}, false},
@@ -43,7 +45,7 @@ TEST(ReviewQuota, DecidesLikeThePlatforms) {
   }
 }
 
-TEST(ReviewQuota, MemoryReadsBackAndSkipsDamagedLines) {
+TEST(review_quota, memory_reads_back_and_skips_damaged_lines) {
   const review_memory m{12, true, 7, {now - day, now}};
   const review_memory back = review_quota::from_text(review_quota::to_text(m));
   EXPECT_EQ(back.launches, 12);
@@ -56,14 +58,10 @@ TEST(ReviewQuota, MemoryReadsBackAndSkipsDamagedLines) {
   EXPECT_EQ(damaged.shown, (std::vector<std::int64_t>{5}));
 }
 
-class ReviewAcrossLaunches : public testing::Test {
+class review_across_launches : public testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() /
-                 ("aliftaxi-review-" + std::to_string(::getpid()) +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+  test_kit::temp_folder dir;
   std::int64_t clock = now;
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
 
   // One launch of the app that asks for a review: whether the dialog showed.
   // `answer` is what the player does with it.
@@ -71,7 +69,7 @@ class ReviewAcrossLaunches : public testing::Test {
     review_options o;
     o.simulate = true;
     o.request_delay = 0.0;
-    o.memory_path = (dir / "review.txt").string();
+    o.memory_path = (dir.path / "review.txt").string();
     o.now = [this] { return clock; };
     local_review review(o);
     review.create_manager();
@@ -87,38 +85,27 @@ class ReviewAcrossLaunches : public testing::Test {
     clock += day;
     return showed;
   }
-  static input_events escape() {
-    input_events ev;
-    ev.back = true;
-    return ev;
-  }
-  static input_events tap(float x, float y) {
-    input_events ev;
-    ev.pointer_up = true;
-    ev.pointer = {x, y};
-    return ev;
-  }
 };
 
-TEST_F(ReviewAcrossLaunches, EscapeIsNotNowAndAStarEndsTheAsking) {
-  EXPECT_TRUE(launch(escape()));  // closes as "Not now"
-  for (int k = 1; k <= 5; ++k) EXPECT_FALSE(launch(escape())) << "launch " << k << " after Not now";
-  EXPECT_TRUE(launch(tap(640, 450)));  // "Not now" again, by its button
-  for (int k = 1; k <= 5; ++k) EXPECT_FALSE(launch(escape()));
-  EXPECT_TRUE(launch(tap(460, 362)));  // the first star
-  for (int k = 0; k < 20; ++k) EXPECT_FALSE(launch(escape()));
+TEST_F(review_across_launches, escape_is_not_now_and_a_star_ends_the_asking) {
+  EXPECT_TRUE(launch(back_key()));  // closes as "Not now"
+  for (int k = 1; k <= 5; ++k) EXPECT_FALSE(launch(back_key())) << "launch " << k << " after Not now";
+  EXPECT_TRUE(launch(tap_at(640, 450)));  // "Not now" again, by its button
+  for (int k = 1; k <= 5; ++k) EXPECT_FALSE(launch(back_key()));
+  EXPECT_TRUE(launch(tap_at(460, 362)));  // the first star
+  for (int k = 0; k < 20; ++k) EXPECT_FALSE(launch(back_key()));
 }
 
-TEST_F(ReviewAcrossLaunches, AtMostThreeTimesAYear) {
+TEST_F(review_across_launches, at_most_three_times_a_year) {
   std::vector<bool> showed;
   // A "Not now" every sixth launch would allow a show each time; the year allows three.
   for (int k = 0; k < 4; ++k) {
-    showed.push_back(launch(escape()));
-    for (int i = 0; i < 5; ++i) launch(escape());
+    showed.push_back(launch(back_key()));
+    for (int i = 0; i < 5; ++i) launch(back_key());
   }
   EXPECT_EQ(showed, (std::vector<bool>{true, true, true, false}));
   clock += 365 * day;
-  EXPECT_TRUE(launch(escape()));
+  EXPECT_TRUE(launch(back_key()));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
+#include "present/dummy_window.h"
 
 namespace engine {
 namespace {
@@ -21,19 +22,11 @@ std::string assets() {
   return a ? a : "assets";
 }
 
-class Controls : public testing::Test {
+class keyboard_and_controller : public testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    // The dummy window never has the focus, without which SDL drops
-    // controller input.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    window_options o;
-    o.assets_dir = assets();
-    o.log = [this](const std::string& l) { log.push_back(l); };
     std::string error;
-    window = make_window_presenter(o, error);
-    unsetenv("SDL_VIDEODRIVER");
+    window = present_test::dummy_window(assets(), [this](const std::string& l) { log.push_back(l); }, error);
     if (!window) GTEST_SKIP() << "no dummy video driver: " << error;
     rt = std::make_unique<runtime>(game::game_classes(), runtime_options{assets(), 1});
     rt->set_services(services.interfaces());
@@ -127,7 +120,7 @@ class Controls : public testing::Test {
   int pad_index = -1;
 };
 
-TEST_F(Controls, TheKeyboardMovesTheFocusRingAndEnterPressesTheButton) {
+TEST_F(keyboard_and_controller, the_keyboard_moves_the_focus_ring_and_enter_presses_the_button) {
   EXPECT_EQ(focused(), "none");
   EXPECT_EQ(ring_around(), "nowhere");
   struct move {
@@ -173,7 +166,7 @@ TEST_F(Controls, TheKeyboardMovesTheFocusRingAndEnterPressesTheButton) {
   EXPECT_EQ(focused(), "none");
 }
 
-TEST_F(Controls, AControllerPlaysAShooterRunFromTheTitle) {
+TEST_F(keyboard_and_controller, a_controller_plays_a_shooter_run_from_the_title) {
   plug_in_pad();
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find("connected"), std::string::npos) << log.back();
@@ -221,7 +214,7 @@ TEST_F(Controls, AControllerPlaysAShooterRunFromTheTitle) {
   EXPECT_NE(log.back().find("disconnected"), std::string::npos) << log.back();
 }
 
-TEST_F(Controls, AHeldChargesTheJumpWhereNothingIsFocused) {
+TEST_F(keyboard_and_controller, a_held_charges_the_jump_where_nothing_is_focused) {
   plug_in_pad();
   load("kabukityou");
   step(60);  // the taxi comes to rest on the road

@@ -1,18 +1,19 @@
-// The local services on their own: the simulated advert network and its
-// screen, the review dialog, and the ranking board in ranking.db.
+// The simulated advert network and its screen: answers after their delays,
+// named failures, listeners that left, and a headless network that answers
+// nothing by itself.
+#include "platform/services/local_ads.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <string>
+#include <vector>
 
-#include "platform/services/local_ads.h"
-#include "platform/services/local_ranking.h"
-#include "platform/services/local_review.h"
+#include "services/player_input.h"
 
 namespace engine {
 namespace {
 
-namespace fs = std::filesystem;
+using services_test::tap_at;
 
 struct recorder : ads_listener {
   std::vector<std::string> heard;
@@ -43,20 +44,13 @@ void pass(local_ads& ads, double seconds) {
   }
 }
 
-input_events tap_at(float x, float y) {
-  input_events ev;
-  ev.pointer_up = true;
-  ev.pointer = {x, y};
-  return ev;
-}
-
 ads_options simulated() {
   ads_options o;
   o.simulate = true;
   return o;
 }
 
-TEST(LocalAds, InitialiseLoadAndWatchToTheEnd) {
+TEST(local_ads, initialise_load_and_watch_to_the_end) {
   local_ads ads(simulated());
   recorder r;
   ads.initialize("game", true, &r);
@@ -86,7 +80,7 @@ TEST(LocalAds, InitialiseLoadAndWatchToTheEnd) {
                                       "show Rewarded_Android"}));
 }
 
-TEST(LocalAds, SkipBeforeTheEndAndShowingAgainNeedsANewLoad) {
+TEST(local_ads, skip_before_the_end_and_showing_again_needs_a_new_load) {
   local_ads ads(simulated());
   recorder r;
   ads.initialize("game", false, &r);
@@ -102,7 +96,7 @@ TEST(LocalAds, SkipBeforeTheEndAndShowingAgainNeedsANewLoad) {
   EXPECT_EQ(r.heard[r.heard.size() - 2], "show-complete U SKIPPED");
 }
 
-TEST(LocalAds, NamedFailures) {
+TEST(local_ads, named_failures) {
   {
     local_ads ads(simulated());
     recorder r;
@@ -133,7 +127,7 @@ TEST(LocalAds, NamedFailures) {
   }
 }
 
-TEST(LocalAds, AListenerThatLeftHearsNothingButTheNetworkStaysReady) {
+TEST(local_ads, a_listener_that_left_hears_nothing_but_the_network_stays_ready) {
   local_ads ads(simulated());
   recorder r;
   ads.initialize("game", false, &r);
@@ -150,7 +144,7 @@ TEST(LocalAds, AListenerThatLeftHearsNothingButTheNetworkStaysReady) {
   EXPECT_EQ(next.heard, (std::vector<std::string>{"show-start U"}));
 }
 
-TEST(LocalAds, HeadlessAnswersNothingByItself) {
+TEST(local_ads, headless_answers_nothing_by_itself) {
   local_ads ads;  // not simulated
   recorder r;
   ads.initialize("game", false, &r);
@@ -159,107 +153,6 @@ TEST(LocalAds, HeadlessAnswersNothingByItself) {
   pass(ads, 10.0);
   EXPECT_TRUE(r.heard.empty());
   EXPECT_FALSE(ads.active());
-}
-
-TEST(LocalReview, SimulatedRequestThenDialog) {
-  review_options o;
-  o.simulate = true;
-  local_review review(o);
-  review.create_manager();
-  auto request = review.request_flow();
-  review.deliver();
-  EXPECT_FALSE(request->done);
-  review.tick(1.0);
-  review.deliver();
-  ASSERT_TRUE(request->done);
-  EXPECT_EQ(request->error, "");
-  auto launch = review.launch_flow(request->info);
-  EXPECT_TRUE(review.active());
-  review.handle(tap_at(640, 450));  // "Not now"
-  review.deliver();
-  EXPECT_TRUE(launch->done);
-  EXPECT_EQ(launch->error, "");
-  EXPECT_FALSE(review.active());
-  EXPECT_EQ(review.take_calls(), (std::vector<std::string>{"create", "request", "launch"}));
-}
-
-TEST(LocalReview, FailuresHaveNames) {
-  review_options o;
-  o.simulate = true;
-  local_review review(o);
-  auto request = review.request_flow();  // no manager made
-  auto launch = review.launch_flow("not from a request");
-  review.tick(1.0);
-  review.deliver();
-  EXPECT_EQ(request->error, "NO_MANAGER");
-  EXPECT_EQ(launch->error, "INVALID_REQUEST");
-}
-
-class RankingTest : public testing::Test {
- protected:
-  fs::path dir =
-      fs::temp_directory_path() /
-      ("aliftaxi-ranking-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::vector<std::string> logged;
-  std::function<void(const std::string&)> log = [this](const std::string& l) {
-    logged.push_back(l);
-  };
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-};
-
-TEST_F(RankingTest, KeepsEveryScoreAcrossRunsAndListsTheTopTenBestFirst) {
-  {
-    local_ranking board(dir.string(), log, true);
-    for (int s : {5, 50, 37, 250, 1, 2, 3, 4, 6, 7, 8}) board.submit_and_show(0, s);
-  }
-  local_ranking again(dir.string(), log, true);
-  again.submit_and_show(0, 37);
-  const auto top = again.top(0, 10);
-  ASSERT_EQ(top.size(), 10u);
-  std::vector<std::int64_t> scores;
-  for (const auto& e : top) scores.push_back(e.score);
-  // A score the board holds is kept once: sent again, it is marked as the newest.
-  EXPECT_EQ(scores, (std::vector<std::int64_t>{250, 50, 37, 8, 7, 6, 5, 4, 3, 2}));
-  EXPECT_EQ(top[2].id, again.sent().back().id);
-  EXPECT_FALSE(top[0].date.empty());
-  EXPECT_TRUE(again.active());
-  frame_view view;
-  again.draw(view);
-  bool marked = false;
-  for (const auto& item : view.items) marked = marked || item.text == "new";
-  EXPECT_TRUE(marked);
-  again.handle(tap_at(640, 620));  // Close
-  EXPECT_FALSE(again.active());
-  EXPECT_TRUE(logged.empty());
-  EXPECT_EQ(again.top(1, 10).size(), 0u);  // boards apart
-}
-
-TEST_F(RankingTest, ADamagedFileIsSetAsideLoggedAndANewOneKeepsTheScores) {
-  {
-    std::ofstream f(dir / "ranking.db", std::ios::binary);
-    f << std::string(4096, '\x5a');
-  }
-  {
-    local_ranking board(dir.string(), log, false);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("ranking.db"), std::string::npos);
-    board.submit_and_show(0, 12);
-    EXPECT_EQ(board.sent().size(), 1u);
-    EXPECT_EQ(board.top(0, 10).size(), 1u);
-    EXPECT_FALSE(board.active());  // headless: no board on screen
-  }
-  std::vector<fs::path> aside;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind("ranking.db.damaged-", 0) == 0) aside.push_back(e.path());
-  ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // nothing of it lost
-  EXPECT_EQ(local_ranking(dir.string(), log, false).top(0, 10).size(), 1u);
-  EXPECT_EQ(logged.size(), 1u);
 }
 
 }  // namespace

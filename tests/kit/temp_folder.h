@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace store_test {
+namespace test_kit {
 
 struct temp_folder {
   std::filesystem::path path;
   temp_folder() {
     std::string pattern =
-        (std::filesystem::temp_directory_path() / "aliftaxi-store-XXXXXX").string();
+        (std::filesystem::temp_directory_path() / "aliftaxi-test-XXXXXX").string();
     path = mkdtemp(pattern.data());
   }
   ~temp_folder() {
@@ -42,4 +42,4 @@ inline std::vector<std::filesystem::path> files_starting(const std::filesystem::
   return out;
 }
 
-}  // namespace store_test
+}  // namespace test_kit

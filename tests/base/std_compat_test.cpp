@@ -1,6 +1,7 @@
 // The browser build writes and reads floats through the fallbacks of
 // platform/base/std_compat.h; here they must answer exactly as the desktop's
-// standard library does, so saves and console words mean the same in both.
+// standard library does, so saves and console words mean the same in both
+// (the console's own float words: tests/console/words_test.cpp).
 #include "platform/base/std_compat.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "platform/console/words.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ std::vector<float> awkward_floats() {
   return out;
 }
 
-TEST(StdCompat, FloatTextIsTheStandardShortestAndReadsBackBitExact) {
+TEST(std_compat, float_text_is_the_standard_shortest_and_reads_back_bit_exact) {
   int mismatches = 0;
   for (float f : awkward_floats()) {
     const std::string want = std_text(f);
@@ -66,7 +65,7 @@ TEST(StdCompat, FloatTextIsTheStandardShortestAndReadsBackBitExact) {
   EXPECT_EQ(engine::compat::fallback::to_chars(tiny, tiny + 3, 0.125f).ec, std::errc::value_too_large);
 }
 
-TEST(StdCompat, FloatReadingStopsAndFailsWhereTheStandardDoes) {
+TEST(std_compat, float_reading_stops_and_fails_where_the_standard_does) {
   const char* words[] = {"1",      "-2.5",    "+1",      " 1",      "1e",     "1e+",    "1e5x",
                          ".5",     "5.",      ".",       "-",       "",       "e5",     "0x10",
                          "1e39",   "-1e39",   "1e-50",   "1e-40",   "inf",    "-Inf",   "infinity",
@@ -91,14 +90,6 @@ TEST(StdCompat, FloatReadingStopsAndFailsWhereTheStandardDoes) {
     same_as_std(w, 0.0);
   }
   for (const char* w : {"1e309", "1e-330", "2.2250738585072014e-308", "4.9e-324"}) same_as_std(w, 0.0);
-}
-
-TEST(StdCompat, ConsoleFloatWordsRoundTrip) {
-  for (float f : {0.1f, -0.0f, 1e-45f, 3.4028235e38f, 12.5f}) {
-    const auto back = engine::parse_float(engine::format_float(f));
-    ASSERT_TRUE(back.has_value()) << engine::format_float(f);
-    EXPECT_EQ(bit_cast<std::uint32_t>(*back), bit_cast<std::uint32_t>(f));
-  }
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+// The review dialog on its own: a simulated request, then the dialog, and
+// failures named as the platforms name them.
+#include "platform/services/local_review.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/player_input.h"
+
+namespace engine {
+namespace {
+
+using services_test::tap_at;
+
+TEST(local_review, simulated_request_then_dialog) {
+  review_options o;
+  o.simulate = true;
+  local_review review(o);
+  review.create_manager();
+  auto request = review.request_flow();
+  review.deliver();
+  EXPECT_FALSE(request->done);
+  review.tick(1.0);
+  review.deliver();
+  ASSERT_TRUE(request->done);
+  EXPECT_EQ(request->error, "");
+  auto launch = review.launch_flow(request->info);
+  EXPECT_TRUE(review.active());
+  review.handle(tap_at(640, 450));  // "Not now"
+  review.deliver();
+  EXPECT_TRUE(launch->done);
+  EXPECT_EQ(launch->error, "");
+  EXPECT_FALSE(review.active());
+  EXPECT_EQ(review.take_calls(), (std::vector<std::string>{"create", "request", "launch"}));
+}
+
+TEST(local_review, failures_have_names) {
+  review_options o;
+  o.simulate = true;
+  local_review review(o);
+  auto request = review.request_flow();  // no manager made
+  auto launch = review.launch_flow("not from a request");
+  review.tick(1.0);
+  review.deliver();
+  EXPECT_EQ(request->error, "NO_MANAGER");
+  EXPECT_EQ(launch->error, "INVALID_REQUEST");
+}
+
+}  // namespace
+}  // namespace engine
