@@ -88,7 +88,6 @@ const char* scene_json = R"json({
 class console_test : public testing::Test {
  protected:
   console_test() : rt(classes(), {"assets", 1}), services({}, {}), con(rt, &services) {
-    probe::total = 0;
     auto s = std::make_unique<counting_store>();
     store_ = s.get();
     rt.set_store(std::move(s));
@@ -109,6 +108,7 @@ class console_test : public testing::Test {
     for (const auto& [line, expected] : lines) EXPECT_EQ(say(line), expected) << line;
   }
 
+  const class_state kept = classes().snapshot();  // class-wide values put back at the end
   runtime rt;
   local_services services;
   console con;
