@@ -300,6 +300,25 @@ TEST(spawn, clone_is_named_placed_enabled_at_once_and_starts_before_its_first_up
   EXPECT_EQ(harness::take(), (strings{"fixed:gun", "start:shot(Clone)", "update:gun", "update:shot(Clone)"}));
 }
 
+// Game code asks for the first component of a class every frame; the answer
+// must follow spawns and removals, for a class that was absent too.
+TEST(spawn, first_component_follows_spawns_and_removals) {
+  harness h;
+  h.load(R"({"templates": [{"name": "late", "components": [{"class": "adder"}]}],
+             "entities": [{"name": "gun", "components": [{"class": "probe", "tmpl": "#late"}]},
+                          {"name": "spare", "components": [{"class": "probe"}]}]})");
+  probe& gun = h.comp("gun");
+  EXPECT_EQ(h.rt.first_component("probe"), &gun);
+  EXPECT_EQ(h.rt.first_component("adder"), nullptr);
+  engine::entity* late = gun.spawn(gun.tmpl, {}, 0.0f);
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(h.rt.first_component("adder"), late->components().front().get());
+  h.rt.remove(*late);
+  EXPECT_EQ(h.rt.first_component("adder"), nullptr);
+  h.rt.remove(h.named("gun"));
+  EXPECT_EQ(h.rt.first_component("probe"), &h.comp("spare"));
+}
+
 TEST(spawn, spawned_during_update_is_not_updated_that_frame) {
   struct spawner : engine::component {
     engine::template_ref tmpl{"t"};

@@ -32,6 +32,7 @@ entity* runtime::impl::create(runtime& rt, entity* parent) {
     parent->children_.push_back(e->handle_);
   }
   m.entities.order.push_back(e);
+  ++m.entities.roster;
   return e;
 }
 
@@ -115,6 +116,7 @@ void runtime::impl::destroy_tree(runtime& rt, entity& root) {
   subtree(rt, root, all);
   for (entity* e : all) e->removing_ = true;
   ++m.schedule.structure;
+  ++m.entities.roster;
   for (entity* e : all)
     for (auto& c : e->components_)
       if (c->alive_) {
@@ -181,12 +183,24 @@ entity* runtime::find_by_name(const std::string& name) const {
   return nullptr;
 }
 
+// Game code asks this every frame (often for a class the scene lacks), so
+// the answer is kept until an entity is made or removed.
 component* runtime::first_component(const std::string& class_name) const {
-  for (entity* e : impl_->entities.order)
-    if (!e->removing_)
-      for (auto& c : e->components_)
-        if (c->alive_ && c->class_name() == class_name) return c.get();
-  return nullptr;
+  auto& room = impl_->entities;
+  auto [it, fresh] = room.firsts.try_emplace(class_name, entity_room::first_of{room.roster, nullptr});
+  if (!fresh && it->second.roster == room.roster) return it->second.found;
+  component* found = nullptr;
+  for (entity* e : room.order) {
+    if (e->removing_) continue;
+    for (auto& c : e->components_)
+      if (c->alive_ && c->class_name() == class_name) {
+        found = c.get();
+        break;
+      }
+    if (found) break;
+  }
+  it->second = {room.roster, found};
+  return found;
 }
 
 std::vector<entity*> runtime::entities_in_order() const { return impl_->entities.order; }
@@ -217,6 +231,7 @@ void runtime::remove(entity& e, float delay) {
   std::vector<entity*> all;
   impl::subtree(*this, e, all);
   for (entity* x : all) x->removing_ = true;
+  ++impl_->entities.roster;
   impl_->entities.pending_removal.push_back(e.handle_);
   if (impl_->phase_depth == 0) impl::flush_removals(*this);
 }

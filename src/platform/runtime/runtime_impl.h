@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,15 @@ struct entity_room {
   std::vector<entity*> order;  // live entities, scene order
   std::uint64_t next_order = 1;
   std::vector<entity_handle> pending_removal;
+  // Changes whenever an entity is made or marked for removal, so answers
+  // that depend only on which entities and components live can be kept.
+  std::uint64_t roster = 0;
+  // first_component's answers (null too) as of a roster.
+  struct first_of {
+    std::uint64_t roster;
+    component* found;
+  };
+  std::unordered_map<std::string, first_of> firsts;
 
   slot& slot_of(const entity& e) { return slots[e.handle().index]; }
 };
