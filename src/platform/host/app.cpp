@@ -363,6 +363,7 @@ int run_app(int argc, char** argv, const registry& classes) {
       }
       return *services;
     };
+    rt.prepare_scenes();  // while the store and services open
     const int status = o.console ? run_console(rt, ready(), o, assets, log)
                                  : run_window(rt, ready, o, assets, log, file_log, std::move(carried));
     rt.set_services({});

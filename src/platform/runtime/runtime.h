@@ -89,6 +89,9 @@ class runtime final : public game_context {
   // Validates every scene and template under the assets folder.
   bool check_all(std::vector<load_error>& errors);
   std::vector<std::string> scene_names() const;
+  // Reads and builds the shared templates now rather than at the first load,
+  // so a host can do it while it waits for something else.
+  void prepare_scenes();
 
   // One whole frame of `real_dt` seconds (clamped to max_frame_time).
   void frame(double real_dt);

@@ -163,6 +163,8 @@ bool runtime::check_all(std::vector<load_error>& errors) { return impl_->scenes.
 
 std::vector<std::string> runtime::scene_names() const { return impl_->scenes.library.scene_names(); }
 
+void runtime::prepare_scenes() { impl_->scenes.library.prepare(); }
+
 void runtime::impl::load_pending(runtime& rt) {
   scene_room& s = rt.impl_->scenes;
   if (!s.pending_load) return;

@@ -70,6 +70,8 @@ class scene_library {
   bool check_all(std::vector<load_error>& errors);
   std::vector<std::string> scene_names() const;
   std::string scene_file(const std::string& name) const;
+  // Reads and builds the shared templates now (else on the first load).
+  void prepare() { shared(); }
 
  private:
   struct shared_templates;
