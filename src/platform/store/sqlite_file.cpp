@@ -224,7 +224,15 @@ attempt open_checked(const data_folder& folder, const file_kind& kind, const std
     sqlite3_reset(wal_mode.get());
     // Commits are rare (frames that changed something): each reaches the disk.
     if (!exec(raw, "PRAGMA synchronous = FULL", why, &rc)) return failed(rc, why);
-    if (!kind.prepare(raw, why)) return failed(sqlite3_errcode(raw), why);
+    // The tables a new file needs are made in one commit: one wait for the disk.
+    if (!exec(raw, "BEGIN IMMEDIATE", why, &rc)) return failed(rc, why);
+    if (!kind.prepare(raw, why)) {
+      const int prepared = sqlite3_errcode(raw);
+      std::string ignored;
+      exec(raw, "ROLLBACK", ignored, nullptr);
+      return failed(prepared, why);
+    }
+    if (!exec(raw, "COMMIT", why, &rc)) return failed(rc, why);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   }
   attempt a;
