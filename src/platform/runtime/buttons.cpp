@@ -23,7 +23,7 @@ bool split_binding(const std::string& b, std::string& cls, std::string& op) {
 
 void runtime::set_button_handler(entity& button_entity, component& target, const std::string& op) {
   if (op.empty()) {  // back to the scene's binding
-    impl::resolve_button(*this, button_entity);
+    impl::input_room::resolve_button(*this, button_entity);
     return;
   }
   button_target t;
@@ -41,7 +41,7 @@ void runtime::set_button_handler(entity& button_entity, component& target, const
 
 // The binding's class on the button's own entity first, else the first in
 // the scene.
-void runtime::impl::resolve_button(runtime& rt, entity& e) {
+void runtime::impl::input_room::resolve_button(const runtime& rt, entity& e) {
   button_target t;
   if (e.def_.button && split_binding(e.def_.button->binding, t.class_name, t.op))
     if (component* c = find_bound(rt, e, t.class_name)) {
@@ -53,7 +53,7 @@ void runtime::impl::resolve_button(runtime& rt, entity& e) {
   e.target_ = std::move(t);
 }
 
-component* runtime::impl::find_bound(const runtime& rt, const entity& e, const std::string& cls) {
+component* runtime::impl::input_room::find_bound(const runtime& rt, const entity& e, const std::string& cls) {
   for (auto& c : e.components_)
     if (c->alive_ && c->class_name() == cls) return c.get();
   return rt.first_component(cls);
@@ -70,13 +70,14 @@ runtime::press_target runtime::target_of(const entity& e) const {
     }
   if (t.handler) return {};  // its component is gone: the button runs nothing
   // The resolved component is gone: the binding's class as it stands now.
-  if (!t.class_name.empty()) out.target = impl::find_bound(*this, e, t.class_name);
+  if (!t.class_name.empty()) out.target = impl::input_room::find_bound(*this, e, t.class_name);
   return out;
 }
 
-void runtime::set_input(const input_events& ev) {
-  impl_->inputs.events = ev;
-  impl_->inputs.waiting = true;
+void runtime::set_input(const input_events& ev) { impl_->inputs.set(ev); }
+
+void runtime::impl::input_room::add_real_time(double real_dt) {
+  if (real_dt > 0.0 && std::isfinite(real_dt)) real_now_ += std::min(real_dt, static_cast<double>(max_frame_time));
 }
 
 bool runtime::run_op(component& c, const std::string& op) {
@@ -94,14 +95,14 @@ bool runtime::press(entity& e) {
 }
 
 entity* runtime::focused() const {
-  entity* e = find(impl_->inputs.focus);
+  entity* e = find(impl_->inputs.focus());
   return e && focusable(*e) ? e : nullptr;
 }
 
-entity* runtime::impl::button_at(const runtime& rt, vec2 p) {
+entity* runtime::impl::input_room::button_at(const runtime& rt, vec2 p) const {
   // A button on a panel (it or a parent) still settling after it was shown.
-  auto just_opened = [&rt](const entity& e) {
-    const double now = rt.impl_->inputs.real_now;
+  auto just_opened = [this, &rt](const entity& e) {
+    const double now = real_now_;
     for (const entity* x = &e; x; x = x->parent())
       if (const ui_rect* u = x->ui(); u && u->settle > 0.0f && now - rt.impl_->entities.slot_of(*x).opened_at < u->settle)
         return true;
@@ -115,7 +116,7 @@ entity* runtime::impl::button_at(const runtime& rt, vec2 p) {
   return hit;
 }
 
-void runtime::impl::apply_input(runtime& rt) {
+void runtime::impl::input_room::apply(runtime& rt) {
   impl& m = *rt.impl_;
   pointer_state& ptr = rt.pointer_;
   ptr.pressed = false;
@@ -123,29 +124,28 @@ void runtime::impl::apply_input(runtime& rt) {
   rt.game_pointer_.pressed = false;
   rt.game_pointer_.released = false;
   rt.game_pointer_.button_tap = false;
-  if (!m.inputs.waiting) return;
-  m.inputs.waiting = false;
-  input_events ev = std::move(m.inputs.events);
-  m.inputs.events = {};
-  input_room& in = m.inputs;
+  if (!waiting_) return;
+  waiting_ = false;
+  input_events ev = std::move(events_);
+  events_ = {};
   ptr.position = ev.pointer;
-  if (ev.pointer_down) in.focus = {};  // the mouse or a finger took over
+  if (ev.pointer_down) focus_ = {};  // the mouse or a finger took over
   // A touch that goes down on a shown, pressable button belongs to it until
   // it lifts: the game sees no press, hold or release of it (no jump).
-  if (ev.pointer_down && !in.on_button)
+  if (ev.pointer_down && !on_button_)
     if (entity* b = button_at(rt, ev.pointer)) {
       b->def_.button->held = true;
-      in.on_button = true;
+      on_button_ = true;
     }
-  const bool to_button = in.on_button;
+  const bool to_button = on_button_;
   ptr.pressed = ev.pointer_down;
   ptr.released = ev.pointer_up;
-  ptr.held = ev.pointer_held || in.return_is_pointer;
+  ptr.held = ev.pointer_held || return_is_pointer_;
   pointer_state& game = rt.game_pointer_;
   game.position = ev.pointer;
   game.pressed = ev.pointer_down && !to_button;
   game.released = ev.pointer_up && !to_button;
-  game.held = (ev.pointer_held && !to_button) || in.return_is_pointer;
+  game.held = (ev.pointer_held && !to_button) || return_is_pointer_;
   game.button_tap = ev.pointer_up && to_button;
   if (ev.pointer_up) {
     for (entity* e : m.entities.order)
@@ -153,7 +153,7 @@ void runtime::impl::apply_input(runtime& rt) {
     // A release over a shown, pressable button runs it, when the touch began on one.
     if (to_button)
       if (entity* b = button_at(rt, ev.pointer)) rt.press(*b);
-    m.inputs.on_button = false;
+    on_button_ = false;
   }
   bool back_key_pressed_a_button = false;
   for (const auto& key : ev.keys_down) {
@@ -170,18 +170,18 @@ void runtime::impl::apply_input(runtime& rt) {
     if (taken) continue;
     entity* focused = rt.focused();
     if (moves_focus(key)) {
-      if (entity* to = next_focus(m.entities.order, focused, key)) in.focus = to->handle();
+      if (entity* to = next_focus(m.entities.order, focused, key)) focus_ = to->handle();
     } else if (key == "Return" && focused) {
       rt.press(*focused);
-    } else if (key == "Return" && !in.return_is_pointer) {
-      in.return_is_pointer = true;
+    } else if (key == "Return" && !return_is_pointer_) {
+      return_is_pointer_ = true;
       ptr.pressed = ptr.held = true;
       game.pressed = game.held = true;
     }
   }
   for (const auto& key : ev.keys_up)
-    if (key == "Return" && in.return_is_pointer) {
-      in.return_is_pointer = false;
+    if (key == "Return" && return_is_pointer_) {
+      return_is_pointer_ = false;
       ptr.released = true;
       ptr.held = ev.pointer_held;
       game.released = true;

@@ -8,17 +8,16 @@
 
 namespace engine {
 
-entity* runtime::impl::create(runtime& rt, entity* parent) {
-  impl& m = *rt.impl_;
+entity* runtime::impl::entity_room::create(runtime& rt, entity* parent) {
   std::uint32_t index;
-  if (!m.entities.free_slots.empty()) {
-    index = m.entities.free_slots.back();
-    m.entities.free_slots.pop_back();
+  if (!free_slots_.empty()) {
+    index = free_slots_.back();
+    free_slots_.pop_back();
   } else {
-    index = static_cast<std::uint32_t>(m.entities.slots.size());
-    m.entities.slots.emplace_back();
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
   }
-  slot& s = m.entities.slots[index];
+  slot& s = slots_[index];
   s.e = std::make_unique<entity>();
   s.owns_body = false;
   s.moved = false;
@@ -26,14 +25,20 @@ entity* runtime::impl::create(runtime& rt, entity* parent) {
   entity* e = s.e.get();
   e->runtime_ = &rt;
   e->handle_ = {index, s.generation};
-  e->order_ = m.entities.next_order++;
+  e->order_ = next_order_++;
   if (parent) {
     e->parent_ = parent->handle_;
     parent->children_.push_back(e->handle_);
   }
-  m.entities.order.push_back(e);
-  ++m.entities.roster;
+  order.push_back(e);
+  ++roster;
   return e;
+}
+
+entity* runtime::impl::entity_room::find(entity_handle h) const {
+  if (h.generation == 0 || h.index >= slots_.size()) return nullptr;
+  const slot& s = slots_[h.index];
+  return s.generation == h.generation ? s.e.get() : nullptr;
 }
 
 world_transform runtime::impl::transform_of(const entity& e) {
@@ -49,7 +54,7 @@ world_transform runtime::impl::transform_of(const entity& e) {
   return w;
 }
 
-void runtime::impl::set_world(runtime& rt, entity& e, vec2 world, bool moved) {
+void runtime::impl::entity_room::set_world(entity& e, vec2 world, bool moved) {
   entity* p = e.parent();
   if (!p) {
     e.def_.position = world;
@@ -58,40 +63,72 @@ void runtime::impl::set_world(runtime& rt, entity& e, vec2 world, bool moved) {
     vec2 d = rotate({world.x - pw.position.x, world.y - pw.position.y}, -pw.rotation);
     e.def_.position = {pw.scale.x != 0.0f ? d.x / pw.scale.x : 0.0f, pw.scale.y != 0.0f ? d.y / pw.scale.y : 0.0f};
   }
-  if (moved) mark_moved(rt, e);
+  if (moved) mark_moved(e);
 }
 
-void runtime::impl::mark_moved(runtime& rt, entity& e) {
+void runtime::impl::entity_room::mark_moved(entity& e) {
   std::vector<entity*> all;
-  subtree(rt, e, all);
+  subtree(e, all);
   for (entity* x : all) {
-    slot& s = rt.impl_->entities.slot_of(*x);
+    slot& s = slot_of(*x);
     s.moved = true;
     s.blend = false;  // a move by game code is drawn where it puts the entity
   }
 }
 
-void runtime::impl::subtree(const runtime& rt, entity& root, std::vector<entity*>& out) {
+void runtime::impl::entity_room::subtree(entity& root, std::vector<entity*>& out) const {
   out.push_back(&root);
   for (entity_handle h : root.children_)
-    if (entity* c = rt.find(h)) subtree(rt, *c, out);
+    if (entity* c = find(h)) subtree(*c, out);
+}
+
+void runtime::impl::entity_room::release(const std::vector<entity*>& all, const std::unordered_set<const entity*>& going) {
+  std::erase_if(order, [&](entity* e) { return going.count(e) > 0; });
+  for (entity* e : all) {
+    slot& s = slot_of(*e);
+    std::uint32_t index = e->handle_.index;
+    s.e.reset();
+    s.owns_body = false;
+    s.moved = false;
+    if (++s.generation == 0) s.generation = 1;
+    free_slots_.push_back(index);
+  }
+}
+
+void runtime::impl::entity_room::forget_bodies() {
+  for (auto& s : slots_)
+    if (s.e) {
+      s.e->physics_body_ = -1;
+      s.owns_body = false;
+    }
+}
+
+std::vector<entity_handle> runtime::impl::entity_room::take_removals() {
+  std::vector<entity_handle> now;
+  now.swap(pending_removal_);
+  return now;
+}
+
+void runtime::impl::entity_room::forget_gone_removals() {
+  std::erase_if(pending_removal_, [&](entity_handle h) { return !find(h); });
 }
 
 void runtime::impl::refresh_active(runtime& rt, entity& root) {
+  impl& m = *rt.impl_;
   std::vector<entity*> all;
-  subtree(rt, root, all);
+  m.entities.subtree(root, all);
   for (entity* e : all) {
     if (!rt.find(e->handle_)) continue;  // gone meanwhile
     bool now_active = e->active();
     if (now_active == e->was_active_) continue;
     e->was_active_ = now_active;
-    ++rt.impl_->schedule.structure;
-    slot& s = rt.impl_->entities.slot_of(*e);
+    m.schedule.structure_changed();
+    slot& s = m.entities.slot_of(*e);
     if (rt.physics_ && e->physics_body_ >= 0) {
       if (s.owns_body) rt.physics_->set_body_enabled(e->physics_body_, now_active);
       else rt.physics_->set_colliders_enabled(e->physics_body_, e->handle_, now_active);
     }
-    if (now_active) s.opened_at = rt.impl_->inputs.real_now;
+    if (now_active) s.opened_at = m.inputs.real_now();
     if (now_active) wake(rt, *e);
   }
 }
@@ -103,7 +140,7 @@ void runtime::impl::wake(runtime& rt, entity& e) {
     if (!c->alive_) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
-      rt.impl_->schedule.pending_starts.emplace_back(e.handle_, i);
+      rt.impl_->schedule.woke(e.handle_, i);
       c->awake();
     }
     if (e.active()) c->on_enable();
@@ -113,9 +150,9 @@ void runtime::impl::wake(runtime& rt, entity& e) {
 void runtime::impl::destroy_tree(runtime& rt, entity& root) {
   impl& m = *rt.impl_;
   std::vector<entity*> all;
-  subtree(rt, root, all);
+  m.entities.subtree(root, all);
   for (entity* e : all) e->removing_ = true;
-  ++m.schedule.structure;
+  m.schedule.structure_changed();
   ++m.entities.roster;
   for (entity* e : all)
     for (auto& c : e->components_)
@@ -138,44 +175,23 @@ void runtime::impl::destroy_tree(runtime& rt, entity& root) {
     }
   }
   if (entity* p = root.parent(); p && !going.count(p)) std::erase(p->children_, root.handle_);
-  std::erase_if(m.entities.order, [&](entity* e) { return going.count(e) > 0; });
-  for (entity* e : all) {
-    slot& s = m.entities.slot_of(*e);
-    std::uint32_t index = e->handle_.index;
-    s.e.reset();
-    s.owns_body = false;
-    s.moved = false;
-    if (++s.generation == 0) s.generation = 1;
-    m.entities.free_slots.push_back(index);
-  }
-  drop_orphans(rt);
-}
-
-void runtime::impl::drop_orphans(runtime& rt) {
-  impl& m = *rt.impl_;
-  std::erase_if(m.schedule.calls, [&](const call& c) { return !rt.find(c.owner); });
-  std::erase_if(m.schedule.routines, [&](const running& r) { return !rt.find(r.owner); });
-  std::erase_if(m.entities.pending_removal, [&](entity_handle h) { return !rt.find(h); });
+  m.entities.release(all, going);
+  // What the removed entities owned elsewhere goes with them.
+  m.schedule.forget_gone(rt);
+  m.entities.forget_gone_removals();
 }
 
 // Removal takes effect here, after the callbacks of a phase.
 void runtime::impl::flush_removals(runtime& rt) {
   impl& m = *rt.impl_;
   ++m.phase_depth;  // removals asked for by on_remove join this loop
-  for (int guard = 0; guard < 64 && !m.entities.pending_removal.empty(); ++guard) {
-    std::vector<entity_handle> now;
-    now.swap(m.entities.pending_removal);
-    for (entity_handle h : now)
+  for (int guard = 0; guard < 64 && m.entities.removals_pending(); ++guard)
+    for (entity_handle h : m.entities.take_removals())
       if (entity* e = rt.find(h)) destroy_tree(rt, *e);
-  }
   --m.phase_depth;
 }
 
-entity* runtime::find(entity_handle h) const {
-  if (h.generation == 0 || h.index >= impl_->entities.slots.size()) return nullptr;
-  const auto& s = impl_->entities.slots[h.index];
-  return s.generation == h.generation ? s.e.get() : nullptr;
-}
+entity* runtime::find(entity_handle h) const { return impl_->entities.find(h); }
 
 entity* runtime::find_by_name(const std::string& name) const {
   for (entity* e : impl_->entities.order)
@@ -187,7 +203,7 @@ entity* runtime::find_by_name(const std::string& name) const {
 // the answer is kept until an entity is made or removed.
 component* runtime::first_component(const std::string& class_name) const {
   auto& room = impl_->entities;
-  auto [it, fresh] = room.firsts.try_emplace(class_name, entity_room::first_of{room.roster, nullptr});
+  auto [it, fresh] = room.firsts.try_emplace(class_name, impl::entity_room::first_of{room.roster, nullptr});
   if (!fresh && it->second.roster == room.roster) return it->second.found;
   component* found = nullptr;
   for (entity* e : room.order) {
@@ -220,19 +236,14 @@ void runtime::keep_across_loads(entity& e) {
 void runtime::remove(entity& e, float delay) {
   if (e.removing_ || !find(e.handle_)) return;
   if (delay > 0.0f) {
-    impl::call c;
-    c.owner = e.handle_;
-    c.due = now_ + delay;
-    c.removal = true;
-    c.seq = impl_->schedule.next_seq++;
-    impl_->schedule.calls.push_back(std::move(c));
+    impl_->schedule.queue_removal(e.handle_, now_ + delay);
     return;
   }
   std::vector<entity*> all;
-  impl::subtree(*this, e, all);
+  impl_->entities.subtree(e, all);
   for (entity* x : all) x->removing_ = true;
   ++impl_->entities.roster;
-  impl_->entities.pending_removal.push_back(e.handle_);
+  impl_->entities.ask_removal(e.handle_);
   if (impl_->phase_depth == 0) impl::flush_removals(*this);
 }
 

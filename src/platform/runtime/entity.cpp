@@ -31,19 +31,19 @@ entity* entity::child(const std::string& name) const {
 
 vec2 entity::position() const { return runtime::impl::transform_of(*this).position; }
 
-void entity::set_position(vec2 world) { runtime::impl::set_world(*runtime_, *this, world, true); }
+void entity::set_position(vec2 world) { runtime_->impl_->entities.set_world(*this, world, true); }
 
 float entity::rotation() const { return runtime::impl::transform_of(*this).rotation; }
 
 void entity::set_rotation(float degrees) {
   entity* p = parent();
   def_.rotation = degrees - (p ? p->rotation() : 0.0f);
-  runtime::impl::mark_moved(*runtime_, *this);
+  runtime_->impl_->entities.mark_moved(*this);
 }
 
 void entity::set_local_position(vec2 p) {
   def_.position = p;
-  runtime::impl::mark_moved(*runtime_, *this);
+  runtime_->impl_->entities.mark_moved(*this);
 }
 
 void entity::set_text(const std::string& text) {

@@ -106,7 +106,7 @@ void runtime::impl::step_physics(runtime& rt) {
       }
       s.drawn_from = transform_of(*e).position;
       s.blend = true;
-      set_world(rt, *e, w.position(e->physics_body_), false);
+      m.entities.set_world(*e, w.position(e->physics_body_), false);
       entity* p = e->parent();
       e->def_.rotation = w.rotation(e->physics_body_) - (p ? transform_of(*p).rotation : 0.0f);
     }

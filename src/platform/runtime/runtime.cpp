@@ -54,7 +54,7 @@ std::vector<std::string> runtime::take_log() {
   return out;
 }
 
-void runtime::load_scene(const std::string& name) { impl_->scenes.pending_load = name; }
+void runtime::load_scene(const std::string& name) { impl_->scenes.ask_load(name); }
 
 void runtime::set_store(std::unique_ptr<engine::store> s) {
   if (s) store_ = std::move(s);
@@ -71,27 +71,27 @@ void runtime::set_shuffle(std::optional<std::uint64_t> seed) {
 void runtime::frame(double real_dt) {
   impl& m = *impl_;
   const double game_dt = game_time_of(real_dt, speed_);
-  if (real_dt > 0.0 && std::isfinite(real_dt)) m.inputs.real_now += std::min(real_dt, static_cast<double>(max_frame_time));
+  m.inputs.add_real_time(real_dt);
   ++m.phase_depth;
-  impl::apply_input(*this);  // 1. input
+  m.inputs.apply(*this);  // 1. input
   impl::flush_removals(*this);
   now_ += game_dt;
   frame_delta_ = static_cast<float>(game_dt);
   m.accumulator += game_dt;  // 2. fixed steps
   while (m.accumulator + clock_slack >= fixed_step) {
     m.accumulator -= fixed_step;
-    impl::run_fixed_updates(*this);
+    m.schedule.run_fixed_updates(*this);
     impl::step_physics(*this);
     impl::flush_removals(*this);
   }
   if (m.accumulator < 0.0) m.accumulator = 0.0;
-  impl::run_calls(*this);  // 3. delayed and repeating calls
+  m.schedule.run_calls(*this);  // 3. delayed and repeating calls
   impl::flush_removals(*this);
-  impl::run_starts(*this);  // 4. starts
+  m.schedule.run_starts(*this);  // 4. starts
   impl::flush_removals(*this);
-  impl::run_updates(*this);  // 5. per-frame steps
+  m.schedule.run_updates(*this);  // 5. per-frame steps
   impl::flush_removals(*this);
-  impl::run_routines(*this);  // 6. routines
+  m.schedule.run_routines(*this);  // 6. routines
   impl::flush_removals(*this);  // 7. removals, then a pending scene load
   --m.phase_depth;
   impl::load_pending(*this);

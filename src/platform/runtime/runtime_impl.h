@@ -1,7 +1,10 @@
 // The runtime's rooms, each owning its state: entities and removal; the
 // schedule of calls, routines, starts and phase lists; input and buttons; the
-// scene being built and swapped. runtime.cpp composes them into the frame;
-// the functions of each room live in the file named after it.
+// scene being built and swapped. A room's fields are its own: what the other
+// rooms only read is public, the rest is private and changed through the
+// room's functions. Work that spans rooms (removal, waking, the physics glue,
+// the scene swap) is runtime::impl's; runtime.cpp composes it all into the
+// frame. Each room's functions live in the file named after it.
 #pragma once
 
 #include <cmath>
@@ -10,6 +13,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,104 +35,178 @@ struct world_transform {
   vec2 scale{1.0f, 1.0f};
 };
 
-// Entities and removal (entities.cpp): slots with generations, scene order,
-// and the entities waiting to be removed after the current phase.
-struct entity_room {
-  struct slot {
-    std::unique_ptr<entity> e;
-    std::uint32_t generation = 1;
-    bool owns_body = false;  // the body in physics_body_ was made for this entity
-    bool moved = false;      // moved by game code since the last physics step
-    bool slept = false;      // its body was asleep after the last physics step
-    bool blend = false;      // drawn between drawn_from and where the last step put it
-    vec2 drawn_from;         // its world position before the last physics step
-    double opened_at = -1e9;  // real time it was last shown during a scene (not by a load)
-  };
-  std::vector<slot> slots;
-  std::vector<std::uint32_t> free_slots;
-  std::vector<entity*> order;  // live entities, scene order
-  std::uint64_t next_order = 1;
-  std::vector<entity_handle> pending_removal;
-  // Changes whenever an entity is made or marked for removal, so answers
-  // that depend only on which entities and components live can be kept.
-  std::uint64_t roster = 0;
-  // first_component's answers (null too) as of a roster.
-  struct first_of {
-    std::uint64_t roster;
-    component* found;
-  };
-  std::unordered_map<std::string, first_of> firsts;
-
-  slot& slot_of(const entity& e) { return slots[e.handle().index]; }
-};
-
-// The schedule (schedule.cpp): delayed and repeating calls, routines, the
-// components waiting for their start, and the lists each phase steps.
-struct schedule_room {
-  // A delayed or repeating call, or a delayed removal.
-  struct call {
-    entity_handle owner;
-    component* target = nullptr;
-    std::string op;
-    double due = 0.0;
-    double period = 0.0;
-    bool repeating = false;
-    bool removal = false;
-    std::uint64_t seq = 0;
-  };
-  struct running {
-    entity_handle owner;
-    std::unique_ptr<routine> r;
-    std::shared_ptr<async_op> wait;
-  };
-  std::uint64_t next_ticket = 1;  // start order of components
-  std::uint64_t next_seq = 1;     // order of calls
-  std::vector<call> calls;
-  std::vector<running> routines;
-  // Components woken and not yet started, by entity and place on it.
-  std::vector<std::pair<entity_handle, std::size_t>> pending_starts;
-  std::optional<std::mt19937_64> shuffle;
-  // The components each phase steps, kept until something they depend on
-  // changes: a start, an entity shown or hidden, a removal, a scene swap.
-  std::uint64_t structure = 0;
-  std::uint64_t listed_at[2] = {~0ull, ~0ull};
-  std::vector<component*> listed[2];
-};
-
-// Input and buttons (buttons.cpp): the input for the next frame and the
-// button the keys and controllers are on.
-struct input_room {
-  input_events events;
-  bool waiting = false;  // set since the last frame
-  entity_handle focus;             // the button keys and controllers are on, if any
-  bool return_is_pointer = false;  // Return, with nothing focused, holds the pointer down
-  bool on_button = false;  // the pointer went down on a button and is not up yet
-  double real_now = 0.0;   // real seconds of frames run since the runtime began
-};
-
-
-// Scene building and swap (scene_build.cpp): the library of scenes, the
-// templates of the scene in place and a load waiting for the frame's end.
-struct scene_room {
-  scene_room(const registry& classes, const std::string& assets_dir) : library(classes, assets_dir) {}
-  scene_library library;
-  template_set templates;
-  std::optional<std::string> pending_load;
-  std::shared_ptr<scene_blueprint> pending_blueprint;  // a load asked for inside a callback
-};
-
-// What view() keeps between frames: the draw order of the last frame's world
-// and canvas items, reused while it still holds.
-struct drawn_room {
-  std::vector<std::uint32_t> world_order;
-  std::vector<std::uint32_t> canvas_order;
-};
-
 struct runtime::impl {
+  // Entities and removal (entities.cpp): slots with generations, scene order,
+  // and the entities waiting to be removed after the current phase.
+  class entity_room {
+   public:
+    struct slot {
+      std::unique_ptr<entity> e;
+      std::uint32_t generation = 1;
+      bool owns_body = false;  // the body in physics_body_ was made for this entity
+      bool moved = false;      // moved by game code since the last physics step
+      bool slept = false;      // its body was asleep after the last physics step
+      bool blend = false;      // drawn between drawn_from and where the last step put it
+      vec2 drawn_from;         // its world position before the last physics step
+      double opened_at = -1e9;  // real time it was last shown during a scene (not by a load)
+    };
+    // Live entities in scene order: every room reads it, only this one changes it.
+    std::vector<entity*> order;
+    // Changes whenever an entity is made or marked for removal, so answers
+    // that depend only on which entities and components live can be kept.
+    std::uint64_t roster = 0;
+    // first_component's answers (null too) as of a roster.
+    struct first_of {
+      std::uint64_t roster;
+      component* found;
+    };
+    std::unordered_map<std::string, first_of> firsts;
+
+    entity* create(runtime& rt, entity* parent);
+    entity* find(entity_handle h) const;
+    slot& slot_of(const entity& e) { return slots_[e.handle().index]; }
+    const slot& slot_of(const entity& e) const { return slots_[e.handle().index]; }
+    void subtree(entity& root, std::vector<entity*>& out) const;
+    void set_world(entity& e, vec2 world, bool moved);
+    // Game code moved `e` and what hangs below it: bodies follow before the
+    // next step, and they are drawn where it put them.
+    void mark_moved(entity& e);
+    // `all` (an entity and its subtree, all of them `going`) leave the scene
+    // order; their slots get a new generation and are free for others.
+    void release(const std::vector<entity*>& all, const std::unordered_set<const entity*>& going);
+    // The scene's physics world is gone: no entity has a body any more.
+    void forget_bodies();
+
+    void ask_removal(entity_handle h) { pending_removal_.push_back(h); }
+    bool removals_pending() const { return !pending_removal_.empty(); }
+    std::vector<entity_handle> take_removals();
+    void forget_removals() { pending_removal_.clear(); }
+    void forget_gone_removals();
+
+   private:
+    std::vector<slot> slots_;
+    std::vector<std::uint32_t> free_slots_;
+    std::uint64_t next_order_ = 1;
+    std::vector<entity_handle> pending_removal_;
+  };
+
+  // The schedule (schedule.cpp): delayed and repeating calls, routines, the
+  // components waiting for their start, and the lists each phase steps.
+  class schedule_room {
+   public:
+    // The components each phase steps (phase_list), kept until something
+    // they depend on changes: a start, an entity shown or hidden, a removal,
+    // a scene swap.
+    std::optional<std::mt19937_64> shuffle;
+    std::uint64_t structure = 0;
+    std::uint64_t listed_at[2] = {~0ull, ~0ull};
+    std::vector<component*> listed[2];
+    void structure_changed() { ++structure; }
+
+    std::uint64_t next_ticket() { return next_ticket_++; }  // start order of components
+    // Queues `op` of `c`, due `first` seconds from now and then every
+    // `period` when one is given; an unknown operation is logged, naming `who`.
+    void queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
+                    std::optional<float> period);
+    void queue_removal(entity_handle owner, double due);
+    void add_routine(entity_handle owner, std::unique_ptr<routine> r, std::shared_ptr<async_op> wait);
+    void woke(entity_handle owner, std::size_t component) { pending_starts_.emplace_back(owner, component); }
+    // Calls and routines of entities that are gone.
+    void forget_gone(const runtime& rt);
+
+    void run_fixed_updates(runtime& rt);
+    void run_updates(runtime& rt);
+    void run_calls(runtime& rt);
+    void run_starts(runtime& rt);
+    void run_routines(runtime& rt);
+
+   private:
+    // A delayed or repeating call, or a delayed removal.
+    struct call {
+      entity_handle owner;
+      component* target = nullptr;
+      std::string op;
+      double due = 0.0;
+      double period = 0.0;
+      bool repeating = false;
+      bool removal = false;
+      std::uint64_t seq = 0;
+    };
+    struct running {
+      entity_handle owner;
+      std::unique_ptr<routine> r;
+      std::shared_ptr<async_op> wait;
+    };
+    std::uint64_t next_ticket_ = 1;
+    std::uint64_t next_seq_ = 1;  // order of calls
+    std::vector<call> calls_;
+    std::vector<running> routines_;
+    // Components woken and not yet started, by entity and place on it.
+    std::vector<std::pair<entity_handle, std::size_t>> pending_starts_;
+  };
+
+  // Input and buttons (buttons.cpp): the input for the next frame, the
+  // button the keys and controllers are on, and what a tap or key presses.
+  class input_room {
+   public:
+    void set(const input_events& ev) {
+      events_ = ev;
+      waiting_ = true;
+    }
+    // Real seconds of frames run since the runtime began (each clamped).
+    double real_now() const { return real_now_; }
+    void add_real_time(double real_dt);
+    entity_handle focus() const { return focus_; }
+    // The input set for this frame goes in: pointers, buttons, keys, focus, back.
+    void apply(runtime& rt);
+    // The shown, pressable button under canvas point `p`, drawn on top.
+    entity* button_at(const runtime& rt, vec2 p) const;
+    // Sets the button's target from its binding ("class.op").
+    static void resolve_button(const runtime& rt, entity& e);
+    static component* find_bound(const runtime& rt, const entity& e, const std::string& cls);
+
+   private:
+    input_events events_;
+    bool waiting_ = false;           // set since the last frame
+    entity_handle focus_;            // the button keys and controllers are on, if any
+    bool return_is_pointer_ = false;  // Return, with nothing focused, holds the pointer down
+    bool on_button_ = false;  // the pointer went down on a button and is not up yet
+    double real_now_ = 0.0;
+  };
+
+  // Scene building and swap (scene_build.cpp): the library of scenes, the
+  // templates of the scene in place and a load waiting for the frame's end.
+  class scene_room {
+   public:
+    scene_room(const registry& classes, const std::string& assets_dir) : library_(classes, assets_dir) {}
+    scene_library& library() { return library_; }
+    const scene_library& library() const { return library_; }
+    // A template of the scene in place; null when it has none of that name.
+    std::shared_ptr<const blueprint_entity> template_named(const std::string& name) const;
+    void use_templates(const template_set& t) { templates_ = t; }
+    // A load for the end of the frame, by name or already built.
+    void ask_load(const std::string& name) { pending_load_ = name; }
+    void hold_load(const std::string& name, std::shared_ptr<scene_blueprint> bp);
+    void forget_load();
+    // The load waiting, if any; it waits no more.
+    bool take_load(std::string& name, std::shared_ptr<scene_blueprint>& bp);
+
+   private:
+    scene_library library_;
+    template_set templates_;
+    std::optional<std::string> pending_load_;
+    std::shared_ptr<scene_blueprint> pending_blueprint_;  // a load asked for inside a callback
+  };
+
+  // What view() keeps between frames: the draw order of the last frame's world
+  // and canvas items, reused while it still holds.
+  struct drawn_room {
+    std::vector<std::uint32_t> world_order;
+    std::vector<std::uint32_t> canvas_order;
+  };
+
   impl(const registry& classes, const std::string& assets_dir) : scenes(classes, assets_dir) {}
   using slot = entity_room::slot;
-  using call = schedule_room::call;
-  using running = schedule_room::running;
 
   entity_room entities;
   schedule_room schedule;
@@ -155,48 +233,28 @@ struct runtime::impl {
     runtime& rt_;
   };
 
-  // --- entities and removal (entities.cpp)
-  static entity* create(runtime& rt, entity* parent);
   static world_transform transform_of(const entity& e);
-  static void set_world(runtime& rt, entity& e, vec2 world, bool moved);
-  static void mark_moved(runtime& rt, entity& e);
   // Where the presenter draws `e`: its state blended between the last two
   // fixed steps by the time not yet stepped (game logic never sees this).
   static vec2 drawn_at(const runtime& rt, const entity& e);
-  static void subtree(const runtime& rt, entity& root, std::vector<entity*>& out);
+  // --- across rooms: waking and removal (entities.cpp)
   // Awake/on_enable and physics enabling for entities whose active state changed.
   static void refresh_active(runtime& rt, entity& root);
   static void wake(runtime& rt, entity& e);
   static void destroy_tree(runtime& rt, entity& root);
   static void flush_removals(runtime& rt);
-  static void drop_orphans(runtime& rt);
-  // --- the schedule (schedule.cpp)
-  // Queues `op` of `c`, due `first` seconds from now and then every `period`
-  // when one is given; an unknown operation is logged, naming `who`.
-  static void queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
-                         std::optional<float> period);
+  // --- the phase lists (schedule.cpp)
   // The started components of active entities, in scene order (shuffled when
   // asked); `fixed` picks the fixed step's list. Those whose class has no
   // such step are left out once noted (after the shuffle, so a seed gives
   // the same order as ever).
   static const std::vector<component*>& phase_list(runtime& rt, bool fixed);
-  static void run_fixed_updates(runtime& rt);
-  static void run_updates(runtime& rt);
-  static void run_calls(runtime& rt);
-  static void run_starts(runtime& rt);
-  static void run_routines(runtime& rt);
   // --- physics glue (physics_glue.cpp)
   static void attach_physics(runtime& rt, const std::vector<entity*>& made);
   // One step of the world: moved bodies follow their entities, the world
   // steps, entities follow their bodies, contacts are delivered.
   static void step_physics(runtime& rt);
   static void deliver(runtime& rt, entity_handle a, entity_handle b, bool trigger);
-  // --- input and buttons (buttons.cpp)
-  static void apply_input(runtime& rt);
-  static entity* button_at(const runtime& rt, vec2 p);
-  // Sets the button's target from its binding ("class.op").
-  static void resolve_button(runtime& rt, entity& e);
-  static component* find_bound(const runtime& rt, const entity& e, const std::string& cls);
   // --- scene building and swap (scene_build.cpp)
   static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
                        std::vector<const blueprint_entity*>& from);

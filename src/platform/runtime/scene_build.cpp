@@ -8,16 +8,39 @@
 
 namespace engine {
 
+std::shared_ptr<const blueprint_entity> runtime::impl::scene_room::template_named(const std::string& name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : it->second;
+}
+
+void runtime::impl::scene_room::hold_load(const std::string& name, std::shared_ptr<scene_blueprint> bp) {
+  pending_blueprint_ = std::move(bp);
+  pending_load_ = name;
+}
+
+void runtime::impl::scene_room::forget_load() {
+  pending_load_.reset();
+  pending_blueprint_.reset();
+}
+
+bool runtime::impl::scene_room::take_load(std::string& name, std::shared_ptr<scene_blueprint>& bp) {
+  if (!pending_load_) return false;
+  name = *pending_load_;
+  bp = std::move(pending_blueprint_);
+  pending_load_.reset();
+  return true;
+}
+
 entity* runtime::impl::build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
                              std::vector<const blueprint_entity*>& from) {
-  entity* e = create(rt, parent);
+  entity* e = rt.impl_->entities.create(rt, parent);
   e->def_ = bp.def;
   for (const auto& bc : bp.components) {
     auto c = bc.cls->make();
     c->owner_ = e;
     c->runtime_ = &rt;
     c->info_ = bc.cls;
-    c->start_ticket_ = rt.impl_->schedule.next_ticket++;
+    c->start_ticket_ = rt.impl_->schedule.next_ticket();
     e->components_.push_back(std::move(c));
   }
   made.push_back(e);
@@ -56,11 +79,10 @@ void runtime::impl::apply_settings(runtime& rt, const std::vector<entity*>& made
 void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp) {
   impl& m = *rt.impl_;
   callback_scope scope(rt);
-  ++m.schedule.structure;
+  m.schedule.structure_changed();
   // This load replaces any asked for earlier; one asked for during it waits for the next frame's end.
-  m.scenes.pending_load.reset();
-  m.scenes.pending_blueprint.reset();
-  m.entities.pending_removal.clear();
+  m.scenes.forget_load();
+  m.entities.forget_removals();
   // Every entity of the old scene goes, except those kept across loads.
   for (int guard = 0; guard < 64; ++guard) {
     std::vector<entity_handle> going;
@@ -70,16 +92,12 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
     for (entity_handle h : going)
       if (entity* e = rt.find(h)) destroy_tree(rt, *e);
   }
-  m.entities.pending_removal.clear();
+  m.entities.forget_removals();
   rt.physics_.reset();
-  for (auto& s : m.entities.slots)
-    if (s.e) {
-      s.e->physics_body_ = -1;
-      s.owns_body = false;
-    }
+  m.entities.forget_bodies();
   rt.settings_ = bp.settings;
   rt.scene_name_ = name;
-  m.scenes.templates = bp.templates;
+  m.scenes.use_templates(bp.templates);
   rt.physics_ = make_physics_world(bp.settings.physics_scale, bp.settings.gravity);
   std::vector<entity*> kept(m.entities.order.begin(), m.entities.order.end());
   attach_physics(rt, kept);
@@ -90,7 +108,7 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
   apply_settings(rt, made, from, roots, false);
   attach_physics(rt, made);
   for (entity* e : made)
-    if (e->def_.button) resolve_button(rt, *e);
+    if (e->def_.button) input_room::resolve_button(rt, *e);
   std::vector<entity_handle> handles;
   for (entity* e : made) handles.push_back(e->handle_);
   for (entity_handle h : handles)
@@ -99,19 +117,18 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
       if (e->active() == e->was_active_) continue;
       bool a = e->active();
       e->was_active_ = a;
-      ++rt.impl_->schedule.structure;
+      m.schedule.structure_changed();
       if (a) wake(rt, *e);
     }
 }
 
 entity* runtime::spawn(const template_ref& t, vec2 position, float rotation) {
   if (t.empty()) return nullptr;
-  auto it = impl_->scenes.templates.find(t.name);
-  if (it == impl_->scenes.templates.end()) {
+  std::shared_ptr<const blueprint_entity> bp = impl_->scenes.template_named(t.name);  // kept alive while building
+  if (!bp) {
     log("spawn: no template named \"" + t.name + "\"");
     return nullptr;
   }
-  std::shared_ptr<const blueprint_entity> bp = it->second;  // kept alive while building
   impl::callback_scope scope(*this);
   std::vector<entity*> made;
   std::vector<const blueprint_entity*> from;
@@ -122,7 +139,7 @@ entity* runtime::spawn(const template_ref& t, vec2 position, float rotation) {
   impl::apply_settings(*this, made, from, {root}, true);
   impl::attach_physics(*this, made);
   for (entity* e : made)
-    if (e->def_.button) impl::resolve_button(*this, *e);
+    if (e->def_.button) impl::input_room::resolve_button(*this, *e);
   entity_handle h = root->handle_;
   // Created and enabled at once; they start at the next start phase.
   impl::refresh_active(*this, *root);
@@ -133,11 +150,10 @@ bool runtime::impl::load_text(runtime& rt, const std::string& name, const std::s
                               const std::string& text, std::vector<load_error>& errors) {
   impl& m = *rt.impl_;
   auto bp = std::make_shared<scene_blueprint>();
-  if (!m.scenes.library.scene(file, text, *bp, errors)) return false;
+  if (!m.scenes.library().scene(file, text, *bp, errors)) return false;
   if (m.phase_depth > 0) {
     // Never replace the scene under running callbacks: at the end of the frame.
-    m.scenes.pending_blueprint = bp;
-    m.scenes.pending_load = name;
+    m.scenes.hold_load(name, bp);
     return true;
   }
   swap_scene(rt, name, *bp);
@@ -145,7 +161,7 @@ bool runtime::impl::load_text(runtime& rt, const std::string& name, const std::s
 }
 
 bool runtime::load_scene_now(const std::string& name, std::vector<load_error>& errors) {
-  std::string file = impl_->scenes.library.scene_file(name);
+  std::string file = impl_->scenes.library().scene_file(name);
   std::string text;
   if (!read_text_file(file, text)) {
     errors.push_back({file, "", 0, "no scene \"" + name + "\" (cannot read the file)"});
@@ -159,18 +175,16 @@ bool runtime::load_scene_json(const std::string& name, const std::string& json,
   return impl::load_text(*this, name, name, json, errors);
 }
 
-bool runtime::check_all(std::vector<load_error>& errors) { return impl_->scenes.library.check_all(errors); }
+bool runtime::check_all(std::vector<load_error>& errors) { return impl_->scenes.library().check_all(errors); }
 
-std::vector<std::string> runtime::scene_names() const { return impl_->scenes.library.scene_names(); }
+std::vector<std::string> runtime::scene_names() const { return impl_->scenes.library().scene_names(); }
 
-void runtime::prepare_scenes() { impl_->scenes.library.prepare(); }
+void runtime::prepare_scenes() { impl_->scenes.library().prepare(); }
 
 void runtime::impl::load_pending(runtime& rt) {
-  scene_room& s = rt.impl_->scenes;
-  if (!s.pending_load) return;
-  std::string name = *s.pending_load;
-  std::shared_ptr<scene_blueprint> bp = std::move(s.pending_blueprint);
-  s.pending_load.reset();
+  std::string name;
+  std::shared_ptr<scene_blueprint> bp;
+  if (!rt.impl_->scenes.take_load(name, bp)) return;
   if (bp) {
     swap_scene(rt, name, *bp);
     return;

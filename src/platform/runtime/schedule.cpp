@@ -15,13 +15,12 @@ constexpr double clock_slack = 1e-6;
 
 }  // namespace
 
-void runtime::impl::queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
+void runtime::impl::schedule_room::queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
                                std::optional<float> period) {
   if (!c.info().op(op)) {
     rt.log(std::string(who) + ": class " + c.class_name() + " has no operation \"" + op + "\"");
     return;
   }
-  impl& m = *rt.impl_;
   call k;
   k.owner = c.owner().handle_;
   k.target = &c;
@@ -32,16 +31,34 @@ void runtime::impl::queue_call(runtime& rt, const char* who, component& c, const
     k.period = std::max(static_cast<double>(*period), 1e-3);
     k.repeating = true;
   }
-  k.seq = m.schedule.next_seq++;
-  m.schedule.calls.push_back(std::move(k));
+  k.seq = next_seq_++;
+  calls_.push_back(std::move(k));
+}
+
+void runtime::impl::schedule_room::queue_removal(entity_handle owner, double due) {
+  call c;
+  c.owner = owner;
+  c.due = due;
+  c.removal = true;
+  c.seq = next_seq_++;
+  calls_.push_back(std::move(c));
+}
+
+void runtime::impl::schedule_room::add_routine(entity_handle owner, std::unique_ptr<routine> r, std::shared_ptr<async_op> wait) {
+  routines_.push_back({owner, std::move(r), std::move(wait)});
+}
+
+void runtime::impl::schedule_room::forget_gone(const runtime& rt) {
+  std::erase_if(calls_, [&](const call& c) { return !rt.find(c.owner); });
+  std::erase_if(routines_, [&](const running& r) { return !rt.find(r.owner); });
 }
 
 void runtime::invoke(component& c, const std::string& op, float delay) {
-  impl::queue_call(*this, "invoke", c, op, delay, std::nullopt);
+  impl_->schedule.queue_call(*this, "invoke", c, op, delay, std::nullopt);
 }
 
 void runtime::invoke_repeating(component& c, const std::string& op, float first, float period) {
-  impl::queue_call(*this, "invoke_repeating", c, op, first, period);
+  impl_->schedule.queue_call(*this, "invoke_repeating", c, op, first, period);
 }
 
 void runtime::start_routine(component& c, std::unique_ptr<routine> r) {
@@ -50,7 +67,7 @@ void runtime::start_routine(component& c, std::unique_ptr<routine> r) {
   entity_handle owner = c.owner().handle_;
   std::shared_ptr<async_op> wait = r->resume();
   if (!wait || !find(owner)) return;
-  impl_->schedule.routines.push_back({owner, std::move(r), std::move(wait)});
+  impl_->schedule.add_routine(owner, std::move(r), std::move(wait));
 }
 
 const std::vector<component*>& runtime::impl::phase_list(runtime& rt, bool fixed) {
@@ -72,22 +89,21 @@ const std::vector<component*>& runtime::impl::phase_list(runtime& rt, bool fixed
   return out;
 }
 
-void runtime::impl::run_calls(runtime& rt) {
-  impl& m = *rt.impl_;
-  std::uint64_t limit = m.schedule.next_seq;  // calls made by these calls wait for the next frame
+void runtime::impl::schedule_room::run_calls(runtime& rt) {
+  std::uint64_t limit = next_seq_;  // calls made by these calls wait for the next frame
   for (;;) {
-    std::size_t best = m.schedule.calls.size();
-    for (std::size_t i = 0; i < m.schedule.calls.size(); ++i) {
-      const call& c = m.schedule.calls[i];
+    std::size_t best = calls_.size();
+    for (std::size_t i = 0; i < calls_.size(); ++i) {
+      const call& c = calls_[i];
       if (c.seq >= limit || c.due > rt.now_ + clock_slack) continue;
-      if (best == m.schedule.calls.size() || c.due < m.schedule.calls[best].due ||
-          (c.due == m.schedule.calls[best].due && c.seq < m.schedule.calls[best].seq))
+      if (best == calls_.size() || c.due < calls_[best].due ||
+          (c.due == calls_[best].due && c.seq < calls_[best].seq))
         best = i;
     }
-    if (best == m.schedule.calls.size()) break;
-    call c = m.schedule.calls[best];
-    if (c.repeating) m.schedule.calls[best].due += c.period;
-    else m.schedule.calls.erase(m.schedule.calls.begin() + static_cast<std::ptrdiff_t>(best));
+    if (best == calls_.size()) break;
+    call c = calls_[best];
+    if (c.repeating) calls_[best].due += c.period;
+    else calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(best));
     entity* e = rt.find(c.owner);
     if (!e) continue;
     if (c.removal) {
@@ -100,12 +116,11 @@ void runtime::impl::run_calls(runtime& rt) {
 
 // Only components woken since their start look at this list, so a scene full
 // of started components costs nothing here.
-void runtime::impl::run_starts(runtime& rt) {
-  impl& m = *rt.impl_;
-  if (m.schedule.pending_starts.empty()) return;
+void runtime::impl::schedule_room::run_starts(runtime& rt) {
+  if (pending_starts_.empty()) return;
   std::vector<std::pair<entity_handle, std::size_t>> waiting;  // woken, but hidden now
   std::vector<std::pair<component*, std::pair<entity_handle, std::size_t>>> due;
-  for (auto [h, i] : m.schedule.pending_starts) {
+  for (auto [h, i] : pending_starts_) {
     entity* e = rt.find(h);
     if (!e || i >= e->components_.size()) continue;
     component* c = e->components_[i].get();
@@ -113,25 +128,24 @@ void runtime::impl::run_starts(runtime& rt) {
     if (e->active()) due.push_back({c, {h, i}});
     else waiting.emplace_back(h, i);
   }
-  m.schedule.pending_starts = std::move(waiting);  // components woken from here on start next time
+  pending_starts_ = std::move(waiting);  // components woken from here on start next time
   std::sort(due.begin(), due.end(),
             [](const auto& a, const auto& b) { return a.first->start_ticket_ < b.first->start_ticket_; });
   for (auto& [c, where] : due) {
     if (!c->alive_ || c->started_) continue;
     if (!c->owner().active()) {  // hidden by an earlier start: it starts once shown again
-      m.schedule.pending_starts.push_back(where);
+      pending_starts_.push_back(where);
       continue;
     }
     c->started_ = true;
-    ++m.schedule.structure;
+    structure_changed();
     c->start();
   }
 }
 
-void runtime::impl::run_routines(runtime& rt) {
-  impl& m = *rt.impl_;
+void runtime::impl::schedule_room::run_routines(runtime& rt) {
   std::vector<running> now;
-  now.swap(m.schedule.routines);
+  now.swap(routines_);
   std::vector<running> keep;
   for (auto& r : now) {
     if (!rt.find(r.owner)) continue;
@@ -142,17 +156,17 @@ void runtime::impl::run_routines(runtime& rt) {
     r.wait = r.r->resume();
     if (r.wait && rt.find(r.owner)) keep.push_back(std::move(r));
   }
-  for (auto& r : m.schedule.routines) keep.push_back(std::move(r));  // started meanwhile
-  m.schedule.routines = std::move(keep);
+  for (auto& r : routines_) keep.push_back(std::move(r));  // started meanwhile
+  routines_ = std::move(keep);
 }
 
-void runtime::impl::run_fixed_updates(runtime& rt) {
-  for (component* c : phase_list(rt, true))
+void runtime::impl::schedule_room::run_fixed_updates(runtime& rt) {
+  for (component* c : impl::phase_list(rt, true))
     if (c->alive_ && c->owner().active()) c->fixed_update();
 }
 
-void runtime::impl::run_updates(runtime& rt) {
-  for (component* c : phase_list(rt, false))
+void runtime::impl::schedule_room::run_updates(runtime& rt) {
+  for (component* c : impl::phase_list(rt, false))
     if (c->alive_ && c->owner().active()) c->update();
 }
 
