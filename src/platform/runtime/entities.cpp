@@ -124,10 +124,7 @@ void runtime::impl::refresh_active(runtime& rt, entity& root) {
     e->was_active_ = now_active;
     m.schedule.structure_changed();
     slot& s = m.entities.slot_of(*e);
-    if (rt.physics_ && e->physics_body_ >= 0) {
-      if (s.owns_body) rt.physics_->set_body_enabled(e->physics_body_, now_active);
-      else rt.physics_->set_colliders_enabled(e->physics_body_, e->handle_, now_active);
-    }
+    m.physics.enable(*e, s.owns_body, now_active);
     if (now_active) s.opened_at = m.inputs.real_now();
     if (now_active) wake(rt, *e);
   }
@@ -161,19 +158,7 @@ void runtime::impl::destroy_tree(runtime& rt, entity& root) {
         if (c->awoken_) c->on_remove();
       }
   std::unordered_set<const entity*> going(all.begin(), all.end());
-  if (rt.physics_) {
-    for (entity* e : all) {
-      if (e->physics_body_ < 0) continue;
-      if (m.entities.slot_of(*e).owns_body) {
-        rt.physics_->destroy_body(e->physics_body_);
-        continue;
-      }
-      // Colliders on a body that stays: take them out of the world.
-      entity* holder = e->parent();
-      while (holder && !m.entities.slot_of(*holder).owns_body) holder = holder->parent();
-      if (holder && !going.count(holder)) rt.physics_->set_colliders_enabled(e->physics_body_, e->handle_, false);
-    }
-  }
+  m.physics.take_out(m.entities, all, going);
   if (entity* p = root.parent(); p && !going.count(p)) std::erase(p->children_, root.handle_);
   m.entities.release(all, going);
   // What the removed entities owned elsewhere goes with them.

@@ -8,10 +8,12 @@
 
 namespace engine {
 
-void runtime::impl::attach_physics(runtime& rt, const std::vector<entity*>& made) {
-  if (!rt.physics_) return;
+physics_world* runtime::physics() { return impl_->physics.world(); }
+
+void runtime::impl::physics_room::attach(runtime& rt, const std::vector<entity*>& made) {
+  if (!world_) return;
   impl& m = *rt.impl_;
-  physics_world& w = *rt.physics_;
+  physics_world& w = *world_;
   for (entity* e : made) {
     if (!e->def_.body || e->physics_body_ >= 0) continue;
     world_transform t = transform_of(*e);
@@ -42,19 +44,38 @@ void runtime::impl::attach_physics(runtime& rt, const std::vector<entity*>& made
     }
     if (holder != e) e->physics_body_ = holder->physics_body_;
   }
-  for (entity* e : made) {
-    if (e->physics_body_ < 0 || e->active()) continue;
-    if (m.entities.slot_of(*e).owns_body) w.set_body_enabled(e->physics_body_, false);
-    else w.set_colliders_enabled(e->physics_body_, e->handle_, false);
+  for (entity* e : made)
+    if (!e->active()) enable(*e, m.entities.slot_of(*e).owns_body, false);
+}
+
+void runtime::impl::physics_room::enable(const entity& e, bool owns_body, bool on) {
+  if (!world_ || e.physics_body_ < 0) return;
+  if (owns_body) world_->set_body_enabled(e.physics_body_, on);
+  else world_->set_colliders_enabled(e.physics_body_, e.handle_, on);
+}
+
+void runtime::impl::physics_room::take_out(const entity_room& entities, const std::vector<entity*>& all,
+                                           const std::unordered_set<const entity*>& going) {
+  if (!world_) return;
+  for (entity* e : all) {
+    if (e->physics_body_ < 0) continue;
+    if (entities.slot_of(*e).owns_body) {
+      world_->destroy_body(e->physics_body_);
+      continue;
+    }
+    // Colliders on a body that stays: take them out of the world.
+    entity* holder = e->parent();
+    while (holder && !entities.slot_of(*holder).owns_body) holder = holder->parent();
+    if (holder && !going.count(holder)) world_->set_colliders_enabled(e->physics_body_, e->handle_, false);
   }
 }
 
 void runtime::contact(entity& a, entity& b, bool trigger) {
   impl::callback_scope scope(*this);
-  impl::deliver(*this, a.handle_, b.handle_, trigger);
+  impl::physics_room::deliver(*this, a.handle_, b.handle_, trigger);
 }
 
-void runtime::impl::deliver(runtime& rt, entity_handle ha, entity_handle hb, bool trigger) {
+void runtime::impl::physics_room::deliver(runtime& rt, entity_handle ha, entity_handle hb, bool trigger) {
   auto side = [&](entity_handle self, entity_handle other) {
     entity* s = rt.find(self);
     entity* o = rt.find(other);
@@ -76,10 +97,10 @@ void runtime::impl::deliver(runtime& rt, entity_handle ha, entity_handle hb, boo
   side(hb, ha);
 }
 
-void runtime::impl::step_physics(runtime& rt) {
+void runtime::impl::physics_room::step(runtime& rt) {
   impl& m = *rt.impl_;
-  if (rt.physics_) {
-    physics_world& w = *rt.physics_;
+  if (world_) {
+    physics_world& w = *world_;
     // Game code moved these entities: their bodies follow before the step.
     for (entity* e : m.entities.order) {
       slot& s = m.entities.slot_of(*e);

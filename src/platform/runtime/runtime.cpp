@@ -81,7 +81,7 @@ void runtime::frame(double real_dt) {
   while (m.accumulator + clock_slack >= fixed_step) {
     m.accumulator -= fixed_step;
     m.schedule.run_fixed_updates(*this);
-    impl::step_physics(*this);
+    m.physics.step(*this);
     impl::flush_removals(*this);
   }
   if (m.accumulator < 0.0) m.accumulator = 0.0;

@@ -130,7 +130,7 @@ class runtime final : public game_context {
   std::vector<std::string> take_log();
   // Shuffle component order within each phase every frame, from a seed.
   void set_shuffle(std::optional<std::uint64_t> seed);
-  physics_world* physics() { return physics_.get(); }
+  physics_world* physics();
   std::uint64_t frame_count() const { return frames_; }
 
  private:
@@ -147,7 +147,6 @@ class runtime final : public game_context {
   pointer_state game_pointer_;
   engine::services services_;
   std::function<void(const std::string&)> log_sink_;
-  std::unique_ptr<physics_world> physics_;
   scene_settings settings_;
   std::string scene_name_;
   float speed_ = 1.0f;

@@ -1,9 +1,9 @@
 // The runtime's rooms, each owning its state: entities and removal; the
-// schedule of calls, routines, starts and phase lists; input and buttons; the
-// scene being built and swapped. A room's fields are its own: what the other
+// physics glue; the schedule of calls, routines, starts and phase lists;
+// input and buttons; the scene being built and swapped. A room's fields are its own: what the other
 // rooms only read is public, the rest is private and changed through the
-// room's functions. Work that spans rooms (removal, waking, the physics glue,
-// the scene swap) is runtime::impl's; runtime.cpp composes it all into the
+// room's functions. Work that spans rooms (removal, waking, building and
+// swapping the scene) is runtime::impl's; runtime.cpp composes it all into the
 // frame. Each room's functions live in the file named after it.
 #pragma once
 
@@ -90,6 +90,33 @@ struct runtime::impl {
     std::vector<entity_handle> pending_removal_;
   };
 
+  // Physics glue (physics_glue.cpp): the scene's world, the bodies and
+  // colliders made for entities, the world stepped with entities and bodies
+  // following each other, and contacts delivered. What a body did in the
+  // last step is kept in its entity's slot, where the view reads it.
+  class physics_room {
+   public:
+    physics_world* world() const { return world_.get(); }
+    void open(float scale, vec2 gravity) { world_ = make_physics_world(scale, gravity); }
+    void close() { world_.reset(); }
+    // Bodies for the entities `made` that have one, their colliders on the
+    // nearest body above them (or a static body of their own).
+    void attach(runtime& rt, const std::vector<entity*>& made);
+    // The body `e` owns, or the colliders it put on a body above it, take part or not.
+    void enable(const entity& e, bool owns_body, bool on);
+    // `all` (all of them `going`) leave the world: their bodies, and the
+    // colliders they put on a body that stays.
+    void take_out(const entity_room& entities, const std::vector<entity*>& all,
+                  const std::unordered_set<const entity*>& going);
+    // One step of the world: moved bodies follow their entities, the world
+    // steps, entities follow their bodies, contacts are delivered.
+    void step(runtime& rt);
+    static void deliver(runtime& rt, entity_handle a, entity_handle b, bool trigger);
+
+   private:
+    std::unique_ptr<physics_world> world_;
+  };
+
   // The schedule (schedule.cpp): delayed and repeating calls, routines, the
   // components waiting for their start, and the lists each phase steps.
   class schedule_room {
@@ -110,7 +137,7 @@ struct runtime::impl {
                     std::optional<float> period);
     void queue_removal(entity_handle owner, double due);
     void add_routine(entity_handle owner, std::unique_ptr<routine> r, std::shared_ptr<async_op> wait);
-    void woke(entity_handle owner, std::size_t component) { pending_starts_.emplace_back(owner, component); }
+    void woke(entity_handle owner, std::size_t place) { pending_starts_.emplace_back(owner, place); }
     // Calls and routines of entities that are gone.
     void forget_gone(const runtime& rt);
 
@@ -209,6 +236,7 @@ struct runtime::impl {
   using slot = entity_room::slot;
 
   entity_room entities;
+  physics_room physics;
   schedule_room schedule;
   input_room inputs;
   scene_room scenes;
@@ -249,12 +277,6 @@ struct runtime::impl {
   // such step are left out once noted (after the shuffle, so a seed gives
   // the same order as ever).
   static const std::vector<component*>& phase_list(runtime& rt, bool fixed);
-  // --- physics glue (physics_glue.cpp)
-  static void attach_physics(runtime& rt, const std::vector<entity*>& made);
-  // One step of the world: moved bodies follow their entities, the world
-  // steps, entities follow their bodies, contacts are delivered.
-  static void step_physics(runtime& rt);
-  static void deliver(runtime& rt, entity_handle a, entity_handle b, bool trigger);
   // --- scene building and swap (scene_build.cpp)
   static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
                        std::vector<const blueprint_entity*>& from);

@@ -93,20 +93,20 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
       if (entity* e = rt.find(h)) destroy_tree(rt, *e);
   }
   m.entities.forget_removals();
-  rt.physics_.reset();
+  m.physics.close();
   m.entities.forget_bodies();
   rt.settings_ = bp.settings;
   rt.scene_name_ = name;
   m.scenes.use_templates(bp.templates);
-  rt.physics_ = make_physics_world(bp.settings.physics_scale, bp.settings.gravity);
+  m.physics.open(bp.settings.physics_scale, bp.settings.gravity);
   std::vector<entity*> kept(m.entities.order.begin(), m.entities.order.end());
-  attach_physics(rt, kept);
+  m.physics.attach(rt, kept);
 
   std::vector<entity*> made, roots;
   std::vector<const blueprint_entity*> from;
   for (const auto& e : bp.entities) roots.push_back(build(rt, e, nullptr, made, from));
   apply_settings(rt, made, from, roots, false);
-  attach_physics(rt, made);
+  m.physics.attach(rt, made);
   for (entity* e : made)
     if (e->def_.button) input_room::resolve_button(rt, *e);
   std::vector<entity_handle> handles;
@@ -137,7 +137,7 @@ entity* runtime::spawn(const template_ref& t, vec2 position, float rotation) {
   root->def_.position = position;
   root->def_.rotation = rotation;
   impl::apply_settings(*this, made, from, {root}, true);
-  impl::attach_physics(*this, made);
+  impl_->physics.attach(*this, made);
   for (entity* e : made)
     if (e->def_.button) impl::input_room::resolve_button(*this, *e);
   entity_handle h = root->handle_;
