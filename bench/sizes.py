@@ -7,8 +7,10 @@ Rows:
   size/game_files       our binary (a stripped copy) and the asset folder beside it
   size/game_files_Os    the same from the `size` preset (-Os, as a device build
                         is made), when SIZE_BUILD_DIR holds one
-  size/desktop_libs     every shared library the binary loads on this machine
-                        (Debian's packages, already stripped), split into what the
+  size/desktop_libs     every shared library the program loads on this machine
+                        (Debian's packages, already stripped: linked, or opened
+                        when it first draws and sounds; linked_at_start counts
+                        those loaded before main), split into what the
                         game uses and the codecs SDL2_image and SDL2_mixer pull in
                         for formats the game never reads
   size/device_libs      the libraries a device build carries (SDL2, SDL2_image,
@@ -35,6 +37,8 @@ MB = 1e6
 
 # Libraries the game itself links, by soname stem.
 OURS = ("libSDL2-2.0", "libSDL2_image", "libSDL2_mixer", "libSDL2_ttf", "libbox2d", "libsqlite3")
+# Opened by name when the game first draws or sounds, not linked.
+OPENED = ("libSDL2_image-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libSDL2_mixer-2.0.so.0")
 # Decoders for what the game reads: PNG (and the zlib under it) and Ogg Vorbis.
 USED_CODECS = ("libpng16", "libz.", "libvorbisfile", "libvorbis.", "libogg")
 # The C and C++ runtime every program on the machine shares.
@@ -54,6 +58,31 @@ def ldd(path):
         if m and os.path.exists(m.group(2)):
             libs[m.group(1)] = os.path.realpath(m.group(2))
     return libs
+
+
+def resolve(soname):
+    """The path the dynamic loader would open for `soname`, or None."""
+    try:
+        out = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    for line in out.splitlines():
+        m = re.match(r"\s*(\S+)\s.*=>\s+(\S+)", line)
+        if m and m.group(1) == soname and os.path.exists(m.group(2)):
+            return os.path.realpath(m.group(2))
+    return None
+
+
+def loaded(binary):
+    """Every library the program loads: those it links, then those it opens."""
+    libs = ldd(binary)
+    linked = sum(1 for n in libs if not starts(n, SYSTEM))
+    for soname in OPENED:
+        path = resolve(soname)
+        if path:
+            libs[soname] = path
+            libs.update(ldd(path))
+    return libs, linked
 
 
 def size(path):
@@ -95,7 +124,7 @@ def main(build, out_path, small_build=None):
         if small_build and os.path.exists(os.path.join(small_build, "aliftaxi")):
             rows.append(game_files(1, "size/game_files_Os", "binary (-Os) stripped + assets",
                                    os.path.join(small_build, "aliftaxi"), assets))
-        libs = ldd(binary)
+        libs, linked = loaded(binary)
         system = {n: p for n, p in libs.items() if starts(n, SYSTEM)}
         rest = {n: p for n, p in libs.items() if n not in system}
         # What the game's own libraries need without SDL2_image and SDL2_mixer.
@@ -107,9 +136,9 @@ def main(build, out_path, small_build=None):
         codecs = {n: p for n, p in rest.items()
                   if n not in needed and not starts(n, OURS) and not starts(n, USED_CODECS)}
         unused = sum(size(p) for p in codecs.values())
-        rows.append(row(2, "size/desktop_libs", "Debian shared libraries the binary loads",
+        rows.append(row(2, "size/desktop_libs", "Debian shared libraries the program loads (linked or opened)",
                         size_MB=sum(size(p) for p in rest.values()) / MB,
-                        libraries=len(rest), unused_codecs_MB=unused / MB,
+                        libraries=len(rest), linked_at_start=linked, unused_codecs_MB=unused / MB,
                         unused_codec_libraries=len(codecs),
                         system_runtime_MB=sum(size(p) for p in system.values()) / MB))
 

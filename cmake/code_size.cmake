@@ -1,7 +1,7 @@
 # Code size of the shipped program. Code that runs once or on demand (the
 # tables that register every class, scene loading and building, the console,
 # the command line and the host, the local services, the store's opening and
-# checks, sound synthesis and playing, SVG rasterising, text layout, the
+# checks, sound synthesis and playing, text layout, the
 # sandbox) is built for size; everything a frame runs (the runtime's frame, physics, the game's
 # components, drawing, the store's commit) keeps -O2. Functions nothing calls
 # are dropped at link time. Debug, sanitizer and browser builds keep their
@@ -16,7 +16,7 @@ set(ALIFTAXI_COLD_SOURCES
   platform/console/*.cpp platform/host/*.cpp platform/services/*.cpp
   platform/store/sqlite_file.cpp platform/store/data_folder.cpp platform/store/ranking_store.cpp
   platform/store/wal_scan.cpp platform/store/folder_log.cpp platform/store/player_settings.cpp
-  platform/present/synth.cpp platform/present/painter.cpp platform/present/opening_audio.cpp
+  platform/present/synth.cpp platform/present/opening_audio.cpp
   platform/present/sdl_audio.cpp platform/present/sdl_libraries.cpp platform/present/gamepads.cpp
   platform/present/writing_systems.cpp platform/present/image_file.cpp
   platform/present/stderr_capture.cpp platform/present/asset_file.cpp)
