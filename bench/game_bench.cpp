@@ -487,7 +487,7 @@ void first_frame_window(benchmark::State& state, bool mute) {
                                      "SDL_VIDEODRIVER"};
   std::vector<std::string> args;
   if (mute) args.push_back("--mute");
-  std::vector<double> game, bare, rss;
+  std::vector<double> game, bare, rss, bare_rss;
   for (auto _ : state) {
     for (int r = 0; r < start_rounds; ++r) {
       app_result a = run_app(args, "", 1, env);
@@ -498,11 +498,13 @@ void first_frame_window(benchmark::State& state, bool mute) {
       }
       game.push_back(a.seconds_to_answer);
       bare.push_back(b.seconds_to_answer);
+      bare_rss.push_back(b.peak_rss_mib);
       rss.push_back(a.peak_rss_mib);
     }
     state.SetIterationTime(median(game));
   }
   state.counters["bare_sdl_ms"] = median(bare) * 1e3;
+  state.counters["bare_sdl_peak_rss_MiB"] = median(bare_rss);
   state.counters["app_peak_rss_MiB"] = median(rss);
   if (!mute) {
     state.counters["budget_ms"] = 150;

@@ -86,8 +86,9 @@ def main(paths):
           f"{get('game/start/offscreen_first_drawn', None, 1e-3)} ms |")
     print(f"| window under Xvfb, no sound device: exec to the first frame presented, against a bare SDL2 window | "
           f"under 150 ms, at most 1.3x | {get(win, None, 1e-3)} ms, {win_ratio(win)} ({met(win)}) |")
-    print(f"| game program's peak memory: stage offscreen / window | under 100 MiB | "
-          f"{get('game/memory/app_stage_50s', 'app_peak_rss_MiB')} / {get(win, 'app_peak_rss_MiB')} MiB |")
+    print(f"| game program's peak memory: stage offscreen / window (the bare SDL2 window alone) | under 100 MiB | "
+          f"{get('game/memory/app_stage_50s', 'app_peak_rss_MiB')} / {get(win, 'app_peak_rss_MiB')} "
+          f"({get(win, 'bare_sdl_peak_rss_MiB')}) MiB |")
     print(f"| store writes per minute on the title | 0 | "
           f"{get('game/store_steady/title', 'writes_per_minute')} ({met('game/store_steady/title')}) |")
     print(f"| binary (stripped) + assets: -O2 / -Os build | under 2.5 MB | "
@@ -116,7 +117,8 @@ def main(paths):
     print(f"| first presented frame under 150 ms and at most 1.3x bare SDL2 | {get(win, None, 1e-3)} ms "
           f"(bare {get(win, 'bare_sdl_ms')} ms), {win_ratio(win)} | {met(win)} |")
     print(f"| game program's peak memory under 100 MiB | stage offscreen {get('game/memory/app_stage_50s', 'app_peak_rss_MiB')}, "
-          f"window {get(win, 'app_peak_rss_MiB')} MiB | {met('game/memory/app_stage_50s')} |")
+          f"window {get(win, 'app_peak_rss_MiB')} MiB (the bare SDL2 window alone: {get(win, 'bare_sdl_peak_rss_MiB')}) | "
+          f"offscreen {met('game/memory/app_stage_50s')}, window {'met' if rows.get(win, {}).get('app_peak_rss_MiB', 1e9) < 100 else 'missed'} |")
     print(f"| binary + assets under 2.5 MB stripped | -O2 {get(size, 'size_MB', 1, '{:.2f}')}, "
           f"-Os {get(size_os, 'size_MB', 1, '{:.2f}')} MB | {met(size)} / {met(size_os)} |")
 
