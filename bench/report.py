@@ -81,7 +81,7 @@ def main(paths):
     print(f"| shooter: game seconds per wall second over one run | | "
           f"{get('game/fresh/speed/mainstage', 'game_s_per_wall_s')} |")
     print(f"| headless: exec to the console's first answer, first / returning launch | under 20 ms | "
-          f"{get(head, None, 1e-3)} / {get(headr, None, 1e-3)} ms ({met(head, headr)}) |")
+          f"{get(head, None, 1e-3, '{:.1f}')} / {get(headr, None, 1e-3, '{:.1f}')} ms ({met(head)} / {met(headr)}) |")
     print(f"| offscreen: exec to the first frame drawn | | "
           f"{get('game/start/offscreen_first_drawn', None, 1e-3)} ms |")
     print(f"| window under Xvfb, no sound device: exec to the first frame presented, against a bare SDL2 window | "
@@ -98,6 +98,13 @@ def main(paths):
           f"{get('size/desktop_libs', 'unused_codecs_MB', 1, '{:.1f}')} / "
           f"{get('size/device_libs', 'size_MB', 1, '{:.1f}')} / "
           f"{get('size/web_libs', 'size_MB', 1, '{:.1f}')} MB |")
+    print(f"| browser (headless Chromium, software WebGL): gzip size of wasm + js + data | under 2 MB | "
+          f"{get('web/size_gzip', 'size_MB', 1, '{:.2f}')} MB ({met('web/size_gzip')}) |")
+    print(f"| browser: navigation to the first frame drawn, fresh profile, median of 5 | under 400 ms | "
+          f"{get('web/first_frame', None, 1e-3)} ms ({met('web/first_frame')}) |")
+    print(f"| browser: taxi stage, the game's time per frame, p99 / frames per second | p99 under 16.7 ms | "
+          f"{get('web/taxi_frame', None, 1e-3, '{:.1f}')} ms ({met('web/taxi_frame')}) / "
+          f"{get('web/taxi_frame', 'fps', 1, '{:.0f}')} |")
     print()
     print("Budgets:")
     print()
@@ -112,8 +119,8 @@ def main(paths):
           f"{get(at30, 'p99_ms', 1, '{:.1f}')} ms | {met(fresh)} / {met(at30)} |")
     print(f"| store writes per minute with nothing changing | {get('game/store_steady/title', 'writes_per_minute')} | "
           f"{met('game/store_steady/title')} |")
-    print(f"| headless first answer under 20 ms, first / returning launch | {get(head, None, 1e-3)} / "
-          f"{get(headr, None, 1e-3)} ms | {met(head)} / {met(headr)} |")
+    print(f"| headless first answer under 20 ms, first / returning launch | {get(head, None, 1e-3, '{:.1f}')} / "
+          f"{get(headr, None, 1e-3, '{:.1f}')} ms | {met(head)} / {met(headr)} |")
     print(f"| first presented frame under 150 ms and at most 1.3x bare SDL2 | {get(win, None, 1e-3)} ms "
           f"(bare {get(win, 'bare_sdl_ms')} ms), {win_ratio(win)} | {met(win)} |")
     print(f"| game program's peak memory under 100 MiB | stage offscreen {get('game/memory/app_stage_50s', 'app_peak_rss_MiB')}, "
