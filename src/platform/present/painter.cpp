@@ -68,8 +68,11 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
       SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
       if (SDL_Surface* s = img ? img->IMG_LoadSizedSVG_RW(mem, w, h) : nullptr) {
         made = texture_from_surface(renderer_, s);
+      } else if (!img) {
+        if (!no_image_library_said_) log_("art: no art can be drawn: " + why);
+        no_image_library_said_ = true;
       } else if (warned_.emplace(art, true).second) {
-        log_("art: cannot rasterise " + path + ": " + (img ? IMG_GetError() : why));
+        log_("art: cannot rasterise " + path + ": " + IMG_GetError());
       }
       SDL_RWclose(mem);
     }

@@ -45,6 +45,7 @@ class painter {
   text_cache text_;
   std::map<std::string, cached_texture> sprites_;
   std::map<std::string, bool> warned_;
+  bool no_image_library_said_ = false;  // said once, not once per art
   std::uint64_t frame_ = 0;
   SDL_FRect clip_{0.0f, 0.0f, 0.0f, 0.0f};  // this frame's canvas area in output pixels
   std::uint64_t sprites_made_ = 0;
