@@ -336,29 +336,21 @@ int run_app(int argc, char** argv, const registry& classes) {
     so.simulate = !o.console;
     so.data_dir = folder ? data : "";
     so.ads.seed = o.seed;
-    // They and the saved progress open on a thread of their own while the
-    // window opens (opening them waits for the disk); the first scene waits.
-    struct opened {
-      std::unique_ptr<local_services> services;
-      std::unique_ptr<store> progress;
-    };
-    std::future<opened> opening = std::async(std::launch::async, [&so, &folder, &log] {
-      // The ranking board and the saved progress are files of their own:
-      // their waits for the disk overlap.
-      auto services = std::async(std::launch::async, [&so, &log] { return std::make_unique<local_services>(so, log); });
-      opened made;
-      made.progress = folder ? open_store(folder, log) : make_memory_store();
-      made.services = services.get();
-      return made;
+    // They (with the ranking board) and the saved progress open on threads
+    // of their own while the window opens, so their waits for the disk
+    // overlap; the first scene waits for both.
+    auto services_opening =
+        std::async(std::launch::async, [&so, &log] { return std::make_unique<local_services>(so, log); });
+    auto progress_opening = std::async(std::launch::async, [&folder, &log] {
+      return folder ? open_store(folder, log) : make_memory_store();
     });
     std::unique_ptr<local_services> services;
     runtime rt(classes, {assets, o.seed});
     rt.set_log_sink(log);
     const std::function<local_services&()> ready = [&]() -> local_services& {
-      if (opening.valid()) {
-        opened made = opening.get();
-        services = std::move(made.services);
-        rt.set_store(std::move(made.progress));
+      if (services_opening.valid()) {
+        services = services_opening.get();
+        rt.set_store(progress_opening.get());
         rt.set_services(services->interfaces());
       }
       return *services;

@@ -30,21 +30,21 @@ std::vector<std::string> lines_of(const std::string& text) {
 text_cache::text_cache(SDL_Renderer* renderer, std::string fonts_dir, log_fn log)
     : renderer_(renderer), fonts_dir_(std::move(fonts_dir)), log_(std::move(log)) {
   std::string why;
-  ttf_ = font_lib(&why);
-  ttf_ready_ = ttf_ && ttf_->TTF_Init() == 0;
-  if (!ttf_ready_) log_("text: cannot start SDL2_ttf: " + (ttf_ ? std::string(TTF_GetError()) : why));
+  const font_library* lib = font_lib(&why);
+  if (lib && lib->TTF_Init() == 0) ttf_ = lib;
+  else log_("text: cannot start SDL2_ttf: " + (lib ? std::string(TTF_GetError()) : why));
 }
 
 text_cache::~text_cache() {
   drop();
   for (auto& [_, f] : fonts_) ttf_->TTF_CloseFont(f);
-  if (ttf_ready_) ttf_->TTF_Quit();
+  if (ttf_) ttf_->TTF_Quit();
 }
 
 TTF_Font* text_cache::font(script kind, int px) {
   auto key = std::make_pair(kind, px);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  if (!ttf_ready_ || missing_font_[kind]) return nullptr;
+  if (!ttf_ || missing_font_[kind]) return nullptr;
   const std::string path = fonts_dir_ + "/" + font_file(kind);
   // Through SDL_RWops so the same code reads fonts from an Android package.
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");

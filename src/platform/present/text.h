@@ -57,8 +57,7 @@ class text_cache {
   SDL_Renderer* renderer_;
   std::string fonts_dir_;
   log_fn log_;
-  const font_library* ttf_ = nullptr;
-  bool ttf_ready_ = false;
+  const font_library* ttf_ = nullptr;  // null when SDL2_ttf could not be opened or started
   std::map<std::pair<script, int>, TTF_Font*> fonts_;
   std::map<script, bool> missing_font_;
   std::map<std::string, cached_texture> labels_;

@@ -18,21 +18,14 @@ canvas_box canvas_rect(const entity& e) {
   return {{c.x - r->size.x * 0.5f, c.y - r->size.y * 0.5f}, r->size};
 }
 
-bool entity::visible_on_screen() const {
-  if (on_canvas()) return true;
-  vec2 size;
-  if (def_.sprite) size = def_.sprite->size;
-  else if (def_.shape) size = def_.shape->size;
-  else return false;
-  world_transform t = runtime::impl::transform_of(*this);
-  float hw = std::abs(size.x * t.scale.x) * 0.5f, hh = std::abs(size.y * t.scale.y) * 0.5f;
-  const camera& cam = runtime_->scene().camera;
-  float cw = cam.half_height * 16.0f / 9.0f, ch = cam.half_height;
-  return t.position.x + hw >= cam.center.x - cw && t.position.x - hw <= cam.center.x + cw &&
-         t.position.y + hh >= cam.center.y - ch && t.position.y - hh <= cam.center.y + ch;
+namespace {
+
+// Whether a box of half size (hw, hh) at `center` reaches the camera's view.
+bool reaches_view(const camera& cam, vec2 center, float hw, float hh) {
+  const float cw = cam.half_height * canvas_width / canvas_height, ch = cam.half_height;
+  return std::abs(center.x - cam.center.x) <= cw + hw && std::abs(center.y - cam.center.y) <= ch + hh;
 }
 
-namespace {
 constexpr float focus_rim = 6.0f;  // reference pixels
 constexpr rgba focus_color{1.0f, 0.82f, 0.2f, 1.0f};
 
@@ -44,11 +37,22 @@ bool outside_camera(const entity_def& d, vec2 center, vec2 scale, const camera& 
   vec2 size;
   if (d.sprite) size = d.sprite->size;
   if (d.shape) size = {std::max(size.x, d.shape->size.x), std::max(size.y, d.shape->size.y)};
-  const float reach = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);
-  const float cw = cam.half_height * canvas_width / canvas_height, ch = cam.half_height;
-  return std::abs(center.x - cam.center.x) > cw + reach || std::abs(center.y - cam.center.y) > ch + reach;
+  const float reach = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);  // however it is turned
+  return !reaches_view(cam, center, reach, reach);
 }
+
 }  // namespace
+
+bool entity::visible_on_screen() const {
+  if (on_canvas()) return true;
+  vec2 size;
+  if (def_.sprite) size = def_.sprite->size;
+  else if (def_.shape) size = def_.shape->size;
+  else return false;
+  world_transform t = runtime::impl::transform_of(*this);
+  return reaches_view(runtime_->scene().camera, t.position, std::abs(size.x * t.scale.x) * 0.5f,
+                      std::abs(size.y * t.scale.y) * 0.5f);
+}
 
 vec2 runtime::impl::drawn_at(const runtime& rt, const entity& e) {
   const vec2 here = transform_of(e).position;
