@@ -6,8 +6,10 @@ set(ALIFTAXI_ASSET_STAMP ${CMAKE_CURRENT_BINARY_DIR}/assets.stamp)
 add_custom_command(
   OUTPUT ${ALIFTAXI_ASSET_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/assets ${CMAKE_CURRENT_BINARY_DIR}/assets
+  # The window's icon is the desktop icon.
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/desktop/aliftaxi.svg ${CMAKE_CURRENT_BINARY_DIR}/assets/icon.svg
   COMMAND ${CMAKE_COMMAND} -E touch ${ALIFTAXI_ASSET_STAMP}
-  DEPENDS ${ALIFTAXI_ASSET_FILES}
+  DEPENDS ${ALIFTAXI_ASSET_FILES} ${CMAKE_CURRENT_SOURCE_DIR}/desktop/aliftaxi.svg
   COMMENT "Copying assets")
 add_custom_target(aliftaxi_assets ALL DEPENDS ${ALIFTAXI_ASSET_STAMP})
 add_dependencies(aliftaxi aliftaxi_assets)

@@ -15,9 +15,10 @@ else()
   set(arabic_default /usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf)
 endif()
 set(ALIFTAXI_FONT_ARABIC ${arabic_default} CACHE FILEPATH "Font for Arabic labels")
+# The fonts' licences travel beside them (the repository's LICENSES/ holds them).
 set(ALIFTAXI_FONT_LICENSES
-    /usr/share/doc/fonts-noto-core/copyright=LICENSE-Noto.txt
-    /usr/share/doc/fonts-ipafont-gothic/copyright=LICENSE-IPAfont.txt)
+    ${CMAKE_CURRENT_SOURCE_DIR}/LICENSES/OFL-1.1.txt=LICENSE-Noto.txt
+    ${CMAKE_CURRENT_SOURCE_DIR}/LICENSES/IPA.txt=LICENSE-IPAfont.txt)
 
 foreach(font IN ITEMS ALIFTAXI_FONT_LATIN ALIFTAXI_FONT_ARABIC ALIFTAXI_FONT_JAPANESE)
   if(NOT EXISTS "${${font}}")
@@ -29,7 +30,7 @@ foreach(pair IN LISTS ALIFTAXI_FONT_LICENSES)
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 licence)
   if(NOT EXISTS "${licence}")
-    message(FATAL_ERROR "fonts: licence file ${licence} not found; reinstall the font packages")
+    message(FATAL_ERROR "fonts: licence file ${licence} not found")
   endif()
 endforeach()
 

@@ -10,8 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonttools fonts-noto-core fonts-ipafont-gothic
   espeak-ng sox libsox-fmt-base
-  xvfb xauth xdotool
-  librsvg2-bin dpkg-dev file appstream desktop-file-utils
+  xvfb xauth xdotool x11-utils
+  librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian devscripts
   "$@"
 )
 

@@ -12,7 +12,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 prefix=$work/prefix
 fail() { echo "installed tree: $*" >&2; exit 1; }
 
-for f in bin/aliftaxi \
+for f in games/aliftaxi share/man/man6/aliftaxi.6.gz share/doc/aliftaxi/copyright \
          share/aliftaxi/scenes/title.json share/aliftaxi/templates/letters.json \
          share/aliftaxi/art/shell_taxi.svg share/aliftaxi/sounds/title.json \
          share/aliftaxi/fonts/latin.ttf share/aliftaxi/fonts/arabic.ttf \
@@ -29,7 +29,7 @@ for size in 16 24 32 48 64 128 256 512; do
 done
 
 cd "$work/elsewhere"
-run() { env -u ALIFTAXI_ASSETS "$prefix/bin/aliftaxi" "$@"; }
+run() { env -u ALIFTAXI_ASSETS "$prefix/games/aliftaxi" "$@"; }
 run --check | tail -1 | grep -qx "check: every scene and template is sound" \
   || fail "--check from $PWD: $(run --check 2>&1 | tail -3)"
 run --console --render --strict --data-dir data < "$script" >/dev/null \

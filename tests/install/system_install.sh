@@ -16,17 +16,17 @@ mkdir -p "$work/home"
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install: $(tail -5 "$work/apt.log")"
 trap 'apt-get remove -y -qq aliftaxi >/dev/null 2>&1 || true' EXIT
-for f in /usr/bin/aliftaxi "/usr/share/applications/$app_id.desktop" \
+for f in /usr/games/aliftaxi "/usr/share/applications/$app_id.desktop" \
          "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" /usr/share/aliftaxi/scenes/title.json; do
   [ -e "$f" ] || fail "$f was not installed"
 done
 cd "$work"
 answers=$(printf 'load boot\nframe 2\nstore get playtoken\n' |
-  env -u ALIFTAXI_ASSETS -u XDG_DATA_HOME HOME="$work/home" aliftaxi --console --strict)
+  env -u ALIFTAXI_ASSETS -u XDG_DATA_HOME HOME="$work/home" /usr/games/aliftaxi --console --strict)
 [ "$(tail -1 <<<"$answers")" = "int 10" ] || fail "the installed game answered: $answers"
 data="$work/home/.local/share/alif/aliftaxi"
 [ -f "$data/progress.db" ] || fail "no saved progress in $data"
 apt-get remove -y -qq aliftaxi >>"$work/apt.log" 2>&1 || fail "apt-get remove: $(tail -5 "$work/apt.log")"
 trap - EXIT
-[ ! -e /usr/bin/aliftaxi ] || fail "/usr/bin/aliftaxi is still there after removal"
+[ ! -e /usr/games/aliftaxi ] || fail "/usr/games/aliftaxi is still there after removal"
 [ -f "$data/progress.db" ] || fail "removing the package took the saved progress"

@@ -23,7 +23,7 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 cd "$work/elsewhere"
-game="$work/root/usr/bin/aliftaxi"
+game="$work/root/usr/games/aliftaxi"
 out=$(env -u ALIFTAXI_ASSETS "$game" --version) || fail "--version failed"
 [ "$out" = "aliftaxi $version" ] || fail "--version says \"$out\""
 out=$(env -u ALIFTAXI_ASSETS "$game" --check 2>&1) || fail "--check failed: $out"

@@ -12,6 +12,7 @@
 namespace engine {
 namespace {
 
+using services_test::back_key;
 using services_test::tap_at;
 
 TEST(local_review, simulated_request_then_dialog) {
@@ -34,6 +35,32 @@ TEST(local_review, simulated_request_then_dialog) {
   EXPECT_EQ(launch->error, "");
   EXPECT_FALSE(review.active());
   EXPECT_EQ(review.take_calls(), (std::vector<std::string>{"create", "request", "launch"}));
+}
+
+// A rating leads somewhere a desktop has: the store page opens once; "Not
+// now" and Escape open nothing.
+TEST(local_review, a_rating_opens_the_store_page) {
+  struct answer {
+    input_events input;
+    int opened;
+  };
+  for (const answer& a : {answer{tap_at(540, 360), 1}, answer{tap_at(640, 450), 0}, answer{back_key(), 0}}) {
+    int opened = 0;
+    review_options o;
+    o.simulate = true;
+    o.open_store_page = [&opened] { ++opened; };
+    local_review review(o);
+    review.create_manager();
+    auto request = review.request_flow();
+    review.tick(1.0);
+    review.deliver();
+    auto launch = review.launch_flow(request->info);
+    ASSERT_TRUE(review.active());
+    review.handle(a.input);
+    review.deliver();
+    EXPECT_TRUE(launch->done);
+    EXPECT_EQ(opened, a.opened);
+  }
 }
 
 TEST(local_review, failures_have_names) {

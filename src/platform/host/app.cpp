@@ -25,6 +25,7 @@
 #include "platform/present/null_presenter.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/stderr_capture.h"
+#include "platform/present/window_identity.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 #include "platform/store/data_folder.h"
@@ -190,7 +191,8 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
     }
     if (loop.paused()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  log("aliftaxi: " + loop.stats().summary());
+  // The frame summary is for whoever asked (--fps, --verbose); the log file keeps it always.
+  (o.fps || o.verbose ? log : file_log)("aliftaxi: " + loop.stats().summary());
   if (!o.record.empty()) say_state(rt);
   return 0;
 }
@@ -336,6 +338,7 @@ int run_app(int argc, char** argv, const registry& classes) {
     so.simulate = !o.console;
     so.data_dir = folder ? data : "";
     so.ads.seed = o.seed;
+    so.review.open_store_page = open_store_page;  // a rating opens the store page
     // They (with the ranking board) and the saved progress open on threads
     // of their own while the window opens, so their waits for the disk
     // overlap; the first scene waits for both.
@@ -346,7 +349,9 @@ int run_app(int argc, char** argv, const registry& classes) {
     });
     std::unique_ptr<local_services> services;
     runtime rt(classes, {assets, o.seed});
-    rt.set_log_sink(log);
+    // The game's debug lines: the console shows them as its protocol does; a
+    // window run keeps them in the log file, its terminal quiet (--verbose shows them).
+    rt.set_log_sink(o.console || o.verbose ? log : file_log);
     const std::function<local_services&()> ready = [&]() -> local_services& {
       if (services_opening.valid()) {
         services = services_opening.get();

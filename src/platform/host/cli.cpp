@@ -18,6 +18,7 @@ std::string usage_text() {
          "  --fullscreen       full screen for this run, whatever the settings say\n"
          "  --mute             no music or effects for this run, whatever the settings say\n"
          "  --fps              show the frame time on screen for this run\n"
+         "  --verbose          in the window: also print the debug log and frame times\n"
          "  --record FILE      record this session (its start and every frame's input) into FILE\n"
          "  --replay FILE      play a recorded session back, in the window or with --console\n"
          "  --speed N          with --replay in the window: play N times as fast\n"
@@ -46,6 +47,7 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
       {"--fullscreen", &cli_options::fullscreen},
       {"--mute", &cli_options::mute},
       {"--fps", &cli_options::fps},
+      {"--verbose", &cli_options::verbose},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];

@@ -17,6 +17,7 @@ struct cli_options {
   bool fullscreen = false;
   bool mute = false;
   bool fps = false;
+  bool verbose = false;  // a window run also shows the debug log and the frame summary on standard error
   std::string data_dir;  // empty: the platform's preferences folder
   std::uint64_t seed = 1;
   std::string scene = "boot";

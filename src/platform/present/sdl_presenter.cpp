@@ -10,6 +10,7 @@
 #include "platform/present/sdl_libraries.h"
 #include "platform/present/gamepads.h"
 #include "platform/present/painter.h"
+#include "platform/present/window_identity.h"
 
 namespace engine {
 namespace {
@@ -40,7 +41,7 @@ class window_presenter final : public sdl_presenter {
   window_presenter(SDL_Window* window, SDL_Renderer* renderer, const window_options& options)
       : window_(window), renderer_(renderer), painter_(renderer, options.assets_dir,
                                                        or_stderr(options.log)),
-        pads_(or_stderr(options.log)) {}
+        pads_(or_stderr(options.log)), icon_path_(options.assets_dir + "/icon.svg") {}
 
   ~window_presenter() override {
     pads_.close();
@@ -92,6 +93,7 @@ class window_presenter final : public sdl_presenter {
 
   void draw(const frame_view& view) override {
     last_ = view;
+    if (!drawn_) give_window_icon(window_, icon_path_);  // once the image library is open
     drawn_ = true;
     paint();
     SDL_RenderPresent(renderer_);
@@ -220,6 +222,7 @@ class window_presenter final : public sdl_presenter {
   SDL_Renderer* renderer_;
   painter painter_;
   gamepads pads_;
+  std::string icon_path_;  // the window icon, drawn from our desktop icon
   frame_view last_;
   bool drawn_ = false;
   bool held_ = false;
@@ -276,6 +279,7 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options, 
   open_libraries_early();  // the image, font and mixer libraries load while the window opens
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // smooth turned sprites
+  name_window_class();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;

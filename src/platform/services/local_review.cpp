@@ -137,8 +137,10 @@ void local_review::handle(const input_events& ev) {
   bool later = ev.back || (ev.pointer_up && not_now.contains(ev.pointer));
   bool rated = false;
   for (int i = 0; i < 5; ++i) rated = rated || (ev.pointer_up && star(i).contains(ev.pointer));
-  if (rated)
+  if (rated) {
     quota_.rated();
+    if (options_.open_store_page) options_.open_store_page();
+  }
   else if (later)
     quota_.not_now();
   // Like the real flow, the game never learns what the player chose.

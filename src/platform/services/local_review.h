@@ -6,7 +6,8 @@
 // Simulated (the window), a request completes after a short delay and a
 // launch shows a small rating dialog that completes when the player answers
 // (Escape is "Not now"), or completes at once without a dialog when the
-// quota says no, as the platforms' flows do.
+// quota says no, as the platforms' flows do. Choosing a rating opens the
+// game's store page, as a platform's dialog hands the rating to its store.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ struct review_options {
   bool fail_launch = false;
   std::string memory_path;  // where the quota is kept; empty: this process only
   std::function<std::int64_t()> now;  // seconds since 1970; the system clock when empty
+  // A rating given in the dialog goes where a desktop or a browser takes one:
+  // the game's page in the software centre, or the project's page.
+  std::function<void()> open_store_page;
 };
 
 class local_review : public review_service, public service_overlay {

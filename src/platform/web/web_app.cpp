@@ -14,6 +14,7 @@
 #include "platform/host/cli.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/sdl_presenter.h"
+#include "platform/present/window_identity.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
 #include "platform/store/store.h"
@@ -120,6 +121,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     so.simulate = true;
     so.data_dir = data_dir;
     so.ads.seed = o.seed;
+    so.review.open_store_page = open_store_page;  // the project's page, in a new tab
     s.services = std::make_unique<local_services>(so, log);
     s.rt = std::make_unique<runtime>(classes, runtime_options{assets_dir, o.seed});
     s.rt->set_log_sink(log);

@@ -1,0 +1,30 @@
+# Writes the manual page from its template, with the options section made
+# from the program's own --help, so the two always agree.
+#   cmake -DGAME=… -DTEMPLATE=… -DOUT=… -DVERSION=… -DWEB_URL=… -P man_page.cmake
+execute_process(COMMAND ${GAME} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "man page: ${GAME} --help failed (${status})")
+endif()
+string(REPLACE "\n" ";" lines "${help}")
+set(options "")
+foreach(line IN LISTS lines)
+  # "  --name ARG     what it does"
+  if(line MATCHES "^  (--[a-z-]+)( [A-Z]+)? +(.*)$")
+    set(name "${CMAKE_MATCH_1}")
+    set(arg "${CMAKE_MATCH_2}")
+    set(text "${CMAKE_MATCH_3}")
+    string(REPLACE "-" "\\-" name "${name}")
+    string(STRIP "${arg}" arg)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    if(NOT arg STREQUAL "")
+      string(APPEND options ".TP\n.BI \"${name} \" ${arg}\n${text}\n")
+    else()
+      string(APPEND options ".TP\n.B ${name}\n${text}\n")
+    endif()
+  endif()
+endforeach()
+string(STRIP "${options}" OPTIONS)
+# A fixed date keeps the package reproducible: the date of the version.
+set(MAN_DATE "${DATE}")
+set(ALIFTAXI_WEB_URL "${WEB_URL}")
+configure_file(${TEMPLATE} ${OUT} @ONLY)
