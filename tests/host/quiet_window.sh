@@ -19,6 +19,7 @@ wait_for_window || fail "the window did not open: $(cat "$work/first.err")"
 sleep 1
 kill -TERM "$game_pid"; wait "$game_pid" || fail "the first run did not end cleanly"
 "$game" --data-dir "$work/data" --record "$work/run.rec" 2>"$work/run.err" </dev/null | cat >"$work/run.out" &
+pipe=$!
 wait_for_window || fail "the window did not open again: $(cat "$work/run.err")"
 game_pid=$(pgrep -n -f -- "--record $work/run.rec" || true)
 sleep 2
@@ -28,7 +29,7 @@ xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window 
 kill -TERM "$game_pid"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 game_pid=""
-wait || true
+wait "$pipe" || true
 
 for f in first.out first.err run.err; do
   [ ! -s "$work/$f" ] || fail "the window run printed on its terminal ($f): $(head -3 "$work/$f")"

@@ -1,14 +1,14 @@
-# Sourced by the window tests: a virtual X server on a display number nobody
-# holds, stopped (with whatever the test started as $game_pid) on exit.
+# Sourced by the window tests: a virtual X server of their own, stopped
+# (with whatever the test started as $game_pid) on exit.
 # Needs $work; exits 77 (skipped) when Xvfb or xdotool is missing.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing (scripts/setup.sh)"; exit 77; }
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display number"; exit 1; }
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number, so tests that
+# start at the same moment never race for one.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+display=":$(head -1 "$work/display")"
 game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
