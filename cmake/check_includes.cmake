@@ -1,10 +1,15 @@
-# Checks every #include "..." of src/ and app/ against the layers the build
-# defines (build/layers.txt: one line "library|owned paths|paths it may
-# include" per library, paths under src/). A file may include only what its
-# library owns or what the libraries it links expose; game folders reach the
-# runtime only through the component API.
+# Checks every include of src/ and app/, in any spelling (`#include "…"`,
+# `#include <…>`, `#  include`), against the layers the build defines
+# (build/layers.txt: one line "library|owned paths|paths it may include" per
+# library, paths under src/). A file may include only what its library owns
+# or what the libraries it links expose; game folders reach the runtime only
+# through the component API. A path with ".." is refused outright (it could
+# climb into any folder), our own headers are ours however they are
+# bracketed, and a third-party library's headers are confined to the folders
+# that wrap it (the table below).
 #   cmake -DSOURCE_DIR=<repo> -DLAYERS=<build>/layers.txt -P check_includes.cmake
 cmake_policy(SET CMP0007 NEW)
+cmake_policy(SET CMP0057 NEW)
 file(STRINGS ${LAYERS} layers)
 set(src ${SOURCE_DIR}/src)
 
@@ -19,6 +24,21 @@ function(under path prefix out)
 endfunction()
 
 file(GLOB_RECURSE files ${src}/*.h ${src}/*.cpp ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/app/*.cpp)
+
+# Our own top-level names under src/: an include starting with one is ours,
+# however it is bracketed.
+file(GLOB tops RELATIVE ${src} ${src}/*)
+set(our_tops ${tops})
+
+# Third-party headers (a regular expression on the included path) and the
+# only folders under src/ that may include them: each library stays behind
+# the layer that wraps it.
+set(confined
+    "^box2d/=platform/physics"
+    "^sqlite3(ext)?\\.h$=platform/store"
+    "^SDL2?(/|_|\\.h$)=platform/present,platform/host,platform/web"
+    "^nlohmann/=platform/runtime/json_source.h,platform/present/synth.cpp,platform/console,platform/services"
+    "^emscripten(/|\\.h$)=platform/web")
 set(faults 0)
 foreach(f IN LISTS files)
   file(RELATIVE_PATH rel ${src} ${f})
@@ -47,9 +67,42 @@ foreach(f IN LISTS files)
   list(GET parts 0 lib)
   list(GET parts 2 allowed)
   string(REPLACE "," ";" allowed "${allowed}")
-  file(STRINGS ${f} lines REGEX "^#include \"")
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" inc "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" inc "${line}")
+    string(REGEX MATCH "^[ \t]*#[ \t]*include[ \t]*<" bracketed "${line}")
+    if(inc MATCHES "(^|/)\\.\\.(/|$)")
+      message(SEND_ERROR "${rel}: includes \"${inc}\": a path with .. is not allowed")
+      math(EXPR faults "${faults} + 1")
+      continue()
+    endif()
+    if(bracketed)
+      # A system or third-party header: allowed unless it is one of ours
+      # (checked as ours) or a library confined to other folders.
+      string(REGEX MATCH "^[^/]+" top "${inc}")
+      if(NOT top IN_LIST our_tops)
+        foreach(rule IN LISTS confined)
+          string(REPLACE "=" ";" rule "${rule}")
+          list(GET rule 0 pattern)
+          list(GET rule 1 homes)
+          if(inc MATCHES "${pattern}")
+            string(REPLACE "," ";" homes "${homes}")
+            set(home_ok FALSE)
+            foreach(h IN LISTS homes)
+              under("${rel}" "${h}" in)
+              if(in)
+                set(home_ok TRUE)
+              endif()
+            endforeach()
+            if(NOT home_ok)
+              message(SEND_ERROR "${rel}: includes <${inc}>, which only ${homes} may use")
+              math(EXPR faults "${faults} + 1")
+            endif()
+          endif()
+        endforeach()
+        continue()
+      endif()
+    endif()
     set(ok FALSE)
     foreach(a IN LISTS allowed)
       under("${inc}" "${a}" in)

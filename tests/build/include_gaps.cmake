@@ -1,0 +1,68 @@
+# The include check refuses every way round a layer: each case plants one
+# include in a small tree of three layers (a game folder over the runtime
+# over physics) and expects the check to refuse it, naming the file; a sound
+# tree passes.
+#   cmake -DCHECK=<repo>/cmake/check_includes.cmake -DWORK=<dir> -P include_gaps.cmake
+set(layers
+    "lib_physics|platform/physics|platform/physics"
+    "lib_runtime|platform/runtime|platform/runtime,platform/physics"
+    "lib_taxi|taxi|taxi,platform/runtime/component.h")
+# file that gets the line | the planted line
+set(cases
+    "taxi/t.cpp|#include \"platform/physics/world.h\""
+    "taxi/t.cpp|#include \"taxi/../platform/physics/world.h\""
+    "taxi/t.cpp|#include \"../platform/physics/world.h\""
+    "taxi/t.cpp|#include <platform/physics/world.h>"
+    "taxi/t.cpp|#  include \"platform/physics/world.h\""
+    "taxi/t.cpp|  #include\"platform/physics/world.h\""
+    "taxi/t.cpp|#include <box2d/box2d.h>"
+    "platform/runtime/r.cpp|#include <sqlite3.h>"
+    "taxi/t.cpp|#include <SDL2/SDL.h>"
+    "taxi/t.cpp|#include <SDL.h>"
+    "platform/runtime/r.cpp|#include <nlohmann/json.hpp>")
+
+function(make_tree dir)
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir}/src/platform/physics ${dir}/src/platform/runtime ${dir}/src/taxi)
+  file(WRITE ${dir}/src/platform/physics/world.h "#pragma once\n#include <box2d/box2d.h>\n")
+  file(WRITE ${dir}/src/platform/runtime/component.h "#pragma once\n#include <vector>\n")
+  file(WRITE ${dir}/src/platform/runtime/r.cpp "#include \"platform/physics/world.h\"\n")
+  file(WRITE ${dir}/src/taxi/t.cpp "#include \"platform/runtime/component.h\"\n#include <cmath>\n")
+  string(REPLACE ";" "\n" lines "${layers}")
+  file(WRITE ${dir}/layers.txt "${lines}\n")
+endfunction()
+
+function(run_check dir status_var output_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${dir} -DLAYERS=${dir}/layers.txt -P ${CHECK}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${status_var} ${status} PARENT_SCOPE)
+  set(${output_var} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+set(failures 0)
+make_tree(${WORK}/sound)
+run_check(${WORK}/sound status out)
+if(NOT status EQUAL 0)
+  message(SEND_ERROR "a sound tree was refused:\n${out}")
+  math(EXPR failures "${failures} + 1")
+endif()
+set(n 0)
+foreach(c IN LISTS cases)
+  string(FIND "${c}" "|" bar)
+  string(SUBSTRING "${c}" 0 ${bar} file)
+  math(EXPR from "${bar} + 1")
+  string(SUBSTRING "${c}" ${from} -1 line)
+  math(EXPR n "${n} + 1")
+  set(dir ${WORK}/case${n})
+  make_tree(${dir})
+  file(APPEND ${dir}/src/${file} "${line}\n")
+  run_check(${dir} status out)
+  if(status EQUAL 0 OR NOT out MATCHES "${file}: includes")
+    message(SEND_ERROR "not refused: ${line} in ${file}\n${out}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} include gap(s) not refused")
+endif()
+message(STATUS "every planted gap was refused")
