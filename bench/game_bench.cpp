@@ -195,16 +195,12 @@ struct long_run {
   }
 };
 
-// The frame of the run at `minutes`, in rounds of one second of play (60
-// frames of 1/60 s) each followed by a bare Box2D copy of the world as it
+// The game's frame beside bare Box2D, in rounds of one second of play (60
+// frames of 1/60 s), each followed by a bare Box2D copy of the world as it
 // stands then, warmed past its first steps (the first step pairs every body
 // with its neighbours, which the game's world did long ago) and stepped as
-// many 0.02 s steps as the round's game time held. The medians of the
-// rounds stand for both.
-// The game's frame beside bare Box2D, in rounds of one second of play (60
-// frames of 1/60 s), each followed by a bare copy of the world as it stands
-// then, warmed past its first steps and stepped as many steps as the round's
-// game time held: the medians of the rounds, in ns.
+// many 0.02 s steps as the round's game time held: the medians of the
+// rounds, in ns.
 struct frame_vs_box2d {
   double frame_ns = 0.0, box2d_ns = 0.0;
   int bare_awake = 0;
@@ -233,6 +229,7 @@ frame_vs_box2d measure_vs_box2d(session& g, const std::function<double()>& frame
   return out;
 }
 
+// The frame of the run at `minutes`.
 void run_point(benchmark::State& state, double minutes) {
   long_run& run = long_run::get();
   std::string error;
