@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -194,12 +195,41 @@ struct long_run {
   }
 };
 
-// The frame of the run at `minutes`, in rounds of one second of play (60
-// frames of 1/60 s) each followed by a bare Box2D copy of the world as it
+// The game's frame beside bare Box2D, in rounds of one second of play (60
+// frames of 1/60 s), each followed by a bare Box2D copy of the world as it
 // stands then, warmed past its first steps (the first step pairs every body
 // with its neighbours, which the game's world did long ago) and stepped as
-// many 0.02 s steps as the round's game time held. The medians of the
-// rounds stand for both.
+// many 0.02 s steps as the round's game time held: the medians of the
+// rounds, in ns.
+struct frame_vs_box2d {
+  double frame_ns = 0.0, box2d_ns = 0.0;
+  int bare_awake = 0;
+};
+frame_vs_box2d measure_vs_box2d(session& g, const std::function<double()>& frame) {
+  constexpr int rounds = 15, frames_per_round = 60, warm_steps = 25;
+  std::vector<double> game_ns, bare_ns;
+  frame_vs_box2d out;
+  for (int r = 0; r < rounds; ++r) {
+    const double clock_before = g.rt->now();
+    double wall = 0.0;
+    for (int f = 0; f < frames_per_round; ++f) wall += frame();
+    game_ns.push_back(wall * 1e9 / frames_per_round);
+    const int steps = static_cast<int>(std::lround((g.rt->now() - clock_before) / engine::fixed_step));
+    const b2World* native = engine::box2d_world_of(*g.rt->physics());
+    if (!native) continue;
+    std::unique_ptr<b2World> bare = bare_copy(*native);
+    for (int s = 0; s < warm_steps; ++s) bare->Step(engine::fixed_step, 8, 3);
+    out.bare_awake = awake_bodies(bare.get());
+    const auto start = clock_type::now();
+    for (int s = 0; s < steps; ++s) bare->Step(engine::fixed_step, 8, 3);
+    bare_ns.push_back(seconds_since(start) * 1e9 / frames_per_round);
+  }
+  out.frame_ns = median(game_ns);
+  out.box2d_ns = median(bare_ns);
+  return out;
+}
+
+// The frame of the run at `minutes`.
 void run_point(benchmark::State& state, double minutes) {
   long_run& run = long_run::get();
   std::string error;
@@ -208,34 +238,17 @@ void run_point(benchmark::State& state, double minutes) {
     return;
   }
   session& g = *run.game;
-  const double wall_before = run.game_wall, played_before = run.played;
-  constexpr int rounds = 15, frames_per_round = 60, warm_steps = 25;
-  std::vector<double> game_ns, bare_ns;
-  int bare_awake = 0;
+  frame_vs_box2d m;
   for (auto _ : state) {
-    for (int r = 0; r < rounds; ++r) {
-      const double clock_before = g.rt->now();
-      double wall = 0.0;
-      for (int f = 0; f < frames_per_round; ++f) wall += run.frame();
-      game_ns.push_back(wall * 1e9 / frames_per_round);
-      const int steps = static_cast<int>(std::lround((g.rt->now() - clock_before) / engine::fixed_step));
-      const b2World* native = engine::box2d_world_of(*g.rt->physics());
-      if (!native) continue;
-      std::unique_ptr<b2World> bare = bare_copy(*native);
-      for (int s = 0; s < warm_steps; ++s) bare->Step(engine::fixed_step, 8, 3);
-      bare_awake = awake_bodies(bare.get());
-      const auto start = clock_type::now();
-      for (int s = 0; s < steps; ++s) bare->Step(engine::fixed_step, 8, 3);
-      bare_ns.push_back(seconds_since(start) * 1e9 / frames_per_round);
-    }
-    state.SetIterationTime(median(game_ns) * 1e-9);
+    m = measure_vs_box2d(g, [&run] { return run.frame(); });
+    state.SetIterationTime(m.frame_ns * 1e-9);
   }
-  const double frame_ns = median(game_ns), box2d_ns = median(bare_ns);
+  const double frame_ns = m.frame_ns, box2d_ns = m.box2d_ns;
   const b2World* native = engine::box2d_world_of(*g.rt->physics());
   state.counters["entities"] = g.entities();
   state.counters["bodies"] = g.bodies();
   state.counters["awake_bodies"] = awake_bodies(native);
-  state.counters["bare_awake_bodies"] = bare_awake;
+  state.counters["bare_awake_bodies"] = m.bare_awake;
   if (native) state.counters["box2d_contacts"] = native->GetContactCount();
   state.counters["bare_box2d_ns"] = box2d_ns;
   state.counters["game_s_per_wall_s"] = frame_ns > 0.0 ? frame_dt * 1e9 / frame_ns : 0.0;
@@ -245,9 +258,43 @@ void run_point(benchmark::State& state, double minutes) {
   state.counters["budget_game_s_per_wall_s"] = 500;
   state.counters["met"] = frame_ns <= 1.5 * box2d_ns && frame_dt * 1e9 / frame_ns >= 500.0;
   state.counters["bench_process_peak_rss_MiB"] = peak_rss_mib();
-  (void)wall_before;
-  (void)played_before;
   g.count_player(state);
+}
+
+// N passengers parked just past the right edge of the view, where their
+// movers put them to sleep until the view reaches them: asleep, they should
+// cost what they cost bare Box2D, nearly nothing.
+void sleeping_passengers(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  session g(busiest_stage, true);
+  if (!g.error.empty()) {
+    state.SkipWithError(g.error.c_str());
+    return;
+  }
+  g.play(5.0);
+  const engine::camera cam = g.rt->scene().camera;
+  const float right = cam.center.x + cam.half_height * 16.0f / 9.0f;
+  for (int i = 0; i < n; ++i) {
+    const engine::vec2 at{right + 1.0f + 0.05f * static_cast<float>(i % 40),
+                          cam.center.y + 0.05f * static_cast<float>(i / 40)};
+    if (!g.rt->spawn({"taxi_office"}, at, 0.0f)) {
+      state.SkipWithError("no template taxi_office");
+      return;
+    }
+  }
+  g.play(1.0);  // they start and fall asleep
+  frame_vs_box2d m;
+  for (auto _ : state) {
+    m = measure_vs_box2d(g, [&g] { return g.frame(); });
+    state.SetIterationTime(m.frame_ns * 1e-9);
+  }
+  state.counters["sleeping_passengers"] = n;
+  state.counters["bodies"] = g.bodies();
+  state.counters["awake_bodies"] = awake_bodies(engine::box2d_world_of(*g.rt->physics()));
+  state.counters["bare_box2d_ns"] = m.box2d_ns;
+  state.counters["vs_box2d"] = m.box2d_ns > 0.0 ? m.frame_ns / m.box2d_ns : 0.0;
+  state.counters["budget_vs_box2d"] = 1.3;
+  state.counters["met"] = m.frame_ns <= 1.3 * m.box2d_ns;
 }
 
 // Frames played and drawn into the 1280x720 offscreen surface: mean, 99th
@@ -666,6 +713,11 @@ const bool registered = [] {
         ->Iterations(600);
     once(benchmark::RegisterBenchmark(("game/fresh/speed/" + stage).c_str(), stage_speed, stage, true),
          benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("game/sleeping/" + stage).c_str(), sleeping_passengers)
+        ->Arg(0)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime()
+        ->Iterations(1);
   }
   if (scene_exists("mainstage"))
     once(benchmark::RegisterBenchmark("game/fresh/speed/mainstage", stage_speed,

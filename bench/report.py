@@ -115,6 +115,9 @@ def main(paths):
     print(f"| at least 500 game seconds per wall second, every point | {speeds} | "
           f"{'met' if all(s != '-' and float(s) >= 500 for s in speeds.split(' / ')) else 'missed'} |")
     print(f"| entities of a run kept going for an hour | {entities} | bounded |")
+    sleeping = [f"game/sleeping/kabukityou/{n}" for n in (0, 50, 100, 200, 400, 800)]
+    print(f"| frame at most 1.3x bare Box2D with 0 / 50 / 100 / 200 / 400 / 800 sleeping passengers | "
+          f"{' / '.join(get(n, 'vs_box2d', 1, '{:.2f}x') for n in sleeping)} | {met(*sleeping)} |")
     print(f"| offscreen frame p99 under 4.2 ms, fresh / at 30 min | {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
           f"{get(at30, 'p99_ms', 1, '{:.1f}')} ms | {met(fresh)} / {met(at30)} |")
     print(f"| store writes per minute with nothing changing | {get('game/store_steady/title', 'writes_per_minute')} | "

@@ -151,6 +151,39 @@ TEST(calls, due_calls_run_in_due_order_and_unknown_ops_are_logged) {
   EXPECT_NE(log[0].find("nothing"), std::string::npos);
 }
 
+// Calls kept by due time: ties in the order they were made, a repeating call
+// coming round several times in one long frame between the others, and the
+// calls of many removed entities swept out without touching the rest.
+TEST(calls, keep_due_order_across_repeats_and_removals) {
+  harness h;
+  h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]},
+                          {"name": "B", "components": [{"class": "probe"}]},
+                          {"name": "C", "components": [{"class": "probe"}]}]})");
+  h.comp("A").invoke("tick", 0.05f);
+  h.comp("B").invoke("tick", 0.05f);
+  h.comp("C").invoke_repeating("tick", 0.02f, 0.02f);
+  h.rt.frame(0.1);
+  strings ticks;
+  for (const auto& s : harness::take())
+    if (s.rfind("tick", 0) == 0) ticks.push_back(s);
+  EXPECT_EQ(ticks, (strings{"tick:C", "tick:C", "tick:A", "tick:B", "tick:C", "tick:C", "tick:C"}));
+
+  std::string many = R"({"entities": [)";
+  for (int i = 0; i < 300; ++i)
+    many += (i ? "," : "") + std::string(R"({"name": "P)") + std::to_string(i) + R"(", "components": [{"class": "probe"}]})";
+  h.load(many + "]}");
+  for (int i = 0; i < 300; ++i) h.comp("P" + std::to_string(i)).invoke("tick", 1.0f);
+  for (int i = 0; i < 300; ++i)
+    if (i % 3) h.named("P" + std::to_string(i)).remove();
+  harness::take();
+  h.frames(60);  // past the calls' time
+  strings left;
+  for (const auto& s : harness::take())
+    if (s.rfind("tick", 0) == 0) left.push_back(s);
+  ASSERT_EQ(left.size(), 100u);  // every kept entity's call, once, in the order made
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(left[k], "tick:P" + std::to_string(3 * k));
+}
+
 TEST(removal, takes_effect_after_the_phase_and_runs_on_remove) {
   harness h;
   h.load(two_probes);

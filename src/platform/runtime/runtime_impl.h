@@ -164,9 +164,19 @@ struct runtime::impl {
       std::unique_ptr<routine> r;
       std::shared_ptr<async_op> wait;
     };
+    // Soonest due first; calls due together in the order they were made.
+    static bool later_first(const call& a, const call& b) {
+      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+    void push(call c);
+
     std::uint64_t next_ticket_ = 1;
     std::uint64_t next_seq_ = 1;  // order of calls
+    // A heap by due time (later_first), so a frame looks only at the calls
+    // that fall due. Calls of removed entities are dropped when they come
+    // up, or in one sweep once removals have made many of them.
     std::vector<call> calls_;
+    std::size_t removals_since_sweep_ = 0;
     std::vector<running> routines_;
     // Components woken and not yet started, by entity and place on it.
     std::vector<std::pair<entity_handle, std::size_t>> pending_starts_;

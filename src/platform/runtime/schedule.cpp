@@ -32,7 +32,7 @@ void runtime::impl::schedule_room::queue_call(runtime& rt, const char* who, comp
     k.repeating = true;
   }
   k.seq = next_seq_++;
-  calls_.push_back(std::move(k));
+  push(std::move(k));
 }
 
 void runtime::impl::schedule_room::queue_removal(entity_handle owner, double due) {
@@ -41,7 +41,12 @@ void runtime::impl::schedule_room::queue_removal(entity_handle owner, double due
   c.due = due;
   c.removal = true;
   c.seq = next_seq_++;
+  push(std::move(c));
+}
+
+void runtime::impl::schedule_room::push(call c) {
   calls_.push_back(std::move(c));
+  std::push_heap(calls_.begin(), calls_.end(), later_first);
 }
 
 void runtime::impl::schedule_room::add_routine(entity_handle owner, std::unique_ptr<routine> r, std::shared_ptr<async_op> wait) {
@@ -49,7 +54,14 @@ void runtime::impl::schedule_room::add_routine(entity_handle owner, std::unique_
 }
 
 void runtime::impl::schedule_room::forget_gone(const runtime& rt) {
-  std::erase_if(calls_, [&](const call& c) { return !rt.find(c.owner); });
+  // A gone entity's calls are skipped when they fall due; sweeping them out
+  // only once removals could have left many keeps each removal O(1) on the
+  // calls while they stay bounded.
+  if (++removals_since_sweep_ > 64 && removals_since_sweep_ > calls_.size() / 2) {
+    std::erase_if(calls_, [&](const call& c) { return !rt.find(c.owner); });
+    std::make_heap(calls_.begin(), calls_.end(), later_first);
+    removals_since_sweep_ = 0;
+  }
   std::erase_if(routines_, [&](const running& r) { return !rt.find(r.owner); });
 }
 
@@ -90,28 +102,30 @@ const std::vector<component*>& runtime::impl::phase_list(runtime& rt, bool fixed
 }
 
 void runtime::impl::schedule_room::run_calls(runtime& rt) {
-  std::uint64_t limit = next_seq_;  // calls made by these calls wait for the next frame
-  for (;;) {
-    std::size_t best = calls_.size();
-    for (std::size_t i = 0; i < calls_.size(); ++i) {
-      const call& c = calls_[i];
-      if (c.seq >= limit || c.due > rt.now_ + clock_slack) continue;
-      if (best == calls_.size() || c.due < calls_[best].due ||
-          (c.due == calls_[best].due && c.seq < calls_[best].seq))
-        best = i;
+  const std::uint64_t limit = next_seq_;  // calls made by these calls wait for the next frame
+  std::vector<call> next_frame;
+  while (!calls_.empty() && calls_.front().due <= rt.now_ + clock_slack) {
+    std::pop_heap(calls_.begin(), calls_.end(), later_first);
+    call c = std::move(calls_.back());
+    calls_.pop_back();
+    if (c.seq >= limit) {
+      next_frame.push_back(std::move(c));
+      continue;
     }
-    if (best == calls_.size()) break;
-    call c = calls_[best];
-    if (c.repeating) calls_[best].due += c.period;
-    else calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(best));
     entity* e = rt.find(c.owner);
-    if (!e) continue;
+    if (!e) continue;  // its entity is gone, and the call with it
+    if (c.repeating) {
+      call again = c;
+      again.due += c.period;
+      push(std::move(again));
+    }
     if (c.removal) {
       rt.remove(*e);
     } else if (c.target->alive_) {
       rt.run_op(*c.target, c.op);
     }
   }
+  for (call& c : next_frame) push(std::move(c));
 }
 
 // Only components woken since their start look at this list, so a scene full
