@@ -841,8 +841,9 @@ TEST(saves, a_crash_at_any_write_loses_no_durable_commit) {
     log_lines log;
     auto s = engine::open_store(dir.string(), log.fn());
     if (!log.lines.empty()) {
-      // A file that fails its check is set aside, and held no commit yet.
-      ASSERT_TRUE(log.says("moved it aside")) << "trial " << t << ": " << log.lines[0];
+      // A file that fails its check is set aside, and held no commit yet;
+      // so did a file cut before its first page, which is said to be empty.
+      ASSERT_TRUE(log.says("moved it aside") || log.says("is empty (0 bytes)")) << "trial " << t << ": " << log.lines[0];
       ASSERT_EQ(last_acked, 0) << "trial " << t << " (crash at write " << at
                                << ") lost its commits: " << log.lines[0];
       ++set_aside_before_any_commit;

@@ -96,6 +96,17 @@ bool make_scores_table(sqlite3* db, std::string& why) {
   return exec(db, "PRAGMA user_version = 2", why);
 }
 
+// ranking.db's kind: its rows are read into `rows`, the chosen name into `player`.
+file_kind ranking_kind(std::vector<ranking_row>& rows, std::string& player) {
+  file_kind kind;
+  kind.name = "ranking.db";
+  kind.what = "scores";
+  kind.tells_folder_reason = false;
+  kind.load = [&rows, &player](sqlite3* db, bool, int& rc) { return load_scores(db, rc, rows, player); };
+  kind.prepare = make_scores_table;
+  return kind;
+}
+
 class kept_ranking final : public ranking_store {
  public:
   kept_ranking(std::vector<ranking_row> rows, std::string player, db_handle db,
@@ -119,6 +130,7 @@ class kept_ranking final : public ranking_store {
 
   bool retry() override {
     if (waiting_.empty()) return true;
+    if (!db_ && reason_ == "disk full" && folder_) reopen();
     if (!db_) return false;
     std::string why;
     int rc = SQLITE_OK;
@@ -228,6 +240,17 @@ class kept_ranking final : public ranking_store {
     return false;
   }
 
+  // Opened with no room on the disk: tried again, quietly, when there is a
+  // score to write. The rows read again are those already in memory.
+  void reopen() {
+    std::vector<ranking_row> rows;
+    std::string player;
+    opened_file o = open_file(*folder_, ranking_kind(rows, player), [](const std::string&) {}, nullptr);
+    if (!o.db) return;
+    db_ = std::move(o.db);
+    log_(one_line("store: saving the ranking board again (" + folder_->path_of("ranking.db") + ")"));
+  }
+
   std::vector<ranking_row> rows_;  // the file's, then this session's, in the order added
   std::string player_;             // the chosen name; empty before the first choice
   std::vector<std::size_t> waiting_;
@@ -269,13 +292,7 @@ std::unique_ptr<ranking_store> open_ranking_store(const std::shared_ptr<data_fol
   };
   std::vector<ranking_row> rows;
   std::string player;
-  file_kind kind;
-  kind.name = "ranking.db";
-  kind.what = "scores";
-  kind.tells_folder_reason = false;
-  kind.load = [&rows, &player](sqlite3* db, bool, int& rc) { return load_scores(db, rc, rows, player); };
-  kind.prepare = make_scores_table;
-  opened_file o = open_file(*folder, kind, log, nullptr);
+  opened_file o = open_file(*folder, ranking_kind(rows, player), log, nullptr);
   return std::make_unique<kept_ranking>(std::move(rows), std::move(player), std::move(o.db), folder,
                                         o.reason, log);
 }

@@ -79,9 +79,9 @@ sqlite3_vfs folder_layer{};
 
 int folder_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
   struct stat st{};
-  if (name && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (name && ::lstat(name, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {
     f->pMethods = nullptr;
-    return SQLITE_CANTOPEN;  // a link is not followed, a FIFO never waited on
+    return SQLITE_CANTOPEN;  // a link is not followed nor written through, a FIFO never waited on
   }
   return system_vfs->xOpen(system_vfs, name, f, flags, out);
 }
@@ -306,6 +306,12 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
     damage = std::string(entry_kind_text(main)) + " is in its place";
   }
 
+  // An empty file holds nothing to lose, but a file that was there and is
+  // empty is said, not passed over.
+  if (main == entry_kind::regular && folder.size_of(name) == 0 && folder.size_of(name + "-wal") <= 0) {
+    log("store: " + where + " is empty (0 bytes); " + kind.what + " starts fresh");
+  }
+
   // Out of reach: read what there is, rename nothing.
   const bool file_writable = main != entry_kind::regular || folder.may_write(name);
   if (!may_save || alone || !file_writable) {
@@ -378,9 +384,16 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
         log("store: " + where + " is in use by another program (" + a.why + ")" + not_saved);
         return memory("another program holds " + name);
       case failure::unreadable:
-      case failure::failed:
-        log("store: cannot open " + where + " (" + a.why + "); it is left as it is" + not_saved);
-        return memory(a.rc == SQLITE_FULL ? "disk full" : "cannot open " + name + ": " + a.why);
+      case failure::failed: {
+        // SQLite says "I/O error" for a write refused by a full disk, a quota
+        // or a file-size limit.
+        const bool full = (a.rc & 0xff) == SQLITE_FULL ||
+                          ((a.rc & 0xff) == SQLITE_IOERR &&
+                           (folder.out_of_room(name) || folder.out_of_room(name + "-wal")));
+        log("store: cannot open " + where + " (" + (full ? "disk full" : a.why) + "); it is left as it is" +
+            (full ? "; saving starts when there is room" : not_saved));
+        return memory(full ? "disk full" : "cannot open " + name + ": " + a.why);
+      }
       case failure::damaged:
         damage = a.why;
         break;
