@@ -22,11 +22,16 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <utility>
 
 #include "platform/store/wal_scan.h"
 
 namespace engine::sqlite_files {
+
+namespace fs = std::filesystem;
 
 std::string error_text(sqlite3* db, int rc) {
   std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -240,6 +245,66 @@ attempt open_checked(const data_folder& folder, const file_kind& kind, const std
   return a;
 }
 
+// Before SQLite opens the file: a -wal from which its recovery would drop
+// commits that were made durable is damage. It is copied aside when the
+// folder may be written (`may_copy`), and said in one line either way.
+void check_wal(const data_folder& folder, const file_kind& kind, bool may_copy, const log_fn& log) {
+  const std::string wal_name = kind.name + "-wal", shm_name = kind.name + "-shm";
+  if (folder.kind_of(wal_name) != entry_kind::regular) return;
+  constexpr long long largest_shm = 1 << 20;  // an index of far more frames than this game writes
+  std::string wal, shm, why;
+  if (!folder.read_all(wal_name, wal, why)) return;  // an unreadable -wal is said where it is read
+  if (folder.kind_of(shm_name) == entry_kind::regular && folder.size_of(shm_name) <= largest_shm)
+    folder.read_all(shm_name, shm, why);
+  const wal_scan w = scan_wal(wal, shm);
+  if (!w.damaged) return;
+  std::string kept;
+  if (may_copy) {
+    const std::string copy = folder.copy_aside(wal_name, "damaged", why);
+    kept = copy.empty() ? "it cannot be copied aside (" + why + ")" : "kept a copy at " + folder.path_of(copy);
+  } else {
+    kept = "it cannot be copied aside (the folder is not ours to write)";
+  }
+  const std::string commits =
+      std::to_string(w.dropped_commits) + " commit" + (w.dropped_commits == 1 ? "" : "s");
+  log("store: " + folder.path_of(wal_name) + " is damaged at byte " + std::to_string(w.bad_at) +
+      (w.cut ? ": it is cut short, and SQLite drops " : ": SQLite drops ") + std::to_string(w.dropped_bytes) +
+      " bytes of it (" + commits + "); " + kept);
+}
+
+// Reads the file with its -wal from a private copy of both, where SQLite
+// may write its index and apply the -wal: for a folder that takes no new
+// files, a -shm we may not read, or a full disk. Changes nothing beside the
+// file. Fails (unreadable) when no copy can be made.
+attempt read_copy(const data_folder& folder, const file_kind& kind) {
+  std::string main, wal, why;
+  if (!folder.read_all(kind.name, main, why) || !folder.read_all(kind.name + "-wal", wal, why))
+    return failed(SQLITE_CANTOPEN, why);
+  std::error_code ec;
+  std::string dir = (fs::temp_directory_path(ec) / "aliftaxi-read-XXXXXX").string();
+  if (ec || !::mkdtemp(dir.data())) return failed(SQLITE_CANTOPEN, "no place for a copy to read");
+  struct removed {
+    std::string dir;
+    ~removed() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } gone{dir};
+  for (const auto& [file, bytes] : {std::pair<std::string, const std::string*>{kind.name, &main},
+                                    {kind.name + "-wal", &wal}}) {
+    std::ofstream out(fs::path(dir) / file, std::ios::binary);
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    if (!out.flush()) return failed(SQLITE_CANTOPEN, "no room for a copy to read");
+  }
+  std::string problem;
+  auto copy = data_folder::open(dir, problem);
+  if (!copy) return failed(SQLITE_CANTOPEN, problem);
+  const std::string sname = copy->sqlite_name(kind.name, why);
+  attempt a = open_checked(*copy, kind, sname, folder_vfs(), false, false);
+  a.db.reset();  // only its values were wanted, and the copy goes
+  return a;
+}
+
 opened_file memory(std::string reason) {
   opened_file o;
   o.reason = std::move(reason);
@@ -306,12 +371,6 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
     damage = std::string(entry_kind_text(main)) + " is in its place";
   }
 
-  // An empty file holds nothing to lose, but a file that was there and is
-  // empty is said, not passed over.
-  if (main == entry_kind::regular && folder.size_of(name) == 0 && folder.size_of(name + "-wal") <= 0) {
-    log("store: " + where + " is empty (0 bytes); " + kind.what + " starts fresh");
-  }
-
   // Out of reach: read what there is, rename nothing.
   const bool file_writable = main != entry_kind::regular || folder.may_write(name);
   if (!may_save || alone || !file_writable) {
@@ -333,14 +392,28 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
       log("store: cannot read " + where + " (permission denied); it is left as it is" + not_saved);
       return memory("read-only");
     }
-    // Without a -shm in a folder that takes no new files, SQLite can read a
-    // WAL file only as immutable; there is no -wal to miss then.
-    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular &&
-                     folder.kind_of(name + "-wal") == entry_kind::regular;
-    const bool immutable = alone || (reason == "read-only" && !folder.can_save() && !shm);
-    attempt a = open_checked(folder, kind, sname, vfs, false, immutable);
-    if (a.rc != SQLITE_OK && !immutable && classify(a.rc) == failure::unreadable) {
-      a = open_checked(folder, kind, sname, vfs, false, true);
+    // A -wal with commits is read with them: in place while SQLite can (a
+    // -shm we may read, which another copy may be using), else from a
+    // private copy. Without a -wal there is nothing to miss, and the main
+    // file is read alone.
+    const bool wal = !alone && folder.kind_of(name + "-wal") == entry_kind::regular && folder.size_of(name + "-wal") > 0;
+    const bool wal_readable = wal && folder.may_read(name + "-wal");
+    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular && folder.may_read(name + "-shm");
+    if (wal && !wal_readable) {
+      log("store: cannot read " + where + "-wal (permission denied); " + kind.what + " is read from " + where +
+          " without the commits it may hold" + not_saved);
+    }
+    if (wal_readable) check_wal(folder, kind, false, log);
+    attempt a;
+    if (wal_readable) {
+      a = shm ? open_checked(folder, kind, sname, vfs, false, false) : read_copy(folder, kind);
+      if (a.rc != SQLITE_OK && classify(a.rc) == failure::unreadable && shm) a = read_copy(folder, kind);
+    } else {
+      const bool immutable = alone || wal || (reason == "read-only" && !folder.can_save() && !shm);
+      a = open_checked(folder, kind, sname, vfs, false, immutable);
+      if (a.rc != SQLITE_OK && !immutable && classify(a.rc) == failure::unreadable) {
+        a = open_checked(folder, kind, sname, vfs, false, true);
+      }
     }
     if (a.rc != SQLITE_OK) {
       if (classify(a.rc) == failure::damaged) {
@@ -355,21 +428,13 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
     return memory(reason);
   }
 
-  if (damage.empty() && folder.kind_of(name + "-wal") == entry_kind::regular &&
-      folder.size_of(name + "-wal") > 32) {
-    std::string bytes;
-    if (folder.read_all(name + "-wal", bytes, why)) {
-      wal_scan w = scan_wal(bytes);
-      if (w.damaged) {
-        std::string copy = folder.copy_aside(name + "-wal", "damaged", why);
-        log("store: " + where + "-wal is damaged at byte " + std::to_string(w.bad_at) +
-            ": SQLite drops " + std::to_string(w.dropped_bytes) + " bytes of it (" +
-            std::to_string(w.dropped_commits) + " commit" + (w.dropped_commits == 1 ? "" : "s") +
-            "); " + (copy.empty() ? "it cannot be copied aside (" + why + ")"
-                                  : "kept a copy at " + folder.path_of(copy)));
-      }
-    }
+  // An empty file holds nothing to lose, but a file that was there and is
+  // empty is said, not passed over. (Holding the folder, no other copy can
+  // be making it just now.)
+  if (main == entry_kind::regular && folder.size_of(name) == 0 && folder.size_of(name + "-wal") <= 0) {
+    log("store: " + where + " is empty (0 bytes); " + kind.what + " starts fresh");
   }
+  if (damage.empty()) check_wal(folder, kind, true, log);
 
   attempt a;
   if (damage.empty()) {
@@ -392,6 +457,12 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
                            (folder.out_of_room(name) || folder.out_of_room(name + "-wal")));
         log("store: cannot open " + where + " (" + (full ? "disk full" : a.why) + "); it is left as it is" +
             (full ? "; saving starts when there is room" : not_saved));
+        // Its values are still shown: read without writing beside the file.
+        if (folder.may_read(name) && main == entry_kind::regular) {
+          const bool wal = folder.size_of(name + "-wal") > 0;
+          attempt view = wal ? read_copy(folder, kind) : open_checked(folder, kind, sname, vfs, false, true);
+          if (view.rc != SQLITE_OK && wal) open_checked(folder, kind, sname, vfs, false, true);
+        }
         return memory(full ? "disk full" : "cannot open " + name + ": " + a.why);
       }
       case failure::damaged:

@@ -3,6 +3,7 @@
 // holds; SQLite drops everything from the first frame that fails.
 #include "platform/store/wal_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -39,6 +40,7 @@ struct wal_sum {
 struct wal_chain {
   long long end = 32;   // after the last frame whose checksum holds
   int commits = 0;      // commit frames among those
+  long long kept = 0;   // frames up to the last commit among them: what SQLite keeps
 };
 wal_chain follow(const unsigned char* p, long long size, long long page, std::uint32_t salt1,
                  std::uint32_t salt2, wal_sum sum) {
@@ -51,17 +53,105 @@ wal_chain follow(const unsigned char* p, long long size, long long page, std::ui
     sum.add(f + 24, static_cast<std::size_t>(page));
     if (sum.s0 != big_endian(f + 16) || sum.s1 != big_endian(f + 20)) break;
     c.end = at + step;
-    if (big_endian(f + 4) != 0) ++c.commits;
+    if (big_endian(f + 4) != 0) {
+      ++c.commits;
+      c.kept = (at - 32) / step + 1;
+    }
   }
   return c;
 }
 
+// The -shm's header as a killed session left it: the frames its commits had
+// made durable (mxFrame), how many of them were already copied into the main
+// file (nBackfill), and the salts of the -wal generation they belong to.
+struct shm_header {
+  bool valid = false;
+  std::uint32_t frames = 0, backfilled = 0;
+  unsigned char salts[8] = {};
+  long long page = 0;
+};
+
+std::uint32_t native(const unsigned char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+shm_header read_shm(const std::string& text) {
+  shm_header h;
+  constexpr std::size_t header = 48, nbackfill_at = 96;
+  if (text.size() < nbackfill_at + 4) return h;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  // Two copies that agree, marked initialised, whose checksum (native byte order) holds.
+  if (std::memcmp(p, p + header, header) != 0 || p[12] != 1 || native(p) != 3007000) return h;
+  wal_sum sum;
+  for (std::size_t i = 0; i < 40; i += 8) {
+    sum.s0 += native(p + i) + sum.s1;
+    sum.s1 += native(p + i + 4) + sum.s0;
+  }
+  if (sum.s0 != native(p + 40) || sum.s1 != native(p + 44)) return h;
+  std::uint16_t page = 0;
+  std::memcpy(&page, p + 14, 2);
+  h.page = page == 1 ? 65536 : page;  // a 64 KiB page is kept as 1, as in the -wal
+  h.frames = native(p + 16);
+  std::memcpy(h.salts, p + 32, 8);
+  h.backfilled = native(p + nbackfill_at);
+  h.valid = h.page >= 512 && h.page <= 65536 && (h.page & (h.page - 1)) == 0;
+  return h;
+}
+
+// SQLite's recovery of the -wal: the frames it keeps, 0 when it ignores the
+// whole file (a header it does not take).
+long long frames_kept(const unsigned char* p, long long size) {
+  if (size < 32) return 0;
+  const std::uint32_t magic = big_endian(p);
+  long long page = big_endian(p + 8);
+  if (page == 1) page = 65536;
+  if ((magic & 0xfffffffe) != 0x377f0682 || page < 512 || page > 65536 || (page & (page - 1)) ||
+      big_endian(p + 4) != 3007000)
+    return 0;
+  wal_sum sum;
+  sum.big = magic == 0x377f0683;
+  sum.add(p, 24);
+  if (sum.s0 != big_endian(p + 24) || sum.s1 != big_endian(p + 28)) return 0;
+  return follow(p, size, page, big_endian(p + 16), big_endian(p + 20), sum).kept;
+}
+
+// Judged by the -shm: the durable frames that recovery would not keep and
+// the main file does not hold yet. False when the -shm says nothing of this -wal.
+bool judge_by_shm(const unsigned char* p, long long size, const shm_header& h, wal_scan& r) {
+  if (!h.valid) return false;
+  // The -shm must speak of this -wal: its salts are the header's, or the
+  // first frame's when the header is what was damaged. A -wal cut shorter
+  // than its header has nothing left to compare.
+  const bool same = (size >= 24 && std::memcmp(p + 16, h.salts, 8) == 0) ||
+                    (size >= 48 && std::memcmp(p + 40, h.salts, 8) == 0) || size < 24;
+  if (!same) return false;
+  const long long kept = frames_kept(p, size);
+  const long long durable = h.frames;
+  const long long safe = std::max<long long>(kept, h.backfilled);
+  if (safe >= durable) return true;  // nothing lost: a torn frame after them, or none at all
+  const long long step = 24 + h.page;
+  r.damaged = true;
+  const long long last_end = 32 + durable * step;
+  r.bad_at = std::min(size, 32 + kept * step);
+  r.cut = size < last_end;
+  r.dropped_bytes = std::max<long long>(0, std::min(size, last_end) - r.bad_at);
+  for (long long f = safe; f < durable; ++f) {
+    const long long at = 32 + f * step;
+    if (at + 8 <= size && big_endian(p + at + 4) != 0) ++r.dropped_commits;
+  }
+  if (r.cut && r.dropped_commits == 0) r.dropped_commits = 1;  // the last durable frame is a commit
+  return true;
+}
+
 }  // namespace
 
-wal_scan scan_wal(const std::string& text) {
+wal_scan scan_wal(const std::string& text, const std::string& shm) {
   wal_scan r;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const long long size = static_cast<long long>(text.size());
+  if (judge_by_shm(p, size, read_shm(shm), r)) return r;
   constexpr long long header = 32, frame_header = 24;
   if (size <= header + frame_header) return r;  // no frames: nothing to drop
   const std::uint32_t magic = big_endian(p);

@@ -1,5 +1,9 @@
-// What a -wal holds that SQLite would drop at open, read from the -wal's own
-// checksums, so that a store can keep a copy before it opens the file.
+// What a -wal holds that SQLite would drop at open, so that a store can keep
+// a copy before it opens the file. The -shm a killed session leaves says
+// which frames its commits had made durable: frames SQLite's own recovery
+// would not keep of those are damage, while frames after them (a commit torn
+// by the kill, which never returned) are not. Without a -shm (a power cut),
+// the -wal's own checksums say it: a commit after a bad frame is damage.
 // Private to the store.
 #pragma once
 
@@ -12,7 +16,9 @@ struct wal_scan {
   long long bad_at = -1;         // the first byte SQLite ignores
   long long dropped_bytes = 0;   // from there to the end of the last frame of this -wal
   int dropped_commits = 0;
+  bool cut = false;              // frames the -shm counts are missing from the -wal
 };
-wal_scan scan_wal(const std::string& bytes);
+// `shm`: the -shm's bytes, empty when there is none.
+wal_scan scan_wal(const std::string& wal, const std::string& shm = "");
 
 }  // namespace engine::sqlite_files
