@@ -98,6 +98,68 @@ TEST(ranking_names, a_board_from_before_names_is_carried_on) {
   EXPECT_TRUE(test_kit::files_starting(dir.path, "ranking.db.damaged").empty()) << "not set aside";
 }
 
+// Every score row carries a checksum: a changed byte in a row is damage, set
+// aside and said, never a wrong score (399 read as 911); a board from before
+// checksums is carried on and gains them.
+TEST(ranking_store, a_changed_row_is_damage_and_an_older_board_gains_checksums) {
+  struct change {
+    const char* what;
+    const char* sql;
+  };
+  const change changes[] = {
+      {"a score", "UPDATE scores SET score = 911 WHERE score = 399"},
+      {"a date", "UPDATE scores SET date = '2027-01-01 00:00' WHERE score = 399"},
+      {"a name", "UPDATE scores SET name = 'Mallory' WHERE score = 399"},
+      {"a board", "UPDATE scores SET board = 3 WHERE score = 399"},
+      {"an id", "UPDATE scores SET id = 77 WHERE score = 399"},
+  };
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.what);
+    temp_folder dir;
+    {
+      auto board = engine::open_ranking_store(dir.path.string(), nullptr);
+      board->add(0, 250, "2026-12-20 10:00");
+      board->add(0, 399, "2026-12-21 10:00");
+      ASSERT_TRUE(board->set_player_name("Sami"));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    log_lines log;
+    auto board = engine::open_ranking_store(dir.path.string(), log.fn());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("checksum of score row"), std::string::npos) << log.lines[0];
+    EXPECT_FALSE(test_kit::files_starting(dir.path, "ranking.db.damaged").empty());
+    EXPECT_TRUE(board->top(0, 10).empty());
+  }
+  // A format 2 board (names, no checksums) is read as it is and migrated.
+  temp_folder dir;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT NULL, "
+                           "score INTEGER NOT NULL, date TEXT NOT NULL, name TEXT NOT NULL DEFAULT 'Player');"
+                           "CREATE TABLE player (name TEXT NOT NULL);"
+                           "INSERT INTO scores (board, score, date, name) VALUES (0, 40, '2026-12-20 10:00', 'Sami');"
+                           "PRAGMA user_version = 2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  log_lines log;
+  EXPECT_EQ(scores_of(engine::open_ranking_store(dir.path.string(), log.fn())->top(0, 10)),
+            std::vector<std::int64_t>{40});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE scores SET score = 41", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_TRUE(engine::open_ranking_store(dir.path.string(), log.fn())->top(0, 10).empty());
+  ASSERT_EQ(log.lines.size(), 1u);  // migrated quietly; the change after it is damage
+  EXPECT_NE(log.lines[0].find("is damaged"), std::string::npos) << log.lines[0];
+}
+
 // A send while another program holds the file waits for it briefly; a
 // longer hold keeps the score listed, says so once, and a retry writes it.
 TEST(ranking_store, a_busy_file_is_waited_for_and_a_held_score_is_sent_again) {

@@ -340,18 +340,7 @@ file_kind progress_kind(progress_rows& rows) {
 }  // namespace
 
 std::int64_t value_checksum(const std::string& key, int kind, std::uint32_t bits) {
-  // FNV-1a over the key's length and bytes, the kind and the bits, little-endian.
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  auto mix = [&h](unsigned char c) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  };
-  const auto n = static_cast<std::uint32_t>(key.size());
-  for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(n >> (8 * i)));
-  for (char c : key) mix(static_cast<unsigned char>(c));
-  mix(static_cast<unsigned char>(kind));
-  for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(bits >> (8 * i)));
-  return static_cast<std::int64_t>(h);
+  return row_checksum().text(key).byte(static_cast<unsigned char>(kind)).number(bits, 4).value();
 }
 
 std::unique_ptr<store> open_sqlite_store(const std::shared_ptr<data_folder>& folder,
