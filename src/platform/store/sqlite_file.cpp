@@ -432,7 +432,7 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
   // empty is said, not passed over. (Holding the folder, no other copy can
   // be making it just now.)
   if (main == entry_kind::regular && folder.size_of(name) == 0 && folder.size_of(name + "-wal") <= 0) {
-    log("store: " + where + " is empty (0 bytes); " + kind.what + " starts fresh");
+    log("store: " + where + " is empty (0 bytes); a fresh one starts");
   }
   if (damage.empty()) check_wal(folder, kind, true, log);
 
