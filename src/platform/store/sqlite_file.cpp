@@ -349,9 +349,13 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
 
   // SQLite's side files, before SQLite looks at them.
   bool alone = false;  // a side file left in place: read the main file by itself
+  std::string side_blocked;  // a -wal or -shm this user may not write (left by another user)
   for (const char* side : {"-wal", "-shm", "-journal"}) {
     const std::string side_name = name + side;
     const entry_kind k = folder.kind_of(side_name);
+    if (k == entry_kind::regular && side_blocked.empty() &&
+        !(folder.may_read(side_name) && folder.may_write(side_name)))
+      side_blocked = side_name;
     if (k == entry_kind::missing || k == entry_kind::regular) continue;
     if (k != entry_kind::link && may_save) {
       std::string aside = folder.set_aside(side_name, "damaged", why);
@@ -373,9 +377,12 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
 
   // Out of reach: read what there is, rename nothing.
   const bool file_writable = main != entry_kind::regular || folder.may_write(name);
-  if (!may_save || alone || !file_writable) {
+  if (!may_save || alone || !file_writable || !side_blocked.empty()) {
     const std::string reason = !may_save ? folder.why_not() : "read-only";
-    const std::string line = !may_save ? folder.why_not_line() : where + " is read-only";
+    const std::string line = !may_save         ? folder.why_not_line()
+                             : !file_writable  ? where + " is read-only"
+                             : !side_blocked.empty() ? folder.path_of(side_blocked) + " is not this user's to write"
+                                               : where + " is read-only";
     const log_fn tell = [&](const std::string& l) {
       if (may_save || kind.tells_folder_reason) log(l);
     };
@@ -398,7 +405,9 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
     // file is read alone.
     const bool wal = !alone && folder.kind_of(name + "-wal") == entry_kind::regular && folder.size_of(name + "-wal") > 0;
     const bool wal_readable = wal && folder.may_read(name + "-wal");
-    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular && folder.may_read(name + "-shm");
+    // SQLite reads in place only with a -shm it may write (the other copy's).
+    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular && folder.may_read(name + "-shm") &&
+                     folder.may_write(name + "-shm");
     if (wal && !wal_readable) {
       log("store: cannot read " + where + "-wal (permission denied); " + kind.what + " is read from " + where +
           " without the commits it may hold" + not_saved);
