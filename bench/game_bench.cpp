@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -166,20 +167,27 @@ int awake_bodies(const b2World* world) {
 // The busiest taxi stage: the most passengers on its timetables.
 const char* const busiest_stage = "kabukityou";
 
-// One run of the busiest stage, kept going by the player for an hour of game
-// time and measured on the way.
+// The stage that held every cone it ever laid until they were removed like
+// the other passengers: its hour shows the count stays bounded.
+const char* const cone_stage = "asakusa";
+
+// One run of a stage (the busiest, or the cones'), kept going by the player
+// for an hour of game time and measured on the way.
 struct long_run {
+  std::string stage;
   std::unique_ptr<session> game;
   double played = 0.0;      // game-clock seconds so far
   double game_wall = 0.0;   // wall seconds inside the game's frames so far
   double frames = 0.0;
 
-  static long_run& get() {
-    static long_run r;
+  static long_run& get(const std::string& stage = busiest_stage) {
+    static std::map<std::string, long_run> runs;
+    long_run& r = runs[stage];
+    r.stage = stage;
     return r;
   }
   bool reach(double minutes, std::string& error) {
-    if (!game) game = std::make_unique<session>(busiest_stage, true);
+    if (!game) game = std::make_unique<session>(stage, true);
     error = game->error;
     if (!error.empty()) return false;
     while (game->rt->now() < minutes * 60.0) frame();
@@ -200,8 +208,8 @@ struct long_run {
 // with its neighbours, which the game's world did long ago) and stepped as
 // many 0.02 s steps as the round's game time held. The medians of the
 // rounds stand for both.
-void run_point(benchmark::State& state, double minutes) {
-  long_run& run = long_run::get();
+void run_point(benchmark::State& state, std::string stage, double minutes) {
+  long_run& run = long_run::get(stage);
   std::string error;
   if (!run.reach(minutes, error)) {
     state.SkipWithError(error.c_str());
@@ -233,6 +241,11 @@ void run_point(benchmark::State& state, double minutes) {
   const double frame_ns = median(game_ns), box2d_ns = median(bare_ns);
   const b2World* native = engine::box2d_world_of(*g.rt->physics());
   state.counters["entities"] = g.entities();
+  if (stage == cone_stage) {
+    int cones = 0;
+    for (const engine::entity* e : g.rt->entities_in_order()) cones += e->name() == "taxi_cone(Clone)";
+    state.counters["cones"] = cones;
+  }
   state.counters["bodies"] = g.bodies();
   state.counters["awake_bodies"] = awake_bodies(native);
   state.counters["bare_awake_bodies"] = bare_awake;
@@ -651,7 +664,7 @@ const bool registered = [] {
     for (double minutes : {1.0, 10.0, 30.0, 60.0}) {
       const std::string at = std::to_string(int(minutes)) + "min";
       once(benchmark::RegisterBenchmark(("game/run/" + stage + "/frame_at_" + at).c_str(), run_point,
-                                        minutes),
+                                        stage, minutes),
            benchmark::kMicrosecond);
       if (minutes == 30.0)
         benchmark::RegisterBenchmark(("game/run/" + stage + "/render_at_" + at).c_str(), render_in_run,
@@ -660,6 +673,15 @@ const bool registered = [] {
             ->UseManualTime()
             ->Iterations(600);
     }
+  }
+  if (scene_exists(cone_stage)) {
+    const std::string cones = cone_stage;
+    for (double minutes : {1.0, 10.0, 60.0})
+      once(benchmark::RegisterBenchmark(("game/run/" + cones + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
+                                        run_point, cones, minutes),
+           benchmark::kMicrosecond);
+  }
+  if (busiest) {
     benchmark::RegisterBenchmark(("game/fresh/render/" + stage).c_str(), render_fresh)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
