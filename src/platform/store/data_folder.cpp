@@ -80,6 +80,7 @@ namespace {
 
 std::mutex locks_mutex;
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<data_folder::lock>> held_locks;
+std::string elsewhere_line;  // set: another tab of the browser holds the saves
 
 // Opens aliftaxi.lock and holds it, or -1 with `err` (EWOULDBLOCK: another
 // process holds it). A lock file this user may not write (left by a run as
@@ -147,6 +148,11 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
   fstat(fd, &st);
   const auto key = std::make_pair(st.st_dev, st.st_ino);
   std::lock_guard<std::mutex> guard(locks_mutex);
+  if (!elsewhere_line.empty()) {
+    f->why_not_ = "another copy holds the folder";
+    f->why_not_line_ = elsewhere_line;
+    return f;
+  }
   if (auto held = held_locks[key].lock()) {
     f->lock_ = std::move(held);
     f->check_writable();
@@ -188,6 +194,11 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
   f->lock_ = std::move(held);
   f->check_writable();
   return f;
+}
+
+void data_folder::held_elsewhere(const std::string& line) {
+  std::lock_guard<std::mutex> guard(locks_mutex);
+  elsewhere_line = line;
 }
 
 // Holding the lock, the folder must also take new files: a read-only mount

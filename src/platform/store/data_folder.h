@@ -63,6 +63,11 @@ class data_folder {
   // when there is none, with `why`.
   std::string sqlite_name(const std::string& name, std::string& why) const;
 
+  // The browser: another tab holds the saves (the page's own lock tells it).
+  // Every folder opened after this says so in `line` and takes no lock, so
+  // this tab's stores and services read and never write.
+  static void held_elsewhere(const std::string& line);
+
   struct lock;  // the process's hold on a folder, shared by its stores
 
  private:
