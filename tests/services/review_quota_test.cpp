@@ -160,6 +160,16 @@ TEST(review_quota, reads_and_writes_only_its_own_regular_file) {
          return true;
        },
        [&](const fs::path& d) { EXPECT_EQ(text_of(d / "secret"), "launches 7\n"); }},
+      {"review.txt.new is a hard link",
+       [](const fs::path& d) {
+         std::ofstream(d / "secret") << "precious\n";
+         fs::create_hard_link(d / "secret", d / "review.txt.new");
+         return true;
+       },
+       [&](const fs::path& d) {
+         EXPECT_EQ(text_of(d / "secret"), "precious\n");
+         EXPECT_FALSE(fs::exists(d / "review.txt"));
+       }},
       {"review.txt is too large to be the game's",
        [](const fs::path& d) {
          std::ofstream(d / "review.txt") << "launches 7\n" << std::string(1 << 20, '#');
