@@ -18,6 +18,14 @@ namespace {
 using test_kit::log_lines;
 using test_kit::temp_folder;
 
+// Runs fixture SQL on the folder's ranking.db, as another program would.
+void run_sql(const temp_folder& dir, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
 std::vector<std::int64_t> scores_of(const std::vector<engine::ranking_row>& rows) {
   std::vector<std::int64_t> out;
   for (const auto& r : rows) out.push_back(r.score);
@@ -69,18 +77,11 @@ TEST(ranking_names, names_are_tidied) {
 
 TEST(ranking_names, a_board_from_before_names_is_carried_on) {
   temp_folder dir;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT "
-                           "NULL, score INTEGER NOT NULL, date TEXT NOT NULL);"
-                           "INSERT INTO scores (board, score, date) VALUES (0, 40, '2026-12-20 10:00');"
-                           "PRAGMA user_version = 1;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  run_sql(dir,
+          "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT "
+          "NULL, score INTEGER NOT NULL, date TEXT NOT NULL);"
+          "INSERT INTO scores (board, score, date) VALUES (0, 40, '2026-12-20 10:00');"
+          "PRAGMA user_version = 1;");
   log_lines log;
   {
     auto board = engine::open_ranking_store(dir.path.string(), log.fn());
@@ -122,10 +123,7 @@ TEST(ranking_store, a_changed_row_is_damage_and_an_older_board_gains_checksums) 
       board->add(0, 399, "2026-12-21 10:00");
       ASSERT_TRUE(board->set_player_name("Sami"));
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    run_sql(dir, c.sql);
     log_lines log;
     auto board = engine::open_ranking_store(dir.path.string(), log.fn());
     ASSERT_EQ(log.lines.size(), 1u);
@@ -135,26 +133,16 @@ TEST(ranking_store, a_changed_row_is_damage_and_an_older_board_gains_checksums) 
   }
   // A format 2 board (names, no checksums) is read as it is and migrated.
   temp_folder dir;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT NULL, "
-                           "score INTEGER NOT NULL, date TEXT NOT NULL, name TEXT NOT NULL DEFAULT 'Player');"
-                           "CREATE TABLE player (name TEXT NOT NULL);"
-                           "INSERT INTO scores (board, score, date, name) VALUES (0, 40, '2026-12-20 10:00', 'Sami');"
-                           "PRAGMA user_version = 2;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  run_sql(dir,
+          "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT NULL, "
+          "score INTEGER NOT NULL, date TEXT NOT NULL, name TEXT NOT NULL DEFAULT 'Player');"
+          "CREATE TABLE player (name TEXT NOT NULL);"
+          "INSERT INTO scores (board, score, date, name) VALUES (0, 40, '2026-12-20 10:00', 'Sami');"
+          "PRAGMA user_version = 2;");
   log_lines log;
   EXPECT_EQ(scores_of(engine::open_ranking_store(dir.path.string(), log.fn())->top(0, 10)),
             std::vector<std::int64_t>{40});
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE scores SET score = 41", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  run_sql(dir, "UPDATE scores SET score = 41");
   EXPECT_TRUE(engine::open_ranking_store(dir.path.string(), log.fn())->top(0, 10).empty());
   ASSERT_EQ(log.lines.size(), 1u);  // migrated quietly; the change after it is damage
   EXPECT_NE(log.lines[0].find("is damaged"), std::string::npos) << log.lines[0];
