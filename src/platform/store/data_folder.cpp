@@ -92,9 +92,13 @@ int take_lock(int dir, int& err) {
   constexpr int open_flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int tries = 0; tries < 4; ++tries) {
     int lfd = ::openat(dir, lock_name, O_RDWR | O_CREAT | open_flags, 0644);
-    if (lfd < 0 && (errno == EACCES || errno == EPERM)) lfd = ::openat(dir, lock_name, O_RDONLY | open_flags);
-    if (lfd < 0 && (errno == EACCES || errno == EPERM) && faccessat(dir, ".", W_OK, AT_EACCESS) == 0) {
-      err = errno;
+    int first = errno;
+    if (lfd < 0 && (first == EACCES || first == EPERM)) {
+      lfd = ::openat(dir, lock_name, O_RDONLY | open_flags);
+      if (lfd < 0 && errno != ENOENT) first = errno;  // none there: the folder takes no new file
+    }
+    if (lfd < 0 && (first == EACCES || first == EPERM) && faccessat(dir, ".", W_OK, AT_EACCESS) == 0) {
+      err = first;
       const std::string fresh = std::string(lock_name) + ".new-" + std::to_string(::getpid());
       const int made = ::openat(dir, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | open_flags, 0644);
       if (made < 0) return -1;
@@ -106,7 +110,7 @@ int take_lock(int dir, int& err) {
       continue;  // lock it as any other
     }
     if (lfd < 0) {
-      err = errno;
+      err = first;
       return -1;
     }
     if (::flock(lfd, LOCK_EX | LOCK_NB) != 0) {

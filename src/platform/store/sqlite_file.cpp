@@ -12,8 +12,11 @@
 //   integrity_check, a size of whole pages, its tables' layout and the
 //   kind's own checks (the progress rows' checksums). It is moved aside
 //   whole, kept, and a fresh file starts.
-// - A -wal in which SQLite would drop commits after a damaged frame is
-//   copied aside first, and the log says how much was dropped.
+// - A -wal from which SQLite would drop durable commits is copied aside
+//   first, and the log says how much was dropped (wal_scan.h).
+// - Out of reach, a -wal's commits are read from a private copy when SQLite
+//   cannot use its -shm in place; what cannot be read is said.
+// - A 0-byte file, and a start on a full disk, are said too.
 #include "platform/store/sqlite_file.h"
 
 #include <sys/stat.h>
@@ -245,33 +248,6 @@ attempt open_checked(const data_folder& folder, const file_kind& kind, const std
   return a;
 }
 
-// Before SQLite opens the file: a -wal from which its recovery would drop
-// commits that were made durable is damage. It is copied aside when the
-// folder may be written (`may_copy`), and said in one line either way.
-void check_wal(const data_folder& folder, const file_kind& kind, bool may_copy, const log_fn& log) {
-  const std::string wal_name = kind.name + "-wal", shm_name = kind.name + "-shm";
-  if (folder.kind_of(wal_name) != entry_kind::regular) return;
-  constexpr long long largest_shm = 1 << 20;  // an index of far more frames than this game writes
-  std::string wal, shm, why;
-  if (!folder.read_all(wal_name, wal, why)) return;  // an unreadable -wal is said where it is read
-  if (folder.kind_of(shm_name) == entry_kind::regular && folder.size_of(shm_name) <= largest_shm)
-    folder.read_all(shm_name, shm, why);
-  const wal_scan w = scan_wal(wal, shm);
-  if (!w.damaged) return;
-  std::string kept;
-  if (may_copy) {
-    const std::string copy = folder.copy_aside(wal_name, "damaged", why);
-    kept = copy.empty() ? "it cannot be copied aside (" + why + ")" : "kept a copy at " + folder.path_of(copy);
-  } else {
-    kept = "it cannot be copied aside (the folder is not ours to write)";
-  }
-  const std::string commits =
-      std::to_string(w.dropped_commits) + " commit" + (w.dropped_commits == 1 ? "" : "s");
-  log("store: " + folder.path_of(wal_name) + " is damaged at byte " + std::to_string(w.bad_at) +
-      (w.cut ? ": it is cut short, and SQLite drops " : ": SQLite drops ") + std::to_string(w.dropped_bytes) +
-      " bytes of it (" + commits + "); " + kept);
-}
-
 // Reads the file with its -wal from a private copy of both, where SQLite
 // may write its index and apply the -wal: for a folder that takes no new
 // files, a -shm we may not read, or a full disk. Changes nothing beside the
@@ -412,7 +388,7 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
       log("store: cannot read " + where + "-wal (permission denied); " + kind.what + " is read from " + where +
           " without the commits it may hold" + not_saved);
     }
-    if (wal_readable) check_wal(folder, kind, false, log);
+    if (wal_readable) check_wal(folder, kind.name, false, log);
     attempt a;
     if (wal_readable) {
       a = shm ? open_checked(folder, kind, sname, vfs, false, false) : read_copy(folder, kind);
@@ -443,7 +419,7 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
   if (main == entry_kind::regular && folder.size_of(name) == 0 && folder.size_of(name + "-wal") <= 0) {
     log("store: " + where + " is empty (0 bytes); a fresh one starts");
   }
-  if (damage.empty()) check_wal(folder, kind, true, log);
+  if (damage.empty()) check_wal(folder, kind.name, true, log);
 
   attempt a;
   if (damage.empty()) {

@@ -3,6 +3,8 @@
 // holds; SQLite drops everything from the first frame that fails.
 #include "platform/store/wal_scan.h"
 
+#include "platform/store/data_folder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -199,6 +201,36 @@ wal_scan scan_wal(const std::string& text, const std::string& shm) {
     r.dropped_bytes = last_end - c.end;
   }
   return r;
+}
+
+// Before SQLite opens the file: a -wal from which its recovery would drop
+// commits that were made durable is damage. It is copied aside when the
+// folder may be written (`may_copy`), and said in one line either way.
+void check_wal(const data_folder& folder, const std::string& name, bool may_copy,
+               const std::function<void(const std::string&)>& log) {
+  const std::string wal_name = name + "-wal", shm_name = name + "-shm";
+  if (folder.kind_of(wal_name) != entry_kind::regular) return;
+  constexpr long long largest_shm = 1 << 20;  // an index of far more frames than this game writes
+  // The -shm first: a copy of the game still writing only adds frames after
+  // what it said, so they are never taken for frames gone missing.
+  std::string wal, shm, why;
+  if (folder.kind_of(shm_name) == entry_kind::regular && folder.size_of(shm_name) <= largest_shm)
+    folder.read_all(shm_name, shm, why);
+  if (!folder.read_all(wal_name, wal, why)) return;  // an unreadable -wal is said where it is read
+  const wal_scan w = scan_wal(wal, shm);
+  if (!w.damaged) return;
+  std::string kept;
+  if (may_copy) {
+    const std::string copy = folder.copy_aside(wal_name, "damaged", why);
+    kept = copy.empty() ? "it cannot be copied aside (" + why + ")" : "kept a copy at " + folder.path_of(copy);
+  } else {
+    kept = "it cannot be copied aside (the folder is not ours to write)";
+  }
+  const std::string commits =
+      std::to_string(w.dropped_commits) + " commit" + (w.dropped_commits == 1 ? "" : "s");
+  log("store: " + folder.path_of(wal_name) + " is damaged at byte " + std::to_string(w.bad_at) +
+      (w.cut ? ": it is cut short, and SQLite drops " : ": SQLite drops ") + std::to_string(w.dropped_bytes) +
+      " bytes of it (" + commits + "); " + kept);
 }
 
 }  // namespace engine::sqlite_files

@@ -7,7 +7,12 @@
 // Private to the store.
 #pragma once
 
+#include <functional>
 #include <string>
+
+namespace engine {
+class data_folder;
+}
 
 namespace engine::sqlite_files {
 
@@ -20,5 +25,10 @@ struct wal_scan {
 };
 // `shm`: the -shm's bytes, empty when there is none.
 wal_scan scan_wal(const std::string& wal, const std::string& shm = "");
+
+// Before SQLite opens the file `name` of `folder`: a -wal it would drop
+// durable commits of is copied aside when `may_copy`, and said in one line.
+void check_wal(const data_folder& folder, const std::string& name, bool may_copy,
+               const std::function<void(const std::string&)>& log);
 
 }  // namespace engine::sqlite_files
