@@ -120,7 +120,8 @@ long long frames_kept(const unsigned char* p, long long size) {
 }
 
 // Judged by the -shm: the durable frames that recovery would not keep and
-// the main file does not hold yet. False when the -shm says nothing of this -wal.
+// the main file does not hold yet. False when the -shm says nothing of this
+// -wal (another generation's, or none).
 bool judge_by_shm(const unsigned char* p, long long size, const shm_header& h, wal_scan& r) {
   if (!h.valid) return false;
   // The -shm must speak of this -wal: its salts are the header's, or the
@@ -153,7 +154,11 @@ wal_scan scan_wal(const std::string& text, const std::string& shm) {
   wal_scan r;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const long long size = static_cast<long long>(text.size());
-  if (judge_by_shm(p, size, read_shm(shm), r)) return r;
+  // A -shm that counts lost frames settles it; one that counts none may be
+  // older than the -wal (a power cut keeps what the system last wrote back),
+  // so the -wal's own checksums are asked as well.
+  if (judge_by_shm(p, size, read_shm(shm), r) && r.damaged) return r;
+  r = wal_scan{};
   constexpr long long header = 32, frame_header = 24;
   if (size <= header + frame_header) return r;  // no frames: nothing to drop
   const std::uint32_t magic = big_endian(p);

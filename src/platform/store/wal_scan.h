@@ -2,8 +2,9 @@
 // a copy before it opens the file. The -shm a killed session leaves says
 // which frames its commits had made durable: frames SQLite's own recovery
 // would not keep of those are damage, while frames after them (a commit torn
-// by the kill, which never returned) are not. Without a -shm (a power cut),
-// the -wal's own checksums say it: a commit after a bad frame is damage.
+// by the kill, which never returned) are not. Without a -shm, or with one
+// that counts no loss (it may be older than the -wal after a power cut), the
+// -wal's own checksums say it too: a commit after a bad frame is damage.
 // Private to the store.
 #pragma once
 
