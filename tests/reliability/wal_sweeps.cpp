@@ -230,6 +230,27 @@ TEST_P(wal_sweep, a_commit_torn_by_the_kill_is_not_damage_but_a_cut_durable_one_
   }
 }
 
+// With no -shm to ask (lost to a power cut), a -wal whose header is damaged
+// is still told from one torn by a crash: its frames hold pages the main
+// file does not. Every bit of the header, flipped.
+TEST_P(wal_sweep, without_a_shm_a_damaged_wal_header_is_still_said) {
+  const file_kind& kind = *GetParam();
+  temp_folder top;
+  killed_files f = killed_session(top.path, kind);
+  f.shm.clear();
+  tally flips;
+  open_case(top.path, kind, f, f.wal, "as left", flips);
+  ASSERT_EQ(flips.kept, 1) << "without its -shm the -wal does not read back";
+  for (int bit = 0; bit < 32 * 8; ++bit) {
+    std::string wal = f.wal;
+    wal[bit / 8] = static_cast<char>(wal[bit / 8] ^ (1 << (bit % 8)));
+    open_case(top.path, kind, f, wal, "header bit " + std::to_string(bit), flips);
+  }
+  std::printf("%s-wal header without a -shm: 256 flips, %d said, %d silent losses\n", kind.file, flips.said,
+              flips.silent);
+  EXPECT_EQ(flips.silent, 0) << flips.silent_cases.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(saves, wal_sweep, ::testing::Values(&progress_kind, &ranking_kind),
                          [](const auto& info) {
                            return std::string(info.param == &progress_kind ? "progress" : "ranking");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 namespace engine::sqlite_files {
 
@@ -119,6 +120,79 @@ long long frames_kept(const unsigned char* p, long long size) {
   return follow(p, size, page, big_endian(p + 16), big_endian(p + 20), sum).kept;
 }
 
+// Whether SQLite takes the -wal's header: its magic, page size, version and
+// checksum. When it does not, it ignores the whole file.
+bool header_taken(const unsigned char* p) {
+  const std::uint32_t magic = big_endian(p);
+  long long page = big_endian(p + 8);
+  if (page == 1) page = 65536;
+  if ((magic & 0xfffffffe) != 0x377f0682 || page < 512 || page > 65536 || (page & (page - 1)) ||
+      big_endian(p + 4) != 3007000)
+    return false;
+  wal_sum sum;
+  sum.big = magic == 0x377f0683;
+  sum.add(p, 24);
+  return sum.s0 == big_endian(p + 24) && sum.s1 == big_endian(p + 28);
+}
+
+// A header SQLite does not take, with no -shm to ask. A write torn by a
+// crash leaves a header that no frame of its own follows; a header damaged
+// later still has its frames. They are followed from the first frame's
+// salts under every header one damaged field could have hidden (either byte
+// order, any page size, the checksum as stored or as the other fields give
+// it), and their commits are lost only when a page they hold differs from
+// the main file's (frames of an older generation are in the main file already).
+wal_scan header_damage(const unsigned char* p, long long size, const std::function<std::string()>& main_file) {
+  wal_scan r;
+  if (size < 32 + 24 + 512) return r;
+  std::string main;
+  bool main_read = false;
+  for (bool big : {false, true}) {
+    for (int rebuilt = 0; rebuilt < 2; ++rebuilt) {
+      for (long long page = 512; page <= 65536; page *= 2) {
+        wal_sum start;
+        start.big = big;
+        if (rebuilt == 0) {
+          start.s0 = big_endian(p + 24);
+          start.s1 = big_endian(p + 28);
+        } else {
+          unsigned char h[24];
+          const std::uint32_t words[4] = {0x377f0682u | (big ? 1u : 0u), 3007000u,
+                                          static_cast<std::uint32_t>(page == 65536 ? 1 : page), big_endian(p + 12)};
+          for (int w = 0; w < 4; ++w)
+            for (int k = 0; k < 4; ++k) h[4 * w + k] = static_cast<unsigned char>(words[w] >> (24 - 8 * k));
+          std::memcpy(h + 16, p + 32 + 8, 8);  // the first frame's salts
+          start.add(h, 24);
+        }
+        const wal_chain c = follow(p, size, page, big_endian(p + 40), big_endian(p + 44), start);
+        if (c.kept == 0) continue;
+        if (!main_read) {
+          main = main_file ? main_file() : std::string();
+          main_read = true;
+        }
+        // The last copy of each page among the kept frames, against the main file's.
+        const long long step = 24 + page;
+        std::map<std::uint32_t, long long> last;
+        for (long long f = 0; f < c.kept; ++f) last[big_endian(p + 32 + f * step)] = 32 + f * step;
+        bool lost = false;
+        for (const auto& [pgno, at] : last) {
+          const long long off = (static_cast<long long>(pgno) - 1) * page;
+          lost = pgno == 0 || off + page > static_cast<long long>(main.size()) ||
+                 std::memcmp(main.data() + off, p + at + 24, static_cast<std::size_t>(page)) != 0;
+          if (lost) break;
+        }
+        if (!lost) return r;  // all in the main file already
+        r.damaged = true;
+        r.bad_at = 0;
+        r.dropped_bytes = 32 + c.kept * step;
+        r.dropped_commits = c.commits;
+        return r;
+      }
+    }
+  }
+  return r;
+}
+
 // Judged by the -shm: the durable frames that recovery would not keep and
 // the main file does not hold yet. False when the -shm says nothing of this
 // -wal (another generation's, or none).
@@ -150,7 +224,8 @@ bool judge_by_shm(const unsigned char* p, long long size, const shm_header& h, w
 
 }  // namespace
 
-wal_scan scan_wal(const std::string& text, const std::string& shm) {
+wal_scan scan_wal(const std::string& text, const std::string& shm,
+                  const std::function<std::string()>& main_file) {
   wal_scan r;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const long long size = static_cast<long long>(text.size());
@@ -161,33 +236,14 @@ wal_scan scan_wal(const std::string& text, const std::string& shm) {
   r = wal_scan{};
   constexpr long long header = 32, frame_header = 24;
   if (size <= header + frame_header) return r;  // no frames: nothing to drop
+  if (!header_taken(p)) return header_damage(p, size, main_file);
   const std::uint32_t magic = big_endian(p);
   long long page = big_endian(p + 8);
   if (page == 1) page = 65536;
-  if ((magic & 0xfffffffe) != 0x377f0682 || page < 512 || page > 65536 || (page & (page - 1)))
-    return r;  // not a -wal SQLite would read at all
   wal_sum sum;
   sum.big = magic == 0x377f0683;
   sum.add(p, 24);
   const long long step = frame_header + page;
-  if (sum.s0 != big_endian(p + 24) || sum.s1 != big_endian(p + 28)) {
-    // SQLite ignores the whole -wal. A write torn by a crash leaves a header
-    // that no frame follows; a header damaged later still has its frames:
-    // rebuilt from the first frame's salts, their checksums hold.
-    unsigned char rebuilt[24];
-    std::memcpy(rebuilt, p, 16);
-    std::memcpy(rebuilt + 16, p + header + 8, 8);
-    wal_sum again;
-    again.big = sum.big;
-    again.add(rebuilt, 24);
-    const wal_chain c = follow(p, size, page, big_endian(rebuilt + 16), big_endian(rebuilt + 20), again);
-    if (c.commits == 0) return r;
-    r.damaged = true;
-    r.bad_at = 0;
-    r.dropped_bytes = c.end;
-    r.dropped_commits = c.commits;
-    return r;
-  }
   const std::uint32_t salt1 = big_endian(p + 16), salt2 = big_endian(p + 20);
   const wal_chain c = follow(p, size, page, salt1, salt2, sum);
   // Frames of this -wal after the first bad one: a commit among them was
@@ -222,7 +278,11 @@ void check_wal(const data_folder& folder, const std::string& name, bool may_copy
   if (folder.kind_of(shm_name) == entry_kind::regular && folder.size_of(shm_name) <= largest_shm)
     folder.read_all(shm_name, shm, why);
   if (!folder.read_all(wal_name, wal, why)) return;  // an unreadable -wal is said where it is read
-  const wal_scan w = scan_wal(wal, shm);
+  const wal_scan w = scan_wal(wal, shm, [&folder, &name] {
+    std::string main, ignored;
+    folder.read_all(name, main, ignored);
+    return main;
+  });
   if (!w.damaged) return;
   std::string kept;
   if (may_copy) {

@@ -24,8 +24,10 @@ struct wal_scan {
   int dropped_commits = 0;
   bool cut = false;              // frames the -shm counts are missing from the -wal
 };
-// `shm`: the -shm's bytes, empty when there is none.
-wal_scan scan_wal(const std::string& wal, const std::string& shm = "");
+// `shm`: the -shm's bytes, empty when there is none; `main_file` gives the
+// main file's bytes, asked only when the -wal's header is damaged.
+wal_scan scan_wal(const std::string& wal, const std::string& shm = "",
+                  const std::function<std::string()>& main_file = {});
 
 // Before SQLite opens the file `name` of `folder`: a -wal it would drop
 // durable commits of is copied aside when `may_copy`, and said in one line.
