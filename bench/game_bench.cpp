@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -167,20 +168,27 @@ int awake_bodies(const b2World* world) {
 // The busiest taxi stage: the most passengers on its timetables.
 const char* const busiest_stage = "kabukityou";
 
-// One run of the busiest stage, kept going by the player for an hour of game
-// time and measured on the way.
+// The stage that held every cone it ever laid until they were removed like
+// the other passengers: its hour shows the count stays bounded.
+const char* const cone_stage = "asakusa";
+
+// One run of a stage (the busiest, or the cones'), kept going by the player
+// for an hour of game time and measured on the way.
 struct long_run {
+  std::string stage;
   std::unique_ptr<session> game;
   double played = 0.0;      // game-clock seconds so far
   double game_wall = 0.0;   // wall seconds inside the game's frames so far
   double frames = 0.0;
 
-  static long_run& get() {
-    static long_run r;
+  static long_run& get(const std::string& stage = busiest_stage) {
+    static std::map<std::string, long_run> runs;
+    long_run& r = runs[stage];
+    r.stage = stage;
     return r;
   }
   bool reach(double minutes, std::string& error) {
-    if (!game) game = std::make_unique<session>(busiest_stage, true);
+    if (!game) game = std::make_unique<session>(stage, true);
     error = game->error;
     if (!error.empty()) return false;
     while (game->rt->now() < minutes * 60.0) frame();
@@ -229,9 +237,9 @@ frame_vs_box2d measure_vs_box2d(session& g, const std::function<double()>& frame
   return out;
 }
 
-// The frame of the run at `minutes`.
-void run_point(benchmark::State& state, double minutes) {
-  long_run& run = long_run::get();
+// The frame of the run of `stage` at `minutes`.
+void run_point(benchmark::State& state, std::string stage, double minutes) {
+  long_run& run = long_run::get(stage);
   std::string error;
   if (!run.reach(minutes, error)) {
     state.SkipWithError(error.c_str());
@@ -246,6 +254,11 @@ void run_point(benchmark::State& state, double minutes) {
   const double frame_ns = m.frame_ns, box2d_ns = m.box2d_ns;
   const b2World* native = engine::box2d_world_of(*g.rt->physics());
   state.counters["entities"] = g.entities();
+  if (stage == cone_stage) {
+    int cones = 0;
+    for (const engine::entity* e : g.rt->entities_in_order()) cones += e->name() == "taxi_cone(Clone)";
+    state.counters["cones"] = cones;
+  }
   state.counters["bodies"] = g.bodies();
   state.counters["awake_bodies"] = awake_bodies(native);
   state.counters["bare_awake_bodies"] = m.bare_awake;
@@ -698,7 +711,7 @@ const bool registered = [] {
     for (double minutes : {1.0, 10.0, 30.0, 60.0}) {
       const std::string at = std::to_string(int(minutes)) + "min";
       once(benchmark::RegisterBenchmark(("game/run/" + stage + "/frame_at_" + at).c_str(), run_point,
-                                        minutes),
+                                        stage, minutes),
            benchmark::kMicrosecond);
       if (minutes == 30.0)
         benchmark::RegisterBenchmark(("game/run/" + stage + "/render_at_" + at).c_str(), render_in_run,
@@ -707,6 +720,15 @@ const bool registered = [] {
             ->UseManualTime()
             ->Iterations(600);
     }
+  }
+  if (scene_exists(cone_stage)) {
+    const std::string cones = cone_stage;
+    for (double minutes : {1.0, 10.0, 60.0})
+      once(benchmark::RegisterBenchmark(("game/run/" + cones + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
+                                        run_point, cones, minutes),
+           benchmark::kMicrosecond);
+  }
+  if (busiest) {
     benchmark::RegisterBenchmark(("game/fresh/render/" + stage).c_str(), render_fresh)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <variant>
 
 #include "platform/runtime/entity.h"
 #include "platform/runtime/game_context.h"
@@ -11,15 +12,19 @@ namespace game {
 
 void rankingbutton::start() {
   engine::store& s = rt().store();
-  if (s.has(keys::Time)) time = s.get_float(keys::Time);
+  const auto kept = s.get(keys::Time);
+  // Only a float is a best result; one of the other type is damage, not 0.
+  float_kept_ = !kept || std::holds_alternative<float>(*kept);
+  if (kept && float_kept_) time = std::get<float>(*kept);
 }
 
 void rankingbutton::rank() {
   if (!rt().store().has(keys::Time)) return;
   engine::ranking_service* ranking = rt().services().ranking;
   if (ranking == nullptr) return;
-  // A damaged value (not a number, or beyond any score) is not sent.
-  if (!std::isfinite(time) || std::fabs(time) >= 9.0e18f) {
+  // A damaged value (of the wrong type, not a number, below 0 or beyond any
+  // score) is not sent: scores and times are never negative.
+  if (!float_kept_ || !std::isfinite(time) || time < 0.0f || time >= 9.0e18f) {
     rt().log("rankingbutton: stored best result is not a number that can be sent");
     return;
   }

@@ -13,6 +13,9 @@ class rankingbutton : public engine::component {
 
   void start() override;
   void rank();
+
+ private:
+  bool float_kept_ = true;  // "Time" held a float at start (or nothing)
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "extras/review.h"
 
+#include <limits>
 #include <string>
 
 #include "shell/keys.h"
@@ -52,7 +53,8 @@ class review_routine : public engine::routine {
 void StoreReviewManager::on_enable() {
   engine::store& s = rt().store();
   std::int32_t n = s.get_int(keys::TimesLanched, 0);
-  launchCount = n + 1;
+  // Saturates at the top: a count stored there stays there rather than wrapping.
+  launchCount = n < std::numeric_limits<std::int32_t>::max() ? n + 1 : n;
   s.set_int(keys::TimesLanched, launchCount);
   rt().log("launchCount" + std::to_string(launchCount));
   if (launchCount == 1) return;

@@ -1,5 +1,6 @@
 // The ranking button sends the whole part of the stored best result.
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -52,11 +53,24 @@ TEST_F(ranking_button, presence_is_checked_at_the_press_and_the_value_taken_at_s
 }
 
 TEST_F(ranking_button, a_damaged_best_result_is_not_sent) {
-  for (float bad : {std::nanf(""), INFINITY, 1e30f}) {
+  for (float bad : {std::nanf(""), INFINITY, 1e30f, -1.0f, -0.5f}) {
     ranking.scores.clear();
+    log();
     open(bad);
     run_op<rankingbutton>("rank");
     EXPECT_TRUE(ranking.scores.empty()) << bad;
+    EXPECT_EQ(log().size(), 1u) << bad;
+  }
+  // A best result kept as an integer is damage too, not a score of 0 or -1.
+  for (std::int32_t bad : {-1, 0, 37}) {
+    ranking.scores.clear();
+    store().delete_all();
+    store().set_int(keys::Time, bad);
+    open(std::nullopt);
+    log();
+    run_op<rankingbutton>("rank");
+    EXPECT_TRUE(ranking.scores.empty()) << bad;
+    EXPECT_EQ(log().size(), 1u) << bad;
   }
 }
 

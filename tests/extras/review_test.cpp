@@ -1,4 +1,5 @@
 // Launch counting and the review routine over a fake review service.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,15 @@ TEST_F(review_prompt, after_delete_all_the_count_starts_over) {
   launch();
   EXPECT_EQ(log(), std::vector<std::string>{"launchCount1"});
   EXPECT_TRUE(review.calls.empty());
+}
+
+TEST_F(review_prompt, a_count_at_its_top_stays_there) {
+  for (const std::int32_t stored : {INT32_MAX - 1, INT32_MAX}) {
+    store().set_int(keys::TimesLanched, stored);
+    launch();
+    EXPECT_EQ(store().get_int(keys::TimesLanched), INT32_MAX) << stored;
+    EXPECT_EQ(first<StoreReviewManager>().launchCount, INT32_MAX) << stored;
+  }
 }
 
 }  // namespace

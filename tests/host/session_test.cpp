@@ -2,8 +2,12 @@
 // in: never over saved progress, never outside itself.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "platform/host/session.h"
 
@@ -32,12 +36,33 @@ TEST(session, a_recording_carries_the_services_files_but_not_the_store_log_or_re
   put(d / "ranking.db-wal", "wal");
   put(d / "review.txt", "launches 2\n");
   fs::create_directories(d / "sub");
+  // Links and files that are not the game's own stay out of a bug report.
+  const fs::path secret = fresh_dir("carry-outside") / "secret";
+  put(secret, "private");
+  put(d / "notes", "the player's own");
+  fs::create_symlink(secret, d / "linked");
+  fs::create_symlink(secret, d / "ranking.db-journal");
   const auto files = carried_files(d.string());
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0], (std::pair<std::string, std::string>{"ranking.db", std::string("\0db", 3)}));
   EXPECT_EQ(files[1].first, "ranking.db-wal");
   EXPECT_EQ(files[2].first, "review.txt");
   EXPECT_TRUE(carried_files("").empty());
+}
+
+TEST(session, a_link_or_a_second_name_in_the_place_of_a_carried_file_is_left_out) {
+  const fs::path secret = fresh_dir("links-outside") / "secret";
+  put(secret, "private");
+  const std::function<void(const fs::path&)> plants[] = {
+      [&](const fs::path& at) { fs::create_symlink(secret, at); },
+      [&](const fs::path& at) { fs::create_hard_link(secret, at); },
+      [&](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+  };
+  for (const auto& plant : plants) {
+    const fs::path d = fresh_dir("links");
+    for (const char* n : {"ranking.db", "ranking.db-wal", "review.txt"}) plant(d / n);
+    EXPECT_TRUE(carried_files(d.string()).empty());
+  }
 }
 
 TEST(session, a_replay_plays_in_a_folder_of_its_own_with_the_recorded_files) {
@@ -70,6 +95,17 @@ TEST(session, a_replay_refuses_saved_progress_and_names_that_leave_its_folder) {
   std::string error;
   EXPECT_EQ(make_replay_folder(start, player.string(), error), "");
   EXPECT_NE(error.find("holds saved progress"), std::string::npos) << error;
+  // A folder with the player's board or review memory is not the replay's own either.
+  start.files = {{"ranking.db", "recorded"}, {"review.txt", "launches 1\n"}};
+  for (const char* theirs : {"ranking.db", "review.txt", "notes"}) {
+    const fs::path other = fresh_dir("other");
+    put(other / theirs, "the player's");
+    error.clear();
+    EXPECT_EQ(make_replay_folder(start, other.string(), error), "") << theirs;
+    EXPECT_NE(error.find("not empty"), std::string::npos) << error;
+    std::ifstream in(other / theirs);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's") << theirs;
+  }
   for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db"}) {
     start.files = {{bad, "x"}};
     error.clear();

@@ -293,6 +293,40 @@ TEST_P(folder_entries, never_followed_never_hung_and_nothing_renamed_that_is_onl
 
 void fifo(const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }
 
+// A session killed after committing these values one commit each: its
+// -wal holds them all, and its -shm is left beside it.
+void killed(const fs::path& dir, const std::vector<std::pair<std::string, int>>& values) {
+  const pid_t kid = fork();
+  if (kid == 0) {
+    auto s = engine::open_store(dir.string(), nullptr);
+    for (const auto& [k, v] : values) {
+      s->set_int(k, v);
+      if (!s->commit()) _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(kid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(fs::file_size(dir / "progress.db-wal"), 0u);
+}
+
+// The folder as a read-only mount shows it to a player: no new files, and
+// the lock of the copy that left it gone.
+void make_read_only(const fs::path& d) {
+  fs::remove(d / "aliftaxi.lock");
+  fs::permissions(d, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+}
+
+// Something of the player's outside the folder, under a second name inside it.
+void hard_link(const fs::path& outside, const fs::path& inside) {
+  write_bytes(outside / "victim", "precious\n");
+  fs::create_hard_link(outside / "victim", inside);
+}
+
+bool said(const script_result& r, const std::string& part) { return r.errors.find(part) != std::string::npos; }
+
 const folder_case folder_cases[] = {
     {"log_is_a_link",
      [](const fs::path& d, const fs::path& o) {
@@ -391,6 +425,107 @@ const folder_case folder_cases[] = {
      [](const fs::path& d, const fs::path&) { fifo(d / "ranking.db-journal"); },
      false,
      [](const fs::path&, const fs::path&, const script_result&) {}},
+    // A file with a second name (a hard link) is written through like a
+    // link: left alone, said, and the game plays on in memory.
+    {"store_is_a_hard_link", [](const fs::path& d, const fs::path& o) { hard_link(o, d / "progress.db"); }, false,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_TRUE(said(r, "progress.db is a link")) << r.errors;
+     }},
+    {"wal_is_a_hard_link",
+     [](const fs::path& d, const fs::path& o) {
+       save(d, {{"HighScore", 3500}});
+       hard_link(o, d / "progress.db-wal");
+     },
+     false,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_EQ(r.answers[0], "int 3500");
+       EXPECT_TRUE(said(r, "progress.db-wal is a link")) << r.errors;
+     }},
+    {"shm_is_a_hard_link",
+     [](const fs::path& d, const fs::path& o) {
+       save(d, {{"HighScore", 3500}});
+       hard_link(o, d / "progress.db-shm");
+     },
+     false,
+     [](const fs::path&, const fs::path&, const script_result& r) { EXPECT_EQ(r.answers[0], "int 3500"); }},
+    {"log_is_a_hard_link", [](const fs::path& d, const fs::path& o) { hard_link(o, d / "aliftaxi.log"); }, false,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_TRUE(said(r, "aliftaxi.log")) << r.errors;
+     }},
+    {"ranking_is_a_hard_link", [](const fs::path& d, const fs::path& o) { hard_link(o, d / "ranking.db"); }, false,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_TRUE(said(r, "ranking.db is a link")) << r.errors;
+     }},
+    // A lock file left by a run as another user (sudo) takes nothing from the
+    // player: it is locked read-only, or replaced when it cannot be read.
+    {"lock_left_by_root_unreadable",
+     [](const fs::path& d, const fs::path&) {
+       write_bytes(d / "aliftaxi.lock", "");
+       fs::permissions(d / "aliftaxi.lock", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+     },
+     true,
+     [](const fs::path& d, const fs::path&, const script_result& r) {
+       EXPECT_FALSE(said(r, "read-only")) << r.errors;
+       EXPECT_EQ(engine::open_store(d.string(), nullptr)->get_int("playtoken"), 9);
+     }},
+    {"lock_left_by_root_readable",
+     [](const fs::path& d, const fs::path&) {
+       write_bytes(d / "aliftaxi.lock", "");
+       fs::permissions(d / "aliftaxi.lock", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+                       fs::perm_options::replace);
+     },
+     true,
+     [](const fs::path& d, const fs::path&, const script_result& r) {
+       EXPECT_FALSE(said(r, "read-only")) << r.errors;
+       EXPECT_EQ(engine::open_store(d.string(), nullptr)->get_int("playtoken"), 9);
+     }},
+    // Read-only and unreadable: what can be read is, and what cannot is said.
+    {"read_only_folder_with_a_wal_and_no_shm",
+     [](const fs::path& d, const fs::path&) {
+       killed(d, {{"HighScore", 7}, {"HighScore", 3500}});
+       fs::remove(d / "progress.db-shm");
+       make_read_only(d);
+     },
+     true,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_EQ(r.answers[0], "int 3500");  // the -wal's commits, not the main file's 7
+     }},
+    {"read_only_folder_with_a_damaged_wal",
+     [](const fs::path& d, const fs::path&) {
+       killed(d, {{"HighScore", 7}, {"HighScore", 3500}});
+       std::string wal = read_bytes(d / "progress.db-wal");
+       wal[wal.size() - 100] ^= 0x10;  // in the last commit
+       write_bytes(d / "progress.db-wal", wal);
+       make_read_only(d);
+     },
+     true,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_TRUE(said(r, "progress.db-wal is damaged")) << r.errors;
+     }},
+    {"wal_unreadable",
+     [](const fs::path& d, const fs::path&) {
+       save(d, {{"HighScore", 7}});
+       killed(d, {{"HighScore", 3500}});
+       fs::permissions(d / "progress.db-wal", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+       fs::permissions(d / "progress.db", fs::perms::all, fs::perm_options::replace);
+     },
+     true,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_EQ(r.answers[0], "int 7");  // the main file, and a word for what it lacks
+       EXPECT_TRUE(said(r, "cannot read")) << r.errors;
+     }},
+    {"shm_unreadable",
+     [](const fs::path& d, const fs::path&) {
+       killed(d, {{"HighScore", 7}, {"HighScore", 3500}});
+       fs::permissions(d / "progress.db-shm", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+       fs::permissions(d / "progress.db", fs::perms::all, fs::perm_options::replace);
+       fs::permissions(d / "progress.db-wal", fs::perms::all, fs::perm_options::replace);
+     },
+     true,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_EQ(r.answers[0], "int 3500");
+       EXPECT_TRUE(said(r, "will not be saved")) << r.errors;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(saves, folder_entries, ::testing::ValuesIn(folder_cases),
@@ -841,8 +976,9 @@ TEST(saves, a_crash_at_any_write_loses_no_durable_commit) {
     log_lines log;
     auto s = engine::open_store(dir.string(), log.fn());
     if (!log.lines.empty()) {
-      // A file that fails its check is set aside, and held no commit yet.
-      ASSERT_TRUE(log.says("moved it aside")) << "trial " << t << ": " << log.lines[0];
+      // A file that fails its check is set aside, and held no commit yet;
+      // so did a file cut before its first page, which is said to be empty.
+      ASSERT_TRUE(log.says("moved it aside") || log.says("is empty (0 bytes)")) << "trial " << t << ": " << log.lines[0];
       ASSERT_EQ(last_acked, 0) << "trial " << t << " (crash at write " << at
                                << ") lost its commits: " << log.lines[0];
       ++set_aside_before_any_commit;

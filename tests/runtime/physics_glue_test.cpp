@@ -129,6 +129,30 @@ TEST(physics_glue, a_moving_body_is_drawn_blended_between_steps) {
   EXPECT_FLOAT_EQ(h.rt.drawn_position(e).x, 5.0f);
 }
 
+// An entity made in a slot that a moving body left is drawn where it is from
+// its first frame, not blended from where the slot's last entity went: a new
+// scene's road after a restart, or a body spawned during play.
+TEST(physics_glue, an_entity_in_a_reused_slot_is_drawn_where_it_is) {
+  const char* rider = R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "rider",
+      "body": {"type": "kinematic"}, "sprite": {"art": "x", "size": [1, 1]}, "colliders": [{"box": [1, 1]}]}]})";
+  const char* road = R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "road", "position": [12, 3],
+      "body": {"type": "kinematic"}, "sprite": {"art": "x", "size": [4, 1]}, "colliders": [{"box": [4, 1]}]}]})";
+  for (int frames_before : {1, 2, 7}) {
+    harness h;
+    h.load(rider);
+    h.rt.frame(1.0 / 60);
+    h.named("rider").set_velocity({-30.0f, 8.0f});
+    for (int f = 0; f < frames_before; ++f) h.rt.frame(1.0 / 60);
+    h.load(road);
+    for (int f = 0; f < 3; ++f) {
+      engine::entity& e = h.named("road");
+      EXPECT_FLOAT_EQ(h.rt.drawn_position(e).x, e.position().x) << frames_before << ", frame " << f;
+      EXPECT_FLOAT_EQ(h.rt.drawn_position(e).y, e.position().y) << frames_before << ", frame " << f;
+      h.rt.frame(1.0 / 60);
+    }
+  }
+}
+
 }  // namespace
 
 // A box that comes to rest falls asleep: its entity stays exactly where the

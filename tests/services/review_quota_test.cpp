@@ -1,8 +1,17 @@
 // The local review service's quota: when a request may show the rating
 // dialog, and the memory that carries it from one launch to the next.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,6 +115,107 @@ TEST_F(review_across_launches, at_most_three_times_a_year) {
   EXPECT_EQ(showed, (std::vector<bool>{true, true, true, false}));
   clock += 365 * day;
   EXPECT_TRUE(launch(back_key()));
+}
+
+// The memory file goes by the data folder's rules: what is not the game's own
+// regular file is neither read (a FIFO would hang the start, a device would
+// fill memory) nor replaced, and a second copy of the game writes nothing.
+struct planted_case {
+  const char* what;
+  std::function<bool(const std::filesystem::path& dir)> plant;  // false: cannot be made here
+  std::function<void(const std::filesystem::path& dir)> check;
+};
+
+TEST(review_quota, reads_and_writes_only_its_own_regular_file) {
+  namespace fs = std::filesystem;
+  const auto text_of = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto fifo = [](const fs::path& p) { return mkfifo(p.c_str(), 0644) == 0; };
+  const planted_case cases[] = {
+      // A FIFO or device is moved aside, unopened, and a fresh file written.
+      {"review.txt is a FIFO", [&](const fs::path& d) { return fifo(d / "review.txt"); },
+       [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
+      {"review.txt.new is a FIFO", [&](const fs::path& d) { return fifo(d / "review.txt.new"); },
+       [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
+      {"review.txt is a device",
+       [](const fs::path& d) { return mknod((d / "review.txt").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; },
+       [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
+      // A link of either kind is left as it is, and what it leads to too.
+      {"review.txt is a link",
+       [](const fs::path& d) {
+         std::ofstream(d / "secret") << "launches 7\n";
+         fs::create_symlink(d / "secret", d / "review.txt");
+         return true;
+       },
+       [&](const fs::path& d) {
+         EXPECT_TRUE(fs::is_symlink(d / "review.txt"));
+         EXPECT_EQ(text_of(d / "secret"), "launches 7\n");
+       }},
+      {"review.txt is a hard link",
+       [](const fs::path& d) {
+         std::ofstream(d / "secret") << "launches 7\n";
+         fs::create_hard_link(d / "secret", d / "review.txt");
+         return true;
+       },
+       [&](const fs::path& d) { EXPECT_EQ(text_of(d / "secret"), "launches 7\n"); }},
+      {"review.txt.new is a hard link",
+       [](const fs::path& d) {
+         std::ofstream(d / "secret") << "precious\n";
+         fs::create_hard_link(d / "secret", d / "review.txt.new");
+         return true;
+       },
+       [&](const fs::path& d) {
+         EXPECT_EQ(text_of(d / "secret"), "precious\n");
+         EXPECT_FALSE(fs::exists(d / "review.txt"));
+       }},
+      {"review.txt is too large to be the game's",
+       [](const fs::path& d) {
+         std::ofstream(d / "review.txt") << "launches 7\n" << std::string(1 << 20, '#');
+         return true;
+       },
+       [](const fs::path&) {}},
+  };
+  for (const planted_case& c : cases) {
+    test_kit::temp_folder dir;
+    if (!c.plant(dir.path)) continue;  // devices need root
+    review_quota q((dir.path / "review.txt").string());
+    EXPECT_EQ(q.memory().launches, 0) << c.what;  // nothing of it was read
+    q.launch();
+    q.showed(now);
+    EXPECT_EQ(q.memory().launches, 1) << c.what;
+    c.check(dir.path);
+  }
+}
+
+TEST(review_quota, a_second_copy_of_the_game_leaves_the_file_alone) {
+  test_kit::temp_folder dir;
+  const auto file = dir.path / "review.txt";
+  { std::ofstream(file) << "launches 4\n"; }
+  // The other copy holds the folder's lock.
+  const int other = ::open((dir.path / "aliftaxi.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  {
+    review_quota q(file.string());
+    EXPECT_EQ(q.memory().launches, 4);  // read, as the store is
+    q.launch();
+    q.rated();
+  }
+  ::close(other);
+  EXPECT_EQ(review_quota(file.string()).memory().launches, 4);
+  review_quota mine(file.string());
+  mine.launch();
+  EXPECT_EQ(review_quota(file.string()).memory().launches, 5);
+}
+
+TEST(review_quota, the_launch_count_saturates) {
+  test_kit::temp_folder dir;
+  const auto file = dir.path / "review.txt";
+  { std::ofstream(file) << "launches " << std::numeric_limits<std::int64_t>::max() << "\n"; }
+  review_quota q(file.string());
+  q.launch();
+  EXPECT_EQ(q.memory().launches, std::numeric_limits<std::int64_t>::max());
 }
 
 }  // namespace

@@ -18,6 +18,14 @@ namespace {
 using test_kit::log_lines;
 using test_kit::temp_folder;
 
+// Runs fixture SQL on the folder's ranking.db, as another program would.
+void run_sql(const temp_folder& dir, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+}
+
 std::vector<std::int64_t> scores_of(const std::vector<engine::ranking_row>& rows) {
   std::vector<std::int64_t> out;
   for (const auto& r : rows) out.push_back(r.score);
@@ -69,18 +77,11 @@ TEST(ranking_names, names_are_tidied) {
 
 TEST(ranking_names, a_board_from_before_names_is_carried_on) {
   temp_folder dir;
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT "
-                           "NULL, score INTEGER NOT NULL, date TEXT NOT NULL);"
-                           "INSERT INTO scores (board, score, date) VALUES (0, 40, '2026-12-20 10:00');"
-                           "PRAGMA user_version = 1;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  run_sql(dir,
+          "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT "
+          "NULL, score INTEGER NOT NULL, date TEXT NOT NULL);"
+          "INSERT INTO scores (board, score, date) VALUES (0, 40, '2026-12-20 10:00');"
+          "PRAGMA user_version = 1;");
   log_lines log;
   {
     auto board = engine::open_ranking_store(dir.path.string(), log.fn());
@@ -96,6 +97,55 @@ TEST(ranking_names, a_board_from_before_names_is_carried_on) {
   EXPECT_EQ(board->player_name(), "Sami");
   EXPECT_TRUE(log.lines.empty()) << log.lines.front();
   EXPECT_TRUE(test_kit::files_starting(dir.path, "ranking.db.damaged").empty()) << "not set aside";
+}
+
+// Every score row carries a checksum: a changed byte in a row is damage, set
+// aside and said, never a wrong score (399 read as 911); a board from before
+// checksums is carried on and gains them.
+TEST(ranking_store, a_changed_row_is_damage_and_an_older_board_gains_checksums) {
+  struct change {
+    const char* what;
+    const char* sql;
+  };
+  const change changes[] = {
+      {"a score", "UPDATE scores SET score = 911 WHERE score = 399"},
+      {"a date", "UPDATE scores SET date = '2027-01-01 00:00' WHERE score = 399"},
+      {"a name", "UPDATE scores SET name = 'Mallory' WHERE score = 399"},
+      {"a board", "UPDATE scores SET board = 3 WHERE score = 399"},
+      {"an id", "UPDATE scores SET id = 77 WHERE score = 399"},
+  };
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.what);
+    temp_folder dir;
+    {
+      auto board = engine::open_ranking_store(dir.path.string(), nullptr);
+      board->add(0, 250, "2026-12-20 10:00");
+      board->add(0, 399, "2026-12-21 10:00");
+      ASSERT_TRUE(board->set_player_name("Sami"));
+    }
+    run_sql(dir, c.sql);
+    log_lines log;
+    auto board = engine::open_ranking_store(dir.path.string(), log.fn());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("checksum of score row"), std::string::npos) << log.lines[0];
+    EXPECT_FALSE(test_kit::files_starting(dir.path, "ranking.db.damaged").empty());
+    EXPECT_TRUE(board->top(0, 10).empty());
+  }
+  // A format 2 board (names, no checksums) is read as it is and migrated.
+  temp_folder dir;
+  run_sql(dir,
+          "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT NULL, "
+          "score INTEGER NOT NULL, date TEXT NOT NULL, name TEXT NOT NULL DEFAULT 'Player');"
+          "CREATE TABLE player (name TEXT NOT NULL);"
+          "INSERT INTO scores (board, score, date, name) VALUES (0, 40, '2026-12-20 10:00', 'Sami');"
+          "PRAGMA user_version = 2;");
+  log_lines log;
+  EXPECT_EQ(scores_of(engine::open_ranking_store(dir.path.string(), log.fn())->top(0, 10)),
+            std::vector<std::int64_t>{40});
+  run_sql(dir, "UPDATE scores SET score = 41");
+  EXPECT_TRUE(engine::open_ranking_store(dir.path.string(), log.fn())->top(0, 10).empty());
+  ASSERT_EQ(log.lines.size(), 1u);  // migrated quietly; the change after it is damage
+  EXPECT_NE(log.lines[0].find("is damaged"), std::string::npos) << log.lines[0];
 }
 
 // A send while another program holds the file waits for it briefly; a

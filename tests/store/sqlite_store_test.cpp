@@ -194,7 +194,7 @@ void run_sql(const fs::path& file, const char* sql) {
 struct damage_case {
   const char* name;
   std::function<void(const fs::path& dir)> make;
-  bool set_aside;  // false: the file holds nothing and simply becomes the fresh store
+  bool set_aside;  // false: the file holds nothing and becomes the fresh store, said in one line
 };
 
 class damaged_file : public ::testing::TestWithParam<damage_case> {};
@@ -224,7 +224,8 @@ TEST_P(damaged_file, is_kept_aside_and_a_fresh_store_starts) {
       EXPECT_EQ(read_bytes(aside[0]), before);  // kept as it was
     }
   } else {
-    EXPECT_TRUE(log.lines.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("is empty (0 bytes)"), std::string::npos) << log.lines[0];
     EXPECT_TRUE(aside.empty());
   }
   // The fresh store is a working store: it reopens without complaint.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/store/store.h"
@@ -142,6 +146,47 @@ TEST(store_faults, a_second_program_on_one_folder_is_refused_and_overwrites_noth
     EXPECT_FALSE(s->has("game" + std::to_string(refused) + "-" + std::to_string(k)));
   }
   EXPECT_EQ(s->get_int("shared"), holder * 1000 + frames - 1);
+}
+
+// A disk already full at the start: the store says so, shows what the file
+// holds and starts saving by itself once there is room, without a restart.
+// A file-size limit below what SQLite's side files need stands for the disk.
+TEST(store_faults, a_start_on_a_full_disk_says_so_and_saving_resumes_when_room_returns) {
+  temp_folder dir;
+  {
+    auto s = engine::open_store(dir.path.string(), nullptr);
+    s->set_int("HighScore", 3500);
+    ASSERT_TRUE(s->commit());
+  }
+  log_lines log;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  rlimit full = before;
+  full.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  auto s = engine::open_store(dir.path.string(), log.fn());
+  const std::string state_at_start = s->state();
+  s->set_int("playtoken", 9);
+  const bool committed_when_full = s->commit();
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(state_at_start, "memory: disk full");
+  EXPECT_FALSE(committed_when_full);
+  EXPECT_EQ(s->get_int("HighScore"), 3500);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("disk full"), std::string::npos) << log.lines[0];
+  // The file is tried again at most once a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  s->set_int("HighScore", 3600);
+  EXPECT_TRUE(s->commit());
+  EXPECT_EQ(s->state(), "saving");
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[1].rfind("store: saving progress again", 0), 0u) << log.lines[1];
+  s.reset();
+  auto reopened = engine::open_store(dir.path.string(), nullptr);
+  EXPECT_EQ(reopened->get_int("HighScore"), 3600);
+  EXPECT_EQ(reopened->get_int("playtoken"), 9);
 }
 
 }  // namespace

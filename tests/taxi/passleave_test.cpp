@@ -88,3 +88,25 @@ TEST_F(stage, a_long_run_holds_about_what_is_on_screen) {
 }
 
 }  // namespace
+
+// The districts' cones drift out of the view like every other passenger and
+// leave it the same way: a stage kept going (here behind its result panel,
+// its clock held running) keeps about what is on screen, not every cone it
+// ever laid (about eight a minute).
+TEST_F(stage, the_districts_cones_leave_once_out_of_sight) {
+  for (const char* district : {"asakusa", "asakusanight"}) {
+    load_scene(district);
+    // The run has ended: the taxi is gone and runs over nothing.
+    rt->find_by_name("player")->remove();
+    int most = 0;
+    for (int f = 0; f < 4 * 60 * 50; ++f) {
+      rt->set_speed(1.0f);
+      rt->frame(0.02);
+      int cones = 0;
+      for (const engine::entity* e : rt->entities_in_order()) cones += e->name() == "taxi_cone(Clone)";
+      most = std::max(most, cones);
+    }
+    EXPECT_LE(most, 8) << district << ": cones pile up";
+    EXPECT_GT(most, 0) << district << ": no cone was laid";
+  }
+}

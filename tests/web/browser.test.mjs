@@ -201,6 +201,44 @@ describe('the game in a browser', () => {
     assert.deepEqual(problems, []);
   });
 
+  // One tab keeps the saves: a second one on the same site says the game is
+  // open elsewhere and plays on what was saved without writing it back, as a
+  // second copy does on the desktop. The log is kept across visits.
+  test('a second tab plays read-only and the log is kept across visits', async () => {
+    await page.bringToFront();
+    const logOf = (p) => p.evaluate(() => (FS.analyzePath('/data/aliftaxi.log').exists
+      ? FS.readFile('/data/aliftaxi.log', { encoding: 'utf8' }) : ''));
+    assert.equal(await ask(page, 'store state'), 'saving');
+    const tokens = await ask(page, 'store get playtoken');
+    const second = await browser.newPage();
+    try {
+      const said = [];
+      second.on('console', (m) => said.push(m.text()));
+      const seen = watch(second);
+      await second.goto(`${server.url}?test`, { waitUntil: 'load' });
+      await started(second);
+      assert.equal(await ask(second, 'store state'), 'memory: another copy holds the folder');
+      assert.ok(said.some((l) => l.includes('open in another tab')), said.join('\n'));
+      assert.equal(await ask(second, 'store get playtoken'), tokens, 'it shows what was saved');
+      assert.equal(await ask(second, 'store set playtoken int 77'), 'ok');
+      assert.equal(await ask(second, 'frame'), 'ok');
+      await second.evaluate(() => window.Module.aliftaxiSave());
+      await sleep(300);
+      assert.deepEqual(seen, []);
+    } finally {
+      await second.close();
+    }
+    const before = await logOf(page);
+    assert.ok(before.length > 0, 'the first tab keeps a log');
+    await page.reload({ waitUntil: 'load' });
+    await started(page);
+    assert.equal(await ask(page, 'store state'), 'saving', 'the lock went with the second tab');
+    assert.equal(await ask(page, 'store get playtoken'), tokens, "the second tab's play was not written back");
+    const after = await logOf(page);
+    assert.ok(after.startsWith(before), 'the log is appended to, not emptied');
+    assert.deepEqual(problems, []);
+  });
+
   test('after a visit it starts with the network gone', async () => {
     await page.bringToFront();
     await page.evaluate(async () => {

@@ -9,10 +9,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/present/null_presenter.h"
+#include "platform/store/data_folder.h"
 
 namespace engine {
 
@@ -20,37 +21,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files of the data folder a replay does not need: the store (carried as its
-// values), the log, the lock of the copy that holds the folder, recordings,
-// and damaged stores moved aside.
+// The game's own files a replay needs besides the store (carried as its
+// values): the ranking board and the review prompt's memory. Nothing else of
+// the folder goes into a recording, which may end up in a bug report.
+constexpr const char* carried_names[] = {"ranking.db", "ranking.db-wal", "review.txt"};
+
 bool carried(const std::string& name) {
-  if (name.rfind("progress.db", 0) == 0 || name.rfind("aliftaxi.log", 0) == 0 || name == "aliftaxi.lock")
-    return false;
-  // SQLite's shared-memory index belongs to the processes that have the file
-  // open; the database and its log are enough.
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) return false;
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rec") == 0) return false;
-  return true;
+  return std::find(std::begin(carried_names), std::end(carried_names), name) != std::end(carried_names);
 }
 
-constexpr std::uintmax_t largest_carried = 64u << 20;
+constexpr long long largest_carried = 64ll << 20;
 
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> carried_files(const std::string& data_dir) {
   std::vector<std::pair<std::string, std::string>> out;
   if (data_dir.empty()) return out;
-  std::error_code ec;
-  std::vector<fs::path> files;
-  for (const auto& f : fs::directory_iterator(data_dir, ec))
-    if (f.is_regular_file(ec) && carried(f.path().filename().string()) && f.file_size(ec) <= largest_carried)
-      files.push_back(f.path());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& p : files) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in) out.emplace_back(p.filename().string(), all.str());
+  std::string why;
+  auto folder = data_folder::open(data_dir, why);
+  if (!folder) return out;
+  // Only regular files of one name: never through a link, never a FIFO.
+  for (const char* name : carried_names) {
+    std::string bytes;
+    if (folder->kind_of(name) == entry_kind::regular && folder->size_of(name) <= largest_carried &&
+        folder->read_all(name, bytes, why))
+      out.emplace_back(name, std::move(bytes));
   }
   return out;
 }
@@ -80,6 +75,12 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
   } else {
     if (fs::exists(fs::path(folder) / "progress.db", ec)) {
       error = folder + " holds saved progress; a replay starts from the recording's own copy, give it an empty folder";
+      return "";
+    }
+    // A replay writes only into a folder of its own: never over a player's
+    // ranking board or review memory.
+    if (fs::exists(folder, ec) && !fs::is_empty(folder, ec)) {
+      error = folder + " is not empty; a replay plays in a folder of its own, give it an empty or new folder";
       return "";
     }
     fs::create_directories(folder, ec);

@@ -19,17 +19,17 @@
 namespace engine {
 
 // The start of a recording: the seed, the first scene, every key of the
-// store, and the data folder's other files (the services' memory: rankings,
-// the review prompt's record). The store's own files, the log and
-// recordings are left out.
+// store, and the game's own files of the data folder besides the store (the
+// ranking board, the review prompt's record), only as regular files of one
+// name, never through a link. Nothing else of the folder is carried.
 // Read before the services open their files.
 std::vector<std::pair<std::string, std::string>> carried_files(const std::string& data_dir);
 recording_start recording_start_of(std::uint64_t seed, const std::string& scene, const store& s,
                                    std::vector<std::pair<std::string, std::string>> files);
 
 // Makes the folder a replay plays in and puts the recording's files there:
-// `dir` when given (it must hold no saved progress: a replay never writes
-// over a player's), else a new temporary folder. The folder made, or empty
+// `dir` when given (it must be new or empty: a replay never writes over a
+// player's files), else a new temporary folder. The folder made, or empty
 // with `error` set.
 std::string make_replay_folder(const recording_start& start, const std::string& dir, std::string& error);
 

@@ -22,6 +22,8 @@ entity* runtime::impl::entity_room::create(runtime& rt, entity* parent) {
   s.owns_body = false;
   s.moved = false;
   s.slept = false;
+  s.blend = false;  // a new entity is drawn where it is, not where a slot's last one went
+  s.drawn_from = {};
   entity* e = s.e.get();
   e->runtime_ = &rt;
   e->handle_ = {index, s.generation};

@@ -4,23 +4,39 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
+#include <filesystem>
+#include <limits>
 #include <sstream>
+
+#include "platform/store/data_folder.h"
 
 namespace engine {
 
+namespace {
+namespace fs = std::filesystem;
+constexpr long long largest_file = 64 * 1024;  // a few lines; more is not the game's file
+}  // namespace
+
 review_quota::review_quota(std::string path) : path_(std::move(path)) {
   if (path_.empty()) return;
-  std::ifstream in(path_);
-  if (!in) return;
-  std::stringstream text;
-  text << in.rdbuf();
-  memory_ = from_text(text.str());
+  // The file lives in the data folder and goes by its rules: only a regular
+  // file of one name is read (never a link, FIFO or device), and only this
+  // game's own small file.
+  const fs::path p(path_);
+  name_ = p.filename().string();
+  std::string problem;
+  folder_ = data_folder::open(p.parent_path().string(), problem);
+  if (!folder_) return;
+  const entry_kind k = folder_->kind_of(name_);
+  std::string text, why;
+  if (k != entry_kind::regular || folder_->size_of(name_) > largest_file || !folder_->read_all(name_, text, why))
+    return;
+  memory_ = from_text(text);
 }
 
 void review_quota::launch() {
-  ++memory_.launches;
+  // Saturates: a count read at its top stays there rather than wrapping.
+  if (memory_.launches < std::numeric_limits<std::int64_t>::max()) ++memory_.launches;
   save();
 }
 
@@ -78,17 +94,29 @@ review_memory review_quota::from_text(const std::string& text) {
   return m;
 }
 
+// Whether `name` may be written: missing or a regular file of one name. A
+// FIFO, device or folder there is moved aside (renaming opens nothing); a
+// link is left alone.
+bool review_quota::usable(const std::string& name) const {
+  const entry_kind k = folder_->kind_of(name);
+  if (k == entry_kind::regular || k == entry_kind::missing) return true;
+  std::string why;
+  return k != entry_kind::link && !folder_->set_aside(name, "damaged", why).empty();
+}
+
 void review_quota::save() const {
-  if (path_.empty()) return;
+  if (!folder_ || !folder_->can_save()) return;  // a second copy of the game writes nothing
   // Written aside and renamed over, so a cut never leaves half a file.
-  const std::string aside = path_ + ".new";
-  // Never through a link left in its place: that would write outside the folder.
-  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const std::string aside = name_ + ".new";
+  if (!usable(name_) || !usable(aside)) return;
+  std::string why;
+  const int fd = folder_->open_append(aside, why);
   if (fd < 0) return;
   const std::string text = to_text(memory_);
-  const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool whole = ::ftruncate(fd, 0) == 0 &&
+                     ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
   ::close(fd);
-  if (whole) std::rename(aside.c_str(), path_.c_str());
+  if (whole) folder_->rename(aside, name_, why);
 }
 
 }  // namespace engine

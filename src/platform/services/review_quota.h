@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+class data_folder;
 
 struct review_memory {
   std::int64_t launches = 0;         // app launches seen, this one included
@@ -43,7 +46,10 @@ class review_quota {
 
  private:
   void save() const;
+  bool usable(const std::string& name) const;
   std::string path_;
+  std::shared_ptr<data_folder> folder_;  // the file's folder, with its lock; null: memory only
+  std::string name_;
   review_memory memory_;
 };
 

@@ -39,7 +39,8 @@ entry_kind kind_at(int dir, const std::string& name) {
   if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? entry_kind::missing : entry_kind::other;
   }
-  if (S_ISREG(st.st_mode)) return entry_kind::regular;
+  // A file with a second name elsewhere is written through like a link: left alone too.
+  if (S_ISREG(st.st_mode)) return st.st_nlink > 1 ? entry_kind::link : entry_kind::regular;
   if (S_ISLNK(st.st_mode)) return entry_kind::link;
   if (S_ISDIR(st.st_mode)) return entry_kind::folder;
   return entry_kind::other;
@@ -79,6 +80,54 @@ namespace {
 
 std::mutex locks_mutex;
 std::map<std::pair<dev_t, ino_t>, std::weak_ptr<data_folder::lock>> held_locks;
+std::string elsewhere_line;  // set: another tab of the browser holds the saves
+
+// Opens aliftaxi.lock and holds it, or -1 with `err` (EWOULDBLOCK: another
+// process holds it). A lock file this user may not write (left by a run as
+// another user) is locked through a read-only descriptor, which locks as
+// well; one this user may not even read is replaced by a fresh one when the
+// folder takes new files. The lock counts only while the name still leads
+// to the file locked: one replaced meanwhile is seen, and taken again.
+int take_lock(int dir, int& err) {
+  constexpr int open_flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  for (int tries = 0; tries < 4; ++tries) {
+    int lfd = ::openat(dir, lock_name, O_RDWR | O_CREAT | open_flags, 0644);
+    int first = errno;
+    if (lfd < 0 && (first == EACCES || first == EPERM)) {
+      lfd = ::openat(dir, lock_name, O_RDONLY | open_flags);
+      if (lfd < 0 && errno != ENOENT) first = errno;  // none there: the folder takes no new file
+    }
+    if (lfd < 0 && (first == EACCES || first == EPERM) && faccessat(dir, ".", W_OK, AT_EACCESS) == 0) {
+      err = first;
+      const std::string fresh = std::string(lock_name) + ".new-" + std::to_string(::getpid());
+      const int made = ::openat(dir, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | open_flags, 0644);
+      if (made < 0) return -1;
+      ::close(made);
+      if (::renameat(dir, fresh.c_str(), dir, lock_name) != 0) {
+        ::unlinkat(dir, fresh.c_str(), 0);
+        return -1;
+      }
+      continue;  // lock it as any other
+    }
+    if (lfd < 0) {
+      err = first;
+      return -1;
+    }
+    if (::flock(lfd, LOCK_EX | LOCK_NB) != 0) {
+      err = errno;
+      ::close(lfd);
+      return -1;
+    }
+    struct stat held{}, named{};
+    if (fstat(lfd, &held) == 0 && fstatat(dir, lock_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      return lfd;
+    }
+    ::close(lfd);
+  }
+  err = EWOULDBLOCK;
+  return -1;
+}
 
 }  // namespace
 
@@ -103,6 +152,11 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
   fstat(fd, &st);
   const auto key = std::make_pair(st.st_dev, st.st_ino);
   std::lock_guard<std::mutex> guard(locks_mutex);
+  if (!elsewhere_line.empty()) {
+    f->why_not_ = "another copy holds the folder";
+    f->why_not_line_ = elsewhere_line;
+    return f;
+  }
   if (auto held = held_locks[key].lock()) {
     f->lock_ = std::move(held);
     f->check_writable();
@@ -123,20 +177,19 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
                        " in the place of aliftaxi.lock, left alone";
     return f;
   }
-  int lfd = ::openat(fd, lock_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int err = 0;
+  int lfd = take_lock(fd, err);
   if (lfd < 0) {
-    f->why_not_ = "read-only";
-    f->why_not_line_ = "the data folder " + f->path_ + " is read-only (" + std::strerror(errno) + ")";
-    return f;
-  }
-  if (::flock(lfd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    ::close(lfd);
     f->why_not_ = err == EWOULDBLOCK ? "another copy holds the folder" : "read-only";
-    f->why_not_line_ = err == EWOULDBLOCK
-                           ? "another copy of the game is using the data folder " + f->path_
-                           : "the data folder " + f->path_ + " cannot be locked (" +
-                                 std::strerror(err) + ")";
+    if (err == EWOULDBLOCK) {
+      f->why_not_line_ = "another copy of the game is using the data folder " + f->path_;
+    } else if (faccessat(fd, ".", W_OK, AT_EACCESS) == 0) {
+      f->why_not_ = "cannot lock the folder";
+      f->why_not_line_ = "the data folder " + f->path_ + " cannot be locked: aliftaxi.lock cannot be opened or replaced (" +
+                         std::strerror(err) + ")";
+    } else {
+      f->why_not_line_ = "the data folder " + f->path_ + " is read-only (" + std::strerror(err) + ")";
+    }
     return f;
   }
   auto held = std::make_shared<lock>();
@@ -145,6 +198,11 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
   f->lock_ = std::move(held);
   f->check_writable();
   return f;
+}
+
+void data_folder::held_elsewhere(const std::string& line) {
+  std::lock_guard<std::mutex> guard(locks_mutex);
+  elsewhere_line = line;
 }
 
 // Holding the lock, the folder must also take new files: a read-only mount
@@ -241,7 +299,7 @@ std::string data_folder::copy_aside(const std::string& name, const std::string& 
 bool data_folder::read_all(const std::string& name, std::string& out, std::string& why) const {
   int in = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st{};
-  if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
     why = in < 0 ? std::strerror(errno) : "not a regular file";
     if (in >= 0) ::close(in);
     return false;
@@ -271,8 +329,8 @@ int data_folder::open_append(const std::string& name, std::string& why) const {
     return -1;
   }
   struct stat st{};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "it is not a regular file";
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+    why = S_ISREG(st.st_mode) ? "it has another name (a hard link), left alone" : "it is not a regular file";
     ::close(fd);
     return -1;
   }

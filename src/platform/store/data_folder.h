@@ -1,9 +1,11 @@
 // The data folder: the one place the game writes (progress.db, ranking.db,
 // aliftaxi.log). Its files are looked at and opened without following links,
-// only regular files are opened, and one process at a time holds the folder
-// through an exclusive lock on aliftaxi.lock, for its whole life. A second
-// copy of the game on the same folder gets a folder that says so, and its
-// stores only read.
+// only regular files of one name are opened (a hard link is left alone like
+// a link), and one process at a time holds the folder through an exclusive
+// lock on aliftaxi.lock, for its whole life (one left by another user is
+// locked read-only, or replaced when it cannot be read). A second copy of
+// the game on the same folder gets a folder that says so, and its stores
+// only read.
 #pragma once
 
 #include <memory>
@@ -62,6 +64,11 @@ class data_folder {
   // folder's path length (SQLite's own paths stop at 512 characters); empty
   // when there is none, with `why`.
   std::string sqlite_name(const std::string& name, std::string& why) const;
+
+  // The browser: another tab holds the saves (the page's own lock tells it).
+  // Every folder opened after this says so in `line` and takes no lock, so
+  // this tab's stores and services read and never write.
+  static void held_elsewhere(const std::string& line);
 
   struct lock;  // the process's hold on a folder, shared by its stores
 

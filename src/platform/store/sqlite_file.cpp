@@ -12,8 +12,11 @@
 //   integrity_check, a size of whole pages, its tables' layout and the
 //   kind's own checks (the progress rows' checksums). It is moved aside
 //   whole, kept, and a fresh file starts.
-// - A -wal in which SQLite would drop commits after a damaged frame is
-//   copied aside first, and the log says how much was dropped.
+// - A -wal from which SQLite would drop durable commits is copied aside
+//   first, and the log says how much was dropped (wal_scan.h).
+// - Out of reach, a -wal's commits are read from a private copy when SQLite
+//   cannot use its -shm in place; what cannot be read is said.
+// - A 0-byte file, and a start on a full disk, are said too.
 #include "platform/store/sqlite_file.h"
 
 #include <sys/stat.h>
@@ -22,11 +25,16 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <utility>
 
 #include "platform/store/wal_scan.h"
 
 namespace engine::sqlite_files {
+
+namespace fs = std::filesystem;
 
 std::string error_text(sqlite3* db, int rc) {
   std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -79,9 +87,9 @@ sqlite3_vfs folder_layer{};
 
 int folder_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
   struct stat st{};
-  if (name && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (name && ::lstat(name, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {
     f->pMethods = nullptr;
-    return SQLITE_CANTOPEN;  // a link is not followed, a FIFO never waited on
+    return SQLITE_CANTOPEN;  // a link is not followed nor written through, a FIFO never waited on
   }
   return system_vfs->xOpen(system_vfs, name, f, flags, out);
 }
@@ -240,6 +248,39 @@ attempt open_checked(const data_folder& folder, const file_kind& kind, const std
   return a;
 }
 
+// Reads the file with its -wal from a private copy of both, where SQLite
+// may write its index and apply the -wal: for a folder that takes no new
+// files, a -shm we may not read, or a full disk. Changes nothing beside the
+// file. Fails (unreadable) when no copy can be made.
+attempt read_copy(const data_folder& folder, const file_kind& kind) {
+  std::string main, wal, why;
+  if (!folder.read_all(kind.name, main, why) || !folder.read_all(kind.name + "-wal", wal, why))
+    return failed(SQLITE_CANTOPEN, why);
+  std::error_code ec;
+  std::string dir = (fs::temp_directory_path(ec) / "aliftaxi-read-XXXXXX").string();
+  if (ec || !::mkdtemp(dir.data())) return failed(SQLITE_CANTOPEN, "no place for a copy to read");
+  struct removed {
+    std::string dir;
+    ~removed() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } gone{dir};
+  for (const auto& [file, bytes] : {std::pair<std::string, const std::string*>{kind.name, &main},
+                                    {kind.name + "-wal", &wal}}) {
+    std::ofstream out(fs::path(dir) / file, std::ios::binary);
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    if (!out.flush()) return failed(SQLITE_CANTOPEN, "no room for a copy to read");
+  }
+  std::string problem;
+  auto copy = data_folder::open(dir, problem);
+  if (!copy) return failed(SQLITE_CANTOPEN, problem);
+  const std::string sname = copy->sqlite_name(kind.name, why);
+  attempt a = open_checked(*copy, kind, sname, folder_vfs(), false, false);
+  a.db.reset();  // only its values were wanted, and the copy goes
+  return a;
+}
+
 opened_file memory(std::string reason) {
   opened_file o;
   o.reason = std::move(reason);
@@ -284,9 +325,13 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
 
   // SQLite's side files, before SQLite looks at them.
   bool alone = false;  // a side file left in place: read the main file by itself
+  std::string side_blocked;  // a -wal or -shm this user may not write (left by another user)
   for (const char* side : {"-wal", "-shm", "-journal"}) {
     const std::string side_name = name + side;
     const entry_kind k = folder.kind_of(side_name);
+    if (k == entry_kind::regular && side_blocked.empty() &&
+        !(folder.may_read(side_name) && folder.may_write(side_name)))
+      side_blocked = side_name;
     if (k == entry_kind::missing || k == entry_kind::regular) continue;
     if (k != entry_kind::link && may_save) {
       std::string aside = folder.set_aside(side_name, "damaged", why);
@@ -308,9 +353,12 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
 
   // Out of reach: read what there is, rename nothing.
   const bool file_writable = main != entry_kind::regular || folder.may_write(name);
-  if (!may_save || alone || !file_writable) {
+  if (!may_save || alone || !file_writable || !side_blocked.empty()) {
     const std::string reason = !may_save ? folder.why_not() : "read-only";
-    const std::string line = !may_save ? folder.why_not_line() : where + " is read-only";
+    const std::string line = !may_save         ? folder.why_not_line()
+                             : !file_writable  ? where + " is read-only"
+                             : !side_blocked.empty() ? folder.path_of(side_blocked) + " is not this user's to write"
+                                               : where + " is read-only";
     const log_fn tell = [&](const std::string& l) {
       if (may_save || kind.tells_folder_reason) log(l);
     };
@@ -327,14 +375,30 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
       log("store: cannot read " + where + " (permission denied); it is left as it is" + not_saved);
       return memory("read-only");
     }
-    // Without a -shm in a folder that takes no new files, SQLite can read a
-    // WAL file only as immutable; there is no -wal to miss then.
-    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular &&
-                     folder.kind_of(name + "-wal") == entry_kind::regular;
-    const bool immutable = alone || (reason == "read-only" && !folder.can_save() && !shm);
-    attempt a = open_checked(folder, kind, sname, vfs, false, immutable);
-    if (a.rc != SQLITE_OK && !immutable && classify(a.rc) == failure::unreadable) {
-      a = open_checked(folder, kind, sname, vfs, false, true);
+    // A -wal with commits is read with them: in place while SQLite can (a
+    // -shm we may read, which another copy may be using), else from a
+    // private copy. Without a -wal there is nothing to miss, and the main
+    // file is read alone.
+    const bool wal = !alone && folder.kind_of(name + "-wal") == entry_kind::regular && folder.size_of(name + "-wal") > 0;
+    const bool wal_readable = wal && folder.may_read(name + "-wal");
+    // SQLite reads in place only with a -shm it may write (the other copy's).
+    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular && folder.may_read(name + "-shm") &&
+                     folder.may_write(name + "-shm");
+    if (wal && !wal_readable) {
+      log("store: cannot read " + where + "-wal (permission denied); " + kind.what + " is read from " + where +
+          " without the commits it may hold" + not_saved);
+    }
+    if (wal_readable) check_wal(folder, kind.name, false, log);
+    attempt a;
+    if (wal_readable) {
+      a = shm ? open_checked(folder, kind, sname, vfs, false, false) : read_copy(folder, kind);
+      if (a.rc != SQLITE_OK && classify(a.rc) == failure::unreadable && shm) a = read_copy(folder, kind);
+    } else {
+      const bool immutable = alone || wal || (reason == "read-only" && !folder.can_save() && !shm);
+      a = open_checked(folder, kind, sname, vfs, false, immutable);
+      if (a.rc != SQLITE_OK && !immutable && classify(a.rc) == failure::unreadable) {
+        a = open_checked(folder, kind, sname, vfs, false, true);
+      }
     }
     if (a.rc != SQLITE_OK) {
       if (classify(a.rc) == failure::damaged) {
@@ -349,21 +413,13 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
     return memory(reason);
   }
 
-  if (damage.empty() && folder.kind_of(name + "-wal") == entry_kind::regular &&
-      folder.size_of(name + "-wal") > 32) {
-    std::string bytes;
-    if (folder.read_all(name + "-wal", bytes, why)) {
-      wal_scan w = scan_wal(bytes);
-      if (w.damaged) {
-        std::string copy = folder.copy_aside(name + "-wal", "damaged", why);
-        log("store: " + where + "-wal is damaged at byte " + std::to_string(w.bad_at) +
-            ": SQLite drops " + std::to_string(w.dropped_bytes) + " bytes of it (" +
-            std::to_string(w.dropped_commits) + " commit" + (w.dropped_commits == 1 ? "" : "s") +
-            "); " + (copy.empty() ? "it cannot be copied aside (" + why + ")"
-                                  : "kept a copy at " + folder.path_of(copy)));
-      }
-    }
+  // An empty file holds nothing to lose, but a file that was there and is
+  // empty is said, not passed over. (Holding the folder, no other copy can
+  // be making it just now.)
+  if (main == entry_kind::regular && folder.size_of(name) == 0 && folder.size_of(name + "-wal") <= 0) {
+    log("store: " + where + " is empty (0 bytes); a fresh one starts");
   }
+  if (damage.empty()) check_wal(folder, kind.name, true, log);
 
   attempt a;
   if (damage.empty()) {
@@ -378,9 +434,22 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
         log("store: " + where + " is in use by another program (" + a.why + ")" + not_saved);
         return memory("another program holds " + name);
       case failure::unreadable:
-      case failure::failed:
-        log("store: cannot open " + where + " (" + a.why + "); it is left as it is" + not_saved);
-        return memory(a.rc == SQLITE_FULL ? "disk full" : "cannot open " + name + ": " + a.why);
+      case failure::failed: {
+        // SQLite says "I/O error" for a write refused by a full disk, a quota
+        // or a file-size limit.
+        const bool full = (a.rc & 0xff) == SQLITE_FULL ||
+                          ((a.rc & 0xff) == SQLITE_IOERR &&
+                           (folder.out_of_room(name) || folder.out_of_room(name + "-wal")));
+        log("store: cannot open " + where + " (" + (full ? "disk full" : a.why) + "); it is left as it is" +
+            (full ? "; saving starts when there is room" : not_saved));
+        // Its values are still shown: read without writing beside the file.
+        if (folder.may_read(name) && main == entry_kind::regular) {
+          const bool wal = folder.size_of(name + "-wal") > 0;
+          attempt view = wal ? read_copy(folder, kind) : open_checked(folder, kind, sname, vfs, false, true);
+          if (view.rc != SQLITE_OK && wal) open_checked(folder, kind, sname, vfs, false, true);
+        }
+        return memory(full ? "disk full" : "cannot open " + name + ": " + a.why);
+      }
       case failure::damaged:
         damage = a.why;
         break;

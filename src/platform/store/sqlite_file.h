@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,31 @@ constexpr int busy_timeout_ms = 1000;
 std::string error_text(sqlite3* db, int rc);
 // Log lines carry text from files (keys, SQLite's own reports): keep each on one line.
 std::string one_line(const std::string& text);
+
+// The checksum a stored row carries (FNV-1a over its fields, numbers
+// little-endian, texts after their length), so that a changed byte anywhere
+// in a row reads as damage: SQLite checks pages, not the bytes of a record.
+class row_checksum {
+ public:
+  row_checksum& byte(unsigned char c) {
+    h_ ^= c;
+    h_ *= 0x100000001b3ull;
+    return *this;
+  }
+  row_checksum& number(std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) byte(static_cast<unsigned char>(v >> (8 * i)));
+    return *this;
+  }
+  row_checksum& text(const std::string& t) {
+    number(static_cast<std::uint32_t>(t.size()), 4);
+    for (char c : t) byte(static_cast<unsigned char>(c));
+    return *this;
+  }
+  std::int64_t value() const { return static_cast<std::int64_t>(h_); }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
 
 // One prepared statement, finalized with its owner.
 class statement {

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <utility>
@@ -296,21 +297,50 @@ class sqlite_progress_file final : public progress_file {
   std::chrono::steady_clock::time_point last_checkpoint_;
 };
 
+// The file could not be opened for want of room at the start: play goes on
+// in memory, and a commit now and then tries to open it again, as a commit
+// during play tries again after the disk filled. Once it opens, the changes
+// kept meanwhile are written as any commit's.
+class reopening_file final : public progress_file {
+ public:
+  using opener = std::function<std::unique_ptr<progress_file>()>;
+  reopening_file(opener open, std::string reason, std::string path, log_fn log)
+      : open_(std::move(open)), reason_(std::move(reason)), path_(std::move(path)), log_(std::move(log)) {}
+
+  bool write(const std::vector<value_change>& changes) override {
+    if (!file_ && std::chrono::steady_clock::now() >= next_try_) {
+      next_try_ = std::chrono::steady_clock::now() + retry_every;
+      file_ = open_();
+      if (file_) log_("store: saving progress again (" + path_ + ")");
+    }
+    return file_ && file_->write(changes);
+  }
+  bool checkpoint() override { return file_ && file_->checkpoint(); }
+  std::string state() const override { return file_ ? file_->state() : "memory: " + reason_; }
+
+ private:
+  static constexpr auto retry_every = std::chrono::seconds(1);
+  opener open_;
+  std::unique_ptr<progress_file> file_;
+  std::string reason_, path_;
+  log_fn log_;
+  std::chrono::steady_clock::time_point next_try_ = std::chrono::steady_clock::now() + retry_every;
+};
+
+// progress.db's kind: its rows are read into `rows`.
+file_kind progress_kind(progress_rows& rows) {
+  file_kind kind;
+  kind.name = "progress.db";
+  kind.what = "progress";
+  kind.load = [&rows](sqlite3* db, bool, int& rc) { return load_rows(db, rc, rows); };
+  kind.prepare = make_table;
+  return kind;
+}
+
 }  // namespace
 
 std::int64_t value_checksum(const std::string& key, int kind, std::uint32_t bits) {
-  // FNV-1a over the key's length and bytes, the kind and the bits, little-endian.
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  auto mix = [&h](unsigned char c) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  };
-  const auto n = static_cast<std::uint32_t>(key.size());
-  for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(n >> (8 * i)));
-  for (char c : key) mix(static_cast<unsigned char>(c));
-  mix(static_cast<unsigned char>(kind));
-  for (int i = 0; i < 4; ++i) mix(static_cast<unsigned char>(bits >> (8 * i)));
-  return static_cast<std::int64_t>(h);
+  return row_checksum().text(key).byte(static_cast<unsigned char>(kind)).number(bits, 4).value();
 }
 
 std::unique_ptr<store> open_sqlite_store(const std::shared_ptr<data_folder>& folder,
@@ -319,12 +349,18 @@ std::unique_ptr<store> open_sqlite_store(const std::shared_ptr<data_folder>& fol
     if (log_to) log_to(one_line(line));
   };
   progress_rows rows;
-  file_kind kind;
-  kind.name = "progress.db";
-  kind.what = "progress";
-  kind.load = [&rows](sqlite3* db, bool, int& rc) { return load_rows(db, rc, rows); };
-  kind.prepare = make_table;
-  opened_file o = open_file(*folder, kind, log, vfs);
+  opened_file o = open_file(*folder, progress_kind(rows), log, vfs);
+  if (!o.db && o.reason == "disk full") {
+    // Tried again quietly: the first attempt said why it failed.
+    auto again = [folder, log, vfs]() -> std::unique_ptr<progress_file> {
+      progress_rows found;
+      opened_file next = open_file(*folder, progress_kind(found), [](const std::string&) {}, vfs);
+      if (!next.db) return nullptr;
+      return std::make_unique<sqlite_progress_file>(std::move(next.db), folder, found.needs_checksums, log);
+    };
+    auto file = std::make_unique<reopening_file>(again, o.reason, folder->path_of("progress.db"), log);
+    return make_kept_store(std::move(rows.values), std::move(file));
+  }
   if (!o.db) return make_kept_store(std::move(rows.values), nullptr, o.reason);
   auto file = std::make_unique<sqlite_progress_file>(std::move(o.db), folder, rows.needs_checksums,
                                                      log);

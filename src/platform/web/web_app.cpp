@@ -3,8 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,6 +16,8 @@
 #include "platform/present/window_identity.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
+#include "platform/store/data_folder.h"
+#include "platform/store/folder_log.h"
 #include "platform/store/store.h"
 #include "platform/web/page_audio.h"
 
@@ -32,7 +33,9 @@ constexpr const char* data_dir = "/data";
 // Everything a frame needs. It outlives main(), which returns once the
 // browser has the loop.
 struct web_session {
-  std::ofstream log_file;
+  // The log is kept across visits and rotated as on the desktop; only the
+  // tab that holds the saves writes it.
+  folder_log log_file;
   bool log_written = false;
   std::unique_ptr<local_services> services;
   std::unique_ptr<runtime> rt;
@@ -47,7 +50,7 @@ struct web_session {
 
   void log(const std::string& line) {
     std::cout << line << std::endl;  // the page's console
-    if (log_file) log_file << line << std::endl;
+    log_file.write(line);
     log_written = true;
   }
 };
@@ -109,12 +112,20 @@ int run_web_app(int argc, char** argv, const registry& classes) {
 
   session = new web_session;  // never freed: the page's life is the game's
   web_session& s = *session;
-  std::error_code ec;
-  std::filesystem::create_directories(data_dir, ec);
-  s.log_file.open(std::filesystem::path(data_dir) / "aliftaxi.log", std::ios::trunc);
+  // The page holds a lock for the saves while it lives; a second tab of the
+  // same site did not get it and plays on what is saved, saving nothing.
+  if (const char* elsewhere = std::getenv("ALIFTAXI_HELD_ELSEWHERE"); elsewhere && *elsewhere == '1') {
+    data_folder::held_elsewhere("the game is open in another tab of this browser; this one plays on what was saved and saves nothing");
+  }
+  std::string problem;
+  const auto folder = data_folder::open(data_dir, problem);
   const std::function<void(const std::string&)> log = [](const std::string& line) {
     session->log(line);
   };
+  if (folder && folder->can_save()) {
+    std::string why;
+    if (!s.log_file.open(folder, why)) s.log("aliftaxi: the log cannot be kept in /data/aliftaxi.log (" + why + ")");
+  }
 
   try {
     local_services_options so;
@@ -125,7 +136,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     s.services = std::make_unique<local_services>(so, log);
     s.rt = std::make_unique<runtime>(classes, runtime_options{assets_dir, o.seed});
     s.rt->set_log_sink(log);
-    s.rt->set_store(open_store(data_dir, log));
+    s.rt->set_store(folder ? open_store(folder, log) : open_store(data_dir, log));
     s.rt->set_services(s.services->interfaces());
 
     window_options wo;

@@ -8,9 +8,15 @@
 // hands every write to IndexedDB at once: the page may be closing, with no
 // later task to finish in. That needs what IndexedDB holds known beforehand:
 // it is read once at the start and then follows each write-back.
+//
+// One tab at a time keeps the saves, as one copy of the game does on the
+// desktop: the first holds a Web Lock for as long as it lives; a tab that
+// finds it taken tells the game (which says so and plays on what was saved)
+// and never writes back, so neither tab's progress is lost to the other.
 (function () {
   var remote = null;  // what IndexedDB holds: the folder's entries and their times
   var writing = 0;
+  var elsewhere = false;  // another tab holds the saves
 
   function mount() {
     return FS.lookupPath('/data').node.mount;
@@ -25,18 +31,29 @@
       if (err) console.warn('aliftaxi: saved progress could not be read from the browser (' + err + '); starting afresh');
       removeRunDependency('aliftaxi-data');
     };
-    IDBFS.getRemoteSet(mount(), function (err, held) {
-      if (err) return ready(err);
-      remote = held;
-      IDBFS.getLocalSet(mount(), function (err, local) {
+    var read = function () {
+      IDBFS.getRemoteSet(mount(), function (err, held) {
         if (err) return ready(err);
-        IDBFS.reconcile(held, local, ready);
+        remote = held;
+        IDBFS.getLocalSet(mount(), function (err, local) {
+          if (err) return ready(err);
+          IDBFS.reconcile(held, local, ready);
+        });
       });
+    };
+    if (!navigator.locks) return read();  // no locks to be had: as before, one tab assumed
+    navigator.locks.request('aliftaxi-saves', { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        elsewhere = true;
+        ENV['ALIFTAXI_HELD_ELSEWHERE'] = '1';
+      }
+      read();
+      if (lock) return new Promise(function () {});  // held until the page goes
     });
   });
 
   function save() {
-    if (!remote) return;  // not read yet, or IndexedDB is not to be had
+    if (!remote || elsewhere) return;  // not read yet, IndexedDB is not to be had, or not this tab's
     IDBFS.getLocalSet(mount(), function (err, local) {
       if (err) return console.warn('aliftaxi: progress could not be saved in the browser (' + err + ')');
       var before = remote;
