@@ -104,7 +104,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     std::cerr << "aliftaxi: " << parsed.error << '\n';
     return 2;
   }
-  const cli_options& o = parsed.options;
+  cli_options o = parsed.options;
+  settle_seed(o);
 
   session = new web_session;  // never freed: the page's life is the game's
   web_session& s = *session;
@@ -114,6 +115,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   const std::function<void(const std::string&)> log = [](const std::string& line) {
     session->log(line);
   };
+
+  log("aliftaxi: seed " + std::to_string(o.seed));
 
   try {
     local_services_options so;
