@@ -35,6 +35,17 @@
     });
   });
 
+  // Once there is progress to lose, ask the browser not to evict the site's
+  // storage when it runs short of space; a refusal changes nothing and shows nothing.
+  function keepStorage() {
+    var storage = typeof navigator !== 'undefined' && navigator.storage;
+    if (!storage || !storage.persist) return;
+    storage.persisted()
+      .then(function (already) { return already || storage.persist(); })
+      .then(function (kept) { Module['aliftaxiStorageKept'] = !!kept; })
+      .catch(function () {});
+  }
+
   function save() {
     if (!remote) return;  // not read yet, or IndexedDB is not to be had
     IDBFS.getLocalSet(mount(), function (err, local) {
@@ -56,6 +67,7 @@
           return;
         }
         Module['aliftaxiSaves'] = (Module['aliftaxiSaves'] || 0) + 1;
+        if (Module['aliftaxiSaves'] === 1) keepStorage();
       });
     });
   }
