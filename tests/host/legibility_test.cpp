@@ -75,8 +75,9 @@ class fonts {
     for (std::string line; std::getline(lines, line);) {
       float w = 0, h = 0, ascent = 0;
       std::vector<std::pair<SDL_Surface*, float>> runs;
-      for (const text_run& run : split_runs(line)) {
-        TTF_Font* f = font(run.kind, static_cast<int>(std::lround(px)));
+      const std::vector<text_run> line_runs = split_runs(line);
+      for (const text_run& run : line_runs) {
+        TTF_Font* f = font(run.kind, static_cast<int>(std::lround(px * run_scale(line_runs, run))));
         if (!f) continue;
         h = std::max(h, static_cast<float>(ttf_->TTF_FontLineSkip(f)));
         ascent = std::max(ascent, static_cast<float>(ttf_->TTF_FontAscent(f)));
