@@ -4,6 +4,11 @@
 // Rows:
 //   web/size_gzip    aliftaxi.wasm, every .js the page loads and aliftaxi.data,
 //                    gzip -9 as a server would send them: budget under 2 MB
+//   web/first_visit  what a first visit moves as `scripts/web serve` sends it
+//                    (the Brotli copies the build wrote), the page's files and
+//                    the offline copy's: budget under 2 MB
+//   web/lighthouse   Lighthouse's mobile preset on the served site
+//                    (bench/lighthouse): performance score, budget 90 or more
 //   web/first_frame  navigation start to the first frame drawn, headless
 //                    Chromium with software WebGL and a fresh profile each time,
 //                    served from 127.0.0.1: the median of 5, budget 400 ms; the
@@ -13,8 +18,10 @@
 //                    per frame (input, steps, drawing calls) in the page's
 //                    timing, 99th percentile, budget 16.7 ms; the gaps between
 //                    the browser's animation frames beside it
+import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { runInNewContext } from 'node:vm';
 import { gzipSync } from 'node:zlib';
 import { firstFrame, go, launch, serve, site, sleep, started } from './driver.mjs';
 
@@ -48,6 +55,39 @@ const round = (x, d = 3) => Number(x.toFixed(d));
   row('web/size_gzip', { size_MB: total, budget_MB: 2, met: total < 2 ? 1 : 0,
     wasm_gzip_MB: round(wasm / 1e6), js_gzip_MB: round(script / 1e6), data_gzip_MB: round(data / 1e6),
     uncompressed_MB: round(raw / 1e6) });
+}
+
+// A first visit as served: every file the page or its offline copy fetches,
+// in the compressed form the browser accepts.
+{
+  const sandbox = { self: {} };
+  runInNewContext(readFileSync(path.join(site, 'site.js'), 'utf8'), sandbox);
+  const listed = sandbox.self.aliftaxiSite;
+  const sent = (f) => {
+    for (const ext of ['.br', '.gz', '']) {
+      try { return statSync(path.join(site, f + ext)).size; } catch { /* not written */ }
+    }
+    return 0;
+  };
+  const files = listed.files.filter((f) => f !== './').concat(['index.html', 'sw.js']);
+  const total = files.reduce((n, f) => n + sent(f), 0) / 1e6;
+  row('web/first_visit', { size_MB: total, budget_MB: 2, met: total < 2 ? 1 : 0, files: files.length,
+    wasm_MB: round(sent(listed.hashed['aliftaxi.wasm']) / 1e6), data_MB: round(sent(listed.hashed['aliftaxi.data']) / 1e6) });
+}
+
+// Lighthouse, when its packages are installed (scripts/web-bench does).
+{
+  const runner = path.join(path.dirname(new URL(import.meta.url).pathname), '../../bench/lighthouse/run.mjs');
+  const lh = spawnSync(process.execPath, [runner, site], { encoding: 'utf8', timeout: 300000 });
+  const line = (lh.stdout || '').trim().split('\n').pop();
+  if (lh.status === 0 && line) {
+    const r = JSON.parse(line);
+    row('web/lighthouse', { real_time: r.lcp_ms, score: r.performance, budget_score: 90, met: r.performance >= 90 ? 1 : 0,
+      transfer_MB: round(r.transfer_bytes / 1e6), fcp_ms: round(r.fcp_ms, 0), lcp_ms: round(r.lcp_ms, 0),
+      tbt_ms: round(r.tbt_ms, 0), speed_index_ms: round(r.speed_index_ms, 0) });
+  } else {
+    console.error(`web-bench: no Lighthouse row (${(lh.stderr || '').trim().split('\n').pop() || lh.status})`);
+  }
 }
 
 const server = await serve(site, 0);
@@ -118,4 +158,4 @@ try {
 }
 
 writeFileSync(out, JSON.stringify({ context: { executable: 'headless chromium' }, benchmarks: rows }, null, 1));
-for (const r of rows) console.error(`web-bench: ${r.name} ${r.size_MB ? `${r.size_MB.toFixed(3)} MB` : `${r.real_time.toFixed(1)} ms`}`);
+for (const r of rows) console.error(`web-bench: ${r.name} ${r.size_MB ? `${r.size_MB.toFixed(3)} MB` : r.score !== undefined ? `score ${r.score}` : `${r.real_time.toFixed(1)} ms`}`);
