@@ -35,6 +35,8 @@ file(WRITE ${SITE}/index.html "${page}")
 
 file(GLOB files RELATIVE ${SITE} ${SITE}/*)
 list(FILTER files EXCLUDE REGEX "\\.(br|gz)$")
+# The store's screenshots are for the manifest, not for playing offline.
+list(FILTER files EXCLUDE REGEX "^screenshot-")
 # The plain-named copies stay for the desktop's tools; the page never asks for them.
 list(REMOVE_ITEM files sw.js site.js aliftaxi.wasm aliftaxi.data)
 list(SORT files)

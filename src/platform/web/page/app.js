@@ -102,7 +102,6 @@
     aliftaxiFirstFrame: function () {
       timing.firstFrame = performance.now();
       loading.style.display = 'none';
-      sideways.classList.add('watching');
       followOrientation();
       requestAnimationFrame(countFrame);
       // The offline copy is made after the game is up, so it never slows the start.
@@ -112,10 +111,10 @@
     },
   };
 
-  // Upright the game pauses under the "Turn your phone sideways" panel (CSS
-  // shows it) and goes on when the phone is turned back.
-  const sideways = document.getElementById('sideways');
-  const upright = window.matchMedia('(orientation: portrait)');
+  // Upright the page shows the "Turn your phone sideways" panel (CSS, from the
+  // first paint); the game, once it runs, pauses under it and goes on when the
+  // phone is turned back.
+  const upright = window.matchMedia('(max-aspect-ratio: 3/4)');
   let pausedUpright = false;
   function followOrientation() {
     if (!timing.firstFrame || !Module.pauseMainLoop) return;
