@@ -298,14 +298,14 @@ std::vector<std::string> legibility::walk(fonts& f) {
       const std::string where = name + ": " + path_of(*e);
       if (e->button() && e->on_canvas()) {
         const canvas_box r = canvas_rect(*e);
-        if (r.size.x < min_press - 0.5f || r.size.y < min_press - 0.5f)
+        if (r.size.x < min_press - 0.01f || r.size.y < min_press - 0.01f)
           problems.push_back(where + ": button " + std::to_string(int(r.size.x)) + "x" +
                              std::to_string(int(r.size.y)) + " under 85x85");
       }
       const label* l = e->label();
       if (!l) continue;
       const float px = e->on_canvas() ? l->size : l->size * unit;
-      if (px < min_text - 0.5f)
+      if (px < min_text - 0.01f)
         problems.push_back(where + ": text \"" + l->text + "\" " + std::to_string(px) + " px under 23");
       if (l->text.empty() || !e->on_canvas()) continue;
       const canvas_box r = canvas_rect(*e);

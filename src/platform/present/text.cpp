@@ -1,6 +1,7 @@
 #include "platform/present/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
