@@ -89,6 +89,23 @@ async function pixel(browser, png, x, y) {
   }
 }
 
+// A page of its own at a phone's size, with touch, started; `body` runs on it
+// and no page error may come of it.
+const phoneScreen = { width: 667, height: 375, deviceScaleFactor: 2.6, hasTouch: true, isMobile: true };
+async function onPhone(browser, url, body) {
+  const phone = await browser.newPage();
+  try {
+    const seen = watch(phone);
+    await phone.setViewport(phoneScreen);
+    await phone.goto(url, { waitUntil: 'load' });
+    await started(phone);
+    await body(phone);
+    assert.deepEqual(seen, []);
+  } finally {
+    await phone.close();
+  }
+}
+
 async function keep(page, name) {
   const png = await page.screenshot({ type: 'png' });
   writeFileSync(path.join(shots, `browser-${name}.png`), png);
@@ -188,12 +205,7 @@ describe('the game in a browser', () => {
   });
 
   test('on the smallest phone every screen reads and every button takes a thumb, by touch', async () => {
-    const phone = await browser.newPage();
-    try {
-      const seen = watch(phone);
-      await phone.setViewport({ width: 667, height: 375, deviceScaleFactor: 2.6, hasTouch: true, isMobile: true });
-      await phone.goto(`${server.url}?test&mute`, { waitUntil: 'load' });
-      await started(phone);
+    await onPhone(browser, `${server.url}?test&mute`, async (phone) => {
       const box = await phone.evaluate(() => {
         const r = document.getElementById('canvas').getBoundingClientRect();
         return { w: r.width, h: r.height };
@@ -223,21 +235,13 @@ describe('the game in a browser', () => {
       await go(phone, 'boot', 'StartButton', 'title', (x, y) => phone.touchscreen.tap(left + x * scale, top + y * scale));
       const sideways = await phone.evaluate(() => getComputedStyle(document.getElementById('sideways')).display);
       assert.equal(sideways, 'none', 'no turn panel in landscape');
-      assert.deepEqual(seen, []);
-    } finally {
-      await phone.close();
-    }
+    });
   });
 
   test('upright on a phone the game pauses under "Turn your phone sideways" and goes on when turned', async () => {
-    const phone = await browser.newPage();
-    try {
-      const seen = watch(phone);
-      await phone.setViewport({ width: 667, height: 375, deviceScaleFactor: 2.6, hasTouch: true, isMobile: true });
-      await phone.goto(`${server.url}?test&mute`, { waitUntil: 'load' });
-      await started(phone);
+    await onPhone(browser, `${server.url}?test&mute`, async (phone) => {
       const frames = () => phone.evaluate(() => window.aliftaxi.timing.work.length);
-      await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 2.6, hasTouch: true, isMobile: true });
+      await phone.setViewport({ ...phoneScreen, width: 390, height: 844 });
       await phone.waitForFunction(() => window.aliftaxi.pausedUpright(), { timeout: 5000 });
       const panel = await phone.evaluate(() => {
         const p = document.getElementById('sideways');
@@ -251,14 +255,11 @@ describe('the game in a browser', () => {
       const paused = await frames();
       await sleep(500);
       assert.equal(await frames(), paused, 'no game frame runs while upright');
-      await phone.setViewport({ width: 844, height: 390, deviceScaleFactor: 2.6, hasTouch: true, isMobile: true });
+      await phone.setViewport({ ...phoneScreen, width: 844, height: 390 });
       await phone.waitForFunction(() => !window.aliftaxi.pausedUpright(), { timeout: 5000 });
       await sleep(300);
       assert.ok((await frames()) > paused, 'the game goes on when turned');
-      assert.deepEqual(seen, []);
-    } finally {
-      await phone.close();
-    }
+    });
   });
 
   test('the canvas follows the window and letterboxes the game', async () => {
