@@ -84,3 +84,18 @@ add_custom_command(
   COMMENT "Listing and compressing the site")
 add_custom_target(aliftaxi_site ALL DEPENDS ${web_site}/sw.js)
 add_dependencies(aliftaxi_site aliftaxi_browser aliftaxi_web_assets)
+
+# The start-up benchmark's reference: the smallest SDL2 page, from the same
+# SDL2 build, in build-web/minimal/ (bench/web_minimal).
+set(web_minimal ${CMAKE_CURRENT_BINARY_DIR}/minimal)
+file(MAKE_DIRECTORY ${web_minimal})
+add_executable(aliftaxi_minimal_page bench/web_minimal/minimal.cpp)
+target_link_libraries(aliftaxi_minimal_page PRIVATE SDL2::SDL2)
+set_target_properties(aliftaxi_minimal_page PROPERTIES OUTPUT_NAME minimal SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${web_minimal})
+target_link_options(aliftaxi_minimal_page PRIVATE -sENVIRONMENT=web "@${web_page}/link.rsp")
+add_custom_command(OUTPUT ${web_minimal}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/bench/web_minimal/index.html ${web_minimal}/index.html
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/web_minimal/index.html)
+add_custom_target(aliftaxi_minimal_site ALL DEPENDS ${web_minimal}/index.html)
+add_dependencies(aliftaxi_minimal_site aliftaxi_minimal_page)

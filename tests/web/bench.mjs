@@ -14,6 +14,12 @@
 //                    served from 127.0.0.1: the median of 5, budget 400 ms; the
 //                    desktop's first presented frame beside it when RESULTS_DIR
 //                    holds that row
+//   web/first_frame_vs_minimal  the same first frame against the smallest SDL2
+//                    page (bench/web_minimal, built from the same SDL2 into
+//                    build-web/minimal), both from one server, each start in a
+//                    fresh browser with --use-angle=swiftshader, alternating,
+//                    median of 7 each: budget at most 1.2x; the game's start
+//                    broken down from its page marks beside it
 //   web/taxi_frame   Asakusa played 15 s after a 2 s settle: the game's own time
 //                    per frame (input, steps, drawing calls) in the page's
 //                    timing, 99th percentile, budget 16.7 ms; the gaps between
@@ -90,7 +96,10 @@ const round = (x, d = 3) => Number(x.toFixed(d));
   }
 }
 
-const server = await serve(site, 0);
+// One server for the game's site and the minimal page beside it.
+const server = await serve(path.join(site, '..'), 0);
+const siteUrl = `${server.url}${path.basename(site)}/`;
+const minimalUrl = `${server.url}minimal/`;
 try {
   // First frame, fresh profile each time.
   {
@@ -100,7 +109,7 @@ try {
       const browser = await launch();
       try {
         const page = await browser.newPage();
-        await page.goto(server.url, { waitUntil: 'load' });
+        await page.goto(siteUrl, { waitUntil: 'load' });
         times.push(await firstFrame(page));
         ready.push(await page.evaluate(() => {
           const m = performance.getEntriesByName('aliftaxi-runtime')[0];
@@ -128,12 +137,50 @@ try {
     row('web/first_frame', fields);
   }
 
+  // Against the smallest SDL2 page, and where the game's start goes.
+  {
+    const flags = ['--use-angle=swiftshader'];
+    const game = [], minimal = [], parts = [];
+    for (let i = 0; i < 7; i++) {
+      for (const [url, into] of [[siteUrl, game], [minimalUrl, minimal]]) {
+        const browser = await launch(flags);
+        try {
+          const page = await browser.newPage();
+          await page.goto(url, { waitUntil: 'load' });
+          into.push(await firstFrame(page));
+          if (into === game) {
+            parts.push(await page.evaluate(() => {
+              const mark = (n) => (performance.getEntriesByName(n)[0] || {}).startTime || 0;
+              const res = (f) => performance.getEntriesByType('resource').find((r) => r.name.includes(f)) || {};
+              const wasm = res('.wasm');
+              const data = res('.data');
+              return { wasm_downloaded: wasm.responseEnd || 0, data_downloaded: data.responseEnd || 0,
+                instantiated: mark('aliftaxi-wasm'), data_unpacked: mark('aliftaxi-prerun'),
+                main_started: mark('aliftaxi-runtime'), window_made: mark('aliftaxi-window'),
+                scene_loaded: mark('aliftaxi-scene'), first_frame: window.aliftaxi.timing.firstFrame };
+            }));
+          }
+        } finally {
+          await browser.close();
+        }
+      }
+    }
+    const g = median(game), m = median(minimal);
+    const part = (k) => round(median(parts.map((p) => p[k])), 1);
+    row('web/first_frame_vs_minimal', { real_time: g, minimal_ms: round(m, 1), ratio: round(g / m, 2),
+      budget_ratio: 1.2, met: g <= 1.2 * m ? 1 : 0, runs: game.length,
+      wasm_downloaded_ms: part('wasm_downloaded'), data_downloaded_ms: part('data_downloaded'),
+      instantiated_ms: part('instantiated'), prerun_ms: part('data_unpacked'),
+      main_started_ms: part('main_started'), window_made_ms: part('window_made'),
+      scene_loaded_ms: part('scene_loaded'), first_frame_ms: part('first_frame') });
+  }
+
   // A taxi stage.
   {
     const browser = await launch();
     try {
       const page = await browser.newPage();
-      await page.goto(`${server.url}?test`, { waitUntil: 'load' });
+      await page.goto(`${siteUrl}?test`, { waitUntil: 'load' });
       await started(page);
       await go(page, 'boot', 'StartButton', 'title');
       await go(page, 'title', 'taxisseanButton', 'taxi');

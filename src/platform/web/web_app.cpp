@@ -135,6 +135,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     wo.log = log;
     std::string why;
     s.window = make_window_presenter(wo, why);
+    EM_ASM({ performance.mark('aliftaxi-window'); });  // for the start-up benchmark's breakdown
     if (!s.window) {
       s.log("aliftaxi: cannot draw in the page (" + why + ")");
       return 1;
@@ -153,6 +154,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
       s.log("aliftaxi: scene \"" + o.scene + "\" did not load");
       return 1;
     }
+    EM_ASM({ performance.mark('aliftaxi-scene'); });
     s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, o.fps);
     s.writes_seen = s.rt->store().writes();
   } catch (const std::exception& e) {
