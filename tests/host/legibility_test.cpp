@@ -58,6 +58,14 @@ class fonts {
     ttf_ = font_lib();
     if (ttf_ && ttf_->TTF_Init() != 0) ttf_ = nullptr;
   }
+  ~fonts() {
+    if (!ttf_) return;
+    for (auto& [_, f] : open_)
+      if (f) ttf_->TTF_CloseFont(f);
+    ttf_->TTF_Quit();
+  }
+  fonts(const fonts&) = delete;
+  fonts& operator=(const fonts&) = delete;
   bool ready() const { return ttf_ != nullptr; }
   std::vector<std::string> missing;  // fonts that could not be opened
   // Where `text` at `px` puts ink, in design pixels: its width, and the
