@@ -1,8 +1,10 @@
 # The game for the browser (preset web, built by scripts/web): the same
 # libraries as the desktop, linked with the browser's entry point into
 # build-web/site/, a static folder any web server can serve as it is.
-#   aliftaxi.js, aliftaxi.wasm   the game
+#   aliftaxi.js, aliftaxi.wasm   the game (the page loads the wasm as aliftaxi.HASH.wasm)
 #   aliftaxi.data, assets.js     the assets (scenes, art, sounds, fonts, voices) and their loader
+#                                (the page loads aliftaxi.HASH.data)
+#   FILE.br, FILE.gz             Brotli and gzip copies of every text and wasm file
 #   index.html, app.js, pre.js   the page, its loader and the saves in IndexedDB
 #   sw.js, site.js               the offline copy: the service worker and the list it caches
 #   manifest.webmanifest, icons  the installable app
@@ -51,9 +53,18 @@ foreach(size IN ITEMS 192 512)
   list(APPEND web_icons ${web_site}/icon-${size}.png)
 endforeach()
 
+# The launcher icon that fills any mask, and the store's screenshots.
+add_custom_command(OUTPUT ${web_site}/icon-maskable-512.png
+  COMMAND ${ALIFTAXI_RSVG_CONVERT} -w 512 -h 512 -o ${web_site}/icon-maskable-512.png
+          ${web_page}/icon-maskable.svg
+  DEPENDS ${web_page}/icon-maskable.svg
+  COMMENT "Drawing the maskable icon for the browser")
+list(APPEND web_icons ${web_site}/icon-maskable-512.png)
+
 # The page's own files, then the list the service worker caches, with a
 # version that changes whenever any of them does.
-set(web_page_files index.html app.js manifest.webmanifest)
+set(web_page_files index.html app.js manifest.webmanifest
+  screenshot-title.png screenshot-shooter.png screenshot-taxi.png)
 set(web_copied)
 foreach(f IN LISTS web_page_files)
   add_custom_command(OUTPUT ${web_site}/${f}
@@ -61,12 +72,30 @@ foreach(f IN LISTS web_page_files)
     DEPENDS ${web_page}/${f})
   list(APPEND web_copied ${web_site}/${f})
 endforeach()
+find_program(ALIFTAXI_BROTLI brotli REQUIRED)
+find_program(ALIFTAXI_GZIP gzip REQUIRED)
 add_custom_command(
   OUTPUT ${web_site}/sw.js ${web_site}/site.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${web_site} -DWORKER=${web_page}/sw.js
+          -DBROTLI=${ALIFTAXI_BROTLI} -DGZIP=${ALIFTAXI_GZIP}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
   DEPENDS aliftaxi_browser ${web_site}/aliftaxi.data ${web_site}/assets.js ${web_copied} ${web_icons}
           ${web_page}/sw.js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
-  COMMENT "Listing the site for the offline copy")
+  COMMENT "Listing and compressing the site")
 add_custom_target(aliftaxi_site ALL DEPENDS ${web_site}/sw.js)
 add_dependencies(aliftaxi_site aliftaxi_browser aliftaxi_web_assets)
+
+# The start-up benchmark's reference: the smallest SDL2 page, from the same
+# SDL2 build, in build-web/minimal/ (bench/web_minimal).
+set(web_minimal ${CMAKE_CURRENT_BINARY_DIR}/minimal)
+file(MAKE_DIRECTORY ${web_minimal})
+add_executable(aliftaxi_minimal_page bench/web_minimal/minimal.cpp)
+target_link_libraries(aliftaxi_minimal_page PRIVATE SDL2::SDL2)
+set_target_properties(aliftaxi_minimal_page PROPERTIES OUTPUT_NAME minimal SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${web_minimal})
+target_link_options(aliftaxi_minimal_page PRIVATE -sENVIRONMENT=web "@${web_page}/link.rsp")
+add_custom_command(OUTPUT ${web_minimal}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/bench/web_minimal/index.html ${web_minimal}/index.html
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/web_minimal/index.html)
+add_custom_target(aliftaxi_minimal_site ALL DEPENDS ${web_minimal}/index.html)
+add_dependencies(aliftaxi_minimal_site aliftaxi_minimal_page)

@@ -87,6 +87,25 @@ TEST(scripts, labels_split_into_runs_each_font_can_draw) {
   }
 }
 
+TEST(scripts, arabic_letters_in_a_sentence_of_another_script_are_set_larger) {
+  struct row {
+    const char* text;
+    float arabic;  // the scale of its Arabic runs
+  };
+  const row rows[] = {
+      {"Shoot the letters in alphabetical order, from ا to ي.", 4.0f / 3.0f},
+      {"メンタル ب", 4.0f / 3.0f},
+      {"ا ب ت", 1.0f},  // Arabic alone keeps its size
+      {"ب 12", 1.0f},   // beside figures only
+      {" ب .", 1.0f},
+  };
+  for (const row& r : rows) {
+    const auto runs = engine::split_runs(r.text);
+    for (const auto& run : runs)
+      EXPECT_FLOAT_EQ(engine::run_scale(runs, run), run.kind == script::arabic ? r.arabic : 1.0f) << r.text;
+  }
+}
+
 TEST(scripts, broken_utf8_is_kept_and_never_read_past_the_end) {
   for (std::string bad : {std::string("\xD8"), std::string("ab\xE3\x83"), std::string("\xFF\xFE x"),
                           std::string("\xD8\x41")}) {

@@ -157,7 +157,6 @@ TEST_F(hostile_console, every_command_with_wrong_words_is_refused_and_changes_no
       "review",
       "review calls x",
       "ranking all",
-      "seed",
       "seed 1 2",
       "shuffle",
       "shuffle 1 2",

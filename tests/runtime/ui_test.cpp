@@ -81,6 +81,33 @@ TEST(buttons, pointer_release_keys_and_back_run_through_the_frame) {
   EXPECT_EQ(ticks(), 3);  // the key's button and the back binding
 }
 
+TEST(buttons, a_tap_goes_to_the_button_drawn_on_top) {
+  // A popup's button (a child of the first button, on a higher layer) lies
+  // over a later button of the screen: the tap is the popup's, as drawn.
+  harness h;
+  h.load(R"({"entities": [
+    {"name": "under_popup", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100]},
+     "button": {"op": "probe.tick"}, "components": [{"class": "probe"}],
+     "children": [{"name": "popup", "ui": {"anchor": [0.5, 1], "offset": [0, 60], "size": [200, 100]},
+       "label": {"text": "Watch", "layer": 32}, "button": {"op": "probe.tick"}, "components": [{"class": "probe"}]}]},
+    {"name": "covered", "ui": {"anchor": [0, 0], "offset": [100, 160], "size": [200, 100]},
+     "button": {"op": "probe.tick"}, "components": [{"class": "probe"}]}]})");
+  h.rt.frame(0.02);
+  harness::take();
+  for (bool down : {true, false}) {
+    engine::input_events ev;
+    (down ? ev.pointer_down : ev.pointer_up) = true;
+    ev.pointer_held = down;
+    ev.pointer = {100, 150};  // inside both "popup" and "covered"
+    h.rt.set_input(ev);
+    h.rt.frame(0.02);
+  }
+  std::vector<std::string> ticks;
+  for (const std::string& c : harness::take())
+    if (c.rfind("tick:", 0) == 0) ticks.push_back(c);
+  EXPECT_EQ(ticks, (std::vector<std::string>{"tick:popup"}));
+}
+
 TEST(buttons, the_back_key_on_a_back_button_runs_one_action_not_two) {
   harness h;
   h.load(R"({"back": "probe.tick", "entities": [

@@ -4,17 +4,30 @@
 // Rows:
 //   web/size_gzip    aliftaxi.wasm, every .js the page loads and aliftaxi.data,
 //                    gzip -9 as a server would send them: budget under 2 MB
+//   web/first_visit  what a first visit moves as `scripts/web serve` sends it
+//                    (the Brotli copies the build wrote), the page's files and
+//                    the offline copy's: budget under 2 MB
+//   web/lighthouse   Lighthouse's mobile preset on the served site
+//                    (bench/lighthouse): performance score, budget 90 or more
 //   web/first_frame  navigation start to the first frame drawn, headless
 //                    Chromium with software WebGL and a fresh profile each time,
 //                    served from 127.0.0.1: the median of 5, budget 400 ms; the
 //                    desktop's first presented frame beside it when RESULTS_DIR
 //                    holds that row
+//   web/first_frame_vs_minimal  the same first frame against the smallest SDL2
+//                    page (bench/web_minimal, built from the same SDL2 into
+//                    build-web/minimal), both from one server, each start in a
+//                    fresh browser with --use-angle=swiftshader, alternating,
+//                    median of 7 each: budget at most 1.2x; the game's start
+//                    broken down from its page marks beside it
 //   web/taxi_frame   Asakusa played 15 s after a 2 s settle: the game's own time
 //                    per frame (input, steps, drawing calls) in the page's
 //                    timing, 99th percentile, budget 16.7 ms; the gaps between
 //                    the browser's animation frames beside it
+import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { runInNewContext } from 'node:vm';
 import { gzipSync } from 'node:zlib';
 import { firstFrame, go, launch, serve, site, sleep, started } from './driver.mjs';
 
@@ -50,7 +63,43 @@ const round = (x, d = 3) => Number(x.toFixed(d));
     uncompressed_MB: round(raw / 1e6) });
 }
 
-const server = await serve(site, 0);
+// A first visit as served: every file the page or its offline copy fetches,
+// in the compressed form the browser accepts.
+{
+  const sandbox = { self: {} };
+  runInNewContext(readFileSync(path.join(site, 'site.js'), 'utf8'), sandbox);
+  const listed = sandbox.self.aliftaxiSite;
+  const sent = (f) => {
+    for (const ext of ['.br', '.gz', '']) {
+      try { return statSync(path.join(site, f + ext)).size; } catch { /* not written */ }
+    }
+    return 0;
+  };
+  const files = listed.files.filter((f) => f !== './').concat(['index.html', 'sw.js']);
+  const total = files.reduce((n, f) => n + sent(f), 0) / 1e6;
+  row('web/first_visit', { size_MB: total, budget_MB: 2, met: total < 2 ? 1 : 0, files: files.length,
+    wasm_MB: round(sent(listed.hashed['aliftaxi.wasm']) / 1e6), data_MB: round(sent(listed.hashed['aliftaxi.data']) / 1e6) });
+}
+
+// Lighthouse, when its packages are installed (scripts/web-bench does).
+{
+  const runner = path.join(path.dirname(new URL(import.meta.url).pathname), '../../bench/lighthouse/run.mjs');
+  const lh = spawnSync(process.execPath, [runner, site], { encoding: 'utf8', timeout: 300000 });
+  const line = (lh.stdout || '').trim().split('\n').pop();
+  if (lh.status === 0 && line) {
+    const r = JSON.parse(line);
+    row('web/lighthouse', { real_time: r.lcp_ms, score: r.performance, budget_score: 90, met: r.performance >= 90 ? 1 : 0,
+      transfer_MB: round(r.transfer_bytes / 1e6), fcp_ms: round(r.fcp_ms, 0), lcp_ms: round(r.lcp_ms, 0),
+      tbt_ms: round(r.tbt_ms, 0), speed_index_ms: round(r.speed_index_ms, 0) });
+  } else {
+    console.error(`web-bench: no Lighthouse row (${(lh.stderr || '').trim().split('\n').pop() || lh.status})`);
+  }
+}
+
+// One server for the game's site and the minimal page beside it.
+const server = await serve(path.join(site, '..'), 0);
+const siteUrl = `${server.url}${path.basename(site)}/`;
+const minimalUrl = `${server.url}minimal/`;
 try {
   // First frame, fresh profile each time.
   {
@@ -60,7 +109,7 @@ try {
       const browser = await launch();
       try {
         const page = await browser.newPage();
-        await page.goto(server.url, { waitUntil: 'load' });
+        await page.goto(siteUrl, { waitUntil: 'load' });
         times.push(await firstFrame(page));
         ready.push(await page.evaluate(() => {
           const m = performance.getEntriesByName('aliftaxi-runtime')[0];
@@ -88,12 +137,50 @@ try {
     row('web/first_frame', fields);
   }
 
+  // Against the smallest SDL2 page, and where the game's start goes.
+  {
+    const flags = ['--use-angle=swiftshader'];
+    const game = [], minimal = [], parts = [];
+    for (let i = 0; i < 7; i++) {
+      for (const [url, into] of [[siteUrl, game], [minimalUrl, minimal]]) {
+        const browser = await launch(flags);
+        try {
+          const page = await browser.newPage();
+          await page.goto(url, { waitUntil: 'load' });
+          into.push(await firstFrame(page));
+          if (into === game) {
+            parts.push(await page.evaluate(() => {
+              const mark = (n) => (performance.getEntriesByName(n)[0] || {}).startTime || 0;
+              const res = (f) => performance.getEntriesByType('resource').find((r) => r.name.includes(f)) || {};
+              const wasm = res('.wasm');
+              const data = res('.data');
+              return { wasm_downloaded: wasm.responseEnd || 0, data_downloaded: data.responseEnd || 0,
+                instantiated: mark('aliftaxi-wasm'), data_unpacked: mark('aliftaxi-prerun'),
+                main_started: mark('aliftaxi-runtime'), window_made: mark('aliftaxi-window'),
+                scene_loaded: mark('aliftaxi-scene'), first_frame: window.aliftaxi.timing.firstFrame };
+            }));
+          }
+        } finally {
+          await browser.close();
+        }
+      }
+    }
+    const g = median(game), m = median(minimal);
+    const part = (k) => round(median(parts.map((p) => p[k])), 1);
+    row('web/first_frame_vs_minimal', { real_time: g, minimal_ms: round(m, 1), ratio: round(g / m, 2),
+      budget_ratio: 1.2, met: g <= 1.2 * m ? 1 : 0, runs: game.length,
+      wasm_downloaded_ms: part('wasm_downloaded'), data_downloaded_ms: part('data_downloaded'),
+      instantiated_ms: part('instantiated'), prerun_ms: part('data_unpacked'),
+      main_started_ms: part('main_started'), window_made_ms: part('window_made'),
+      scene_loaded_ms: part('scene_loaded'), first_frame_ms: part('first_frame') });
+  }
+
   // A taxi stage.
   {
     const browser = await launch();
     try {
       const page = await browser.newPage();
-      await page.goto(`${server.url}?test`, { waitUntil: 'load' });
+      await page.goto(`${siteUrl}?test`, { waitUntil: 'load' });
       await started(page);
       await go(page, 'boot', 'StartButton', 'title');
       await go(page, 'title', 'taxisseanButton', 'taxi');
@@ -118,4 +205,4 @@ try {
 }
 
 writeFileSync(out, JSON.stringify({ context: { executable: 'headless chromium' }, benchmarks: rows }, null, 1));
-for (const r of rows) console.error(`web-bench: ${r.name} ${r.size_MB ? `${r.size_MB.toFixed(3)} MB` : `${r.real_time.toFixed(1)} ms`}`);
+for (const r of rows) console.error(`web-bench: ${r.name} ${r.size_MB ? `${r.size_MB.toFixed(3)} MB` : r.score !== undefined ? `score ${r.score}` : `${r.real_time.toFixed(1)} ms`}`);

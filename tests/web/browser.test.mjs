@@ -1,6 +1,8 @@
 // The game's site in headless Chromium: it starts without a JavaScript error,
 // draws the title as the desktop does, plays through mouse and touch, keeps
-// progress across reloads, follows the window's size and starts offline.
+// progress across reloads, follows the window's size, starts offline, and on
+// the smallest phone (667x375 CSS px, touch) every text and button is large
+// enough while upright the game waits under "Turn your phone sideways".
 //   ALIFTAXI_SITE     the site folder (default build-web/site)
 //   ALIFTAXI_DESKTOP  the desktop build's aliftaxi, for the reference pictures
 //   ALIFTAXI_SHOTS    where the pictures are kept for a person to compare
@@ -14,6 +16,7 @@ import assert from 'node:assert/strict';
 import {
   ask, go, height, started, launch, root, serve, site, sleep, watch, width,
 } from './driver.mjs';
+import { sceneNames, sceneParts } from './phone.mjs';
 
 const desktop = process.env.ALIFTAXI_DESKTOP || path.join(root, 'build/aliftaxi');
 const shots = process.env.ALIFTAXI_SHOTS || path.join(site, '..', 'shots');
@@ -83,6 +86,23 @@ async function pixel(browser, png, x, y) {
     }, png.toString('base64'), x, y);
   } finally {
     await page.close();
+  }
+}
+
+// A page of its own at a phone's size, with touch, started; `body` runs on it
+// and no page error may come of it.
+const phoneScreen = { width: 667, height: 375, deviceScaleFactor: 2.6, hasTouch: true, isMobile: true };
+async function onPhone(browser, url, body) {
+  const phone = await browser.newPage();
+  try {
+    const seen = watch(phone);
+    await phone.setViewport(phoneScreen);
+    await phone.goto(url, { waitUntil: 'load' });
+    await started(phone);
+    await body(phone);
+    assert.deepEqual(seen, []);
+  } finally {
+    await phone.close();
   }
 }
 
@@ -182,6 +202,64 @@ describe('the game in a browser', () => {
     } finally {
       await touch.close();
     }
+  });
+
+  test('on the smallest phone every screen reads and every button takes a thumb, by touch', async () => {
+    await onPhone(browser, `${server.url}?test&mute`, async (phone) => {
+      const box = await phone.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { w: r.width, h: r.height };
+      });
+      // The 16:9 game letterboxed into the page: CSS px per design px.
+      const scale = Math.min(box.w / width, box.h / height);
+      const left = (box.w - width * scale) / 2;
+      const top = (box.h - height * scale) / 2;
+      const small = [];
+      for (const scene of sceneNames()) {
+        assert.equal(await ask(phone, `load ${scene}`), 'ok');
+        assert.equal(await ask(phone, 'frame 2'), 'ok');
+        for (const part of sceneParts(scene)) {
+          if (part.label && part.label.size * scale < 12 - 1e-3) {
+            small.push(`${scene}: ${part.path}: text ${(part.label.size * scale).toFixed(1)} CSS px`);
+          }
+          if (!part.button) continue;
+          const b = JSON.parse(await ask(phone, `bounds ${part.name}`)).screen;
+          if (!b) continue;
+          const w = (b[2] - b[0]) * scale, h = (b[3] - b[1]) * scale;
+          if (w < 44 || h < 44) small.push(`${scene}: ${part.path}: button ${w.toFixed(1)}x${h.toFixed(1)} CSS px`);
+        }
+      }
+      assert.deepEqual(small, []);
+      // A thumb's tap on Tap to start, at its place on this screen, starts.
+      await ask(phone, 'load boot');
+      await go(phone, 'boot', 'StartButton', 'title', (x, y) => phone.touchscreen.tap(left + x * scale, top + y * scale));
+      const sideways = await phone.evaluate(() => getComputedStyle(document.getElementById('sideways')).display);
+      assert.equal(sideways, 'none', 'no turn panel in landscape');
+    });
+  });
+
+  test('upright on a phone the game pauses under "Turn your phone sideways" and goes on when turned', async () => {
+    await onPhone(browser, `${server.url}?test&mute`, async (phone) => {
+      const frames = () => phone.evaluate(() => window.aliftaxi.timing.work.length);
+      await phone.setViewport({ ...phoneScreen, width: 390, height: 844 });
+      await phone.waitForFunction(() => window.aliftaxi.pausedUpright(), { timeout: 5000 });
+      const panel = await phone.evaluate(() => {
+        const p = document.getElementById('sideways');
+        const r = p.getBoundingClientRect();
+        return { display: getComputedStyle(p).display, text: document.getElementById('sideways-text').textContent,
+          size: parseFloat(getComputedStyle(document.getElementById('sideways-text')).fontSize), w: r.width, h: r.height };
+      });
+      assert.deepEqual({ display: panel.display, text: panel.text }, { display: 'flex', text: 'Turn your phone sideways' });
+      assert.ok(panel.size >= 12 && panel.w >= 390 && panel.h >= 844, `the panel covers the page: ${JSON.stringify(panel)}`);
+      await keep(phone, 'phone-upright');
+      const paused = await frames();
+      await sleep(500);
+      assert.equal(await frames(), paused, 'no game frame runs while upright');
+      await phone.setViewport({ ...phoneScreen, width: 844, height: 390 });
+      await phone.waitForFunction(() => !window.aliftaxi.pausedUpright(), { timeout: 5000 });
+      await sleep(300);
+      assert.ok((await frames()) > paused, 'the game goes on when turned');
+    });
   });
 
   test('the canvas follows the window and letterboxes the game', async () => {

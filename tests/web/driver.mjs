@@ -17,9 +17,11 @@ export const width = 1280;
 export const height = 720;
 
 // A browser with a profile folder of its own (kept across reloads, gone at close).
-export async function launch() {
+// `more` adds Chromium flags (the start-up rows ask for SwiftShader by name).
+export async function launch(more = []) {
   const profile = mkdtempSync(path.join(os.tmpdir(), 'aliftaxi-chromium-'));
   const args = [
+    ...more,
     `--window-size=${width},${height}`,
     // Software WebGL (SwiftShader), as on a machine without a GPU. Asking for
     // it by name (--use-angle=swiftshader) restarts the GPU process and costs

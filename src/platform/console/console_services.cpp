@@ -86,7 +86,8 @@ std::string console::cmd_ranking(const words& w) {
 }
 
 std::string console::cmd_seed(const words& w) {
-  arity(w, 2, 2, "seed N");
+  arity(w, 1, 2, "seed [N]");
+  if (w.size() == 1) return std::to_string(rt_.start_seed());
   auto n = parse_uint64(w[1]);
   if (!n) refuse("the seed is a whole number, got " + quote_word(w[1]));
   rt_.random().seed(*n);

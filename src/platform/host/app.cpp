@@ -284,7 +284,8 @@ int run_app(int argc, char** argv, const registry& classes) {
     std::cerr << "aliftaxi: " << parsed.error << "\n" << usage_text();
     return 2;
   }
-  const cli_options& o = parsed.options;
+  cli_options o = parsed.options;
+  settle_seed(o);
   if (o.help) {
     std::cout << usage_text();
     return 0;
@@ -327,6 +328,7 @@ int run_app(int argc, char** argv, const registry& classes) {
           why + ")");
     }
   }
+  log("aliftaxi: seed " + std::to_string(o.seed));
 
   try {
     // The services outlive the runtime: components still call them while the

@@ -1,5 +1,7 @@
 #include "platform/host/cli.h"
 
+#include <random>
+
 #include "platform/console/words.h"
 
 namespace engine {
@@ -9,7 +11,8 @@ std::string usage_text() {
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "  --data-dir DIR     keep saved progress, rankings and the log in DIR\n"
-         "  --seed N           seed the random source (default 1)\n"
+         "  --seed N           seed the random source (default: a new seed each launch;\n"
+         "                     1 with --console)\n"
          "  --scene NAME       start in scene NAME (default boot)\n"
          "  --console          run headless, driven by commands on standard input\n"
          "  --strict           with --console: the first error ends the run with status 1\n"
@@ -115,6 +118,16 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
     return fail(std::string("option --replay takes ") +
                 (o.check ? "no --check" : o.seed_given ? "its seed" : "its first scene") + " from the recording");
   return r;
+}
+
+std::uint64_t entropy_seed() {
+  std::random_device entropy;
+  return (std::uint64_t{entropy()} << 32) ^ entropy();
+}
+
+void settle_seed(cli_options& o) {
+  if (o.seed_given || o.console || o.check || !o.replay.empty()) return;
+  o.seed = entropy_seed();
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ struct cli_options {
   bool fps = false;
   bool verbose = false;  // a window run also shows the debug log and the frame summary on standard error
   std::string data_dir;  // empty: the platform's preferences folder
-  std::uint64_t seed = 1;
+  std::uint64_t seed = 1;  // see settle_seed
   std::string scene = "boot";
   bool scene_given = false;
   bool seed_given = false;
@@ -38,5 +38,11 @@ struct cli_parse {
 // `args` without the program name. Accepts `--opt VALUE` and `--opt=VALUE`.
 cli_parse parse_command_line(const std::vector<std::string>& args);
 std::string usage_text();
+
+// A new game every launch: a window run without --seed starts from a seed
+// drawn from the system's entropy; --seed, the console (1 unless told),
+// --check and --replay (the recording's seed) keep theirs.
+void settle_seed(cli_options& o);
+std::uint64_t entropy_seed();
 
 }  // namespace engine

@@ -270,6 +270,15 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
       case draw_item::what::sprite: draw_sprite(item, c, s, angle); break;
       case draw_item::what::shape: draw_shape(item.form, c, s, corner, angle, item.color); break;
       case draw_item::what::label:
+        if (item.outline.a > 0.0f) {
+          // The rim: the text in the outline's colour, a sixteenth of its height around it.
+          const float r = std::max(1.5f, px / 16.0f);
+          for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4.0f;
+            draw_label(item.text, px, item.outline, item.alignment, {c.x + r * std::cos(a), c.y + r * std::sin(a)}, s,
+                       angle);
+          }
+        }
         draw_label(item.text, px, item.color, item.alignment, c, s, angle);
         break;
       case draw_item::what::slider: draw_slider(item, c, s, box.scale, angle); break;

@@ -1,6 +1,7 @@
 #include "platform/present/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -81,8 +82,9 @@ SDL_Surface* text_cache::render(const std::string& text, int px, SDL_Color color
   int height = 0;
   for (const std::string& words : lines_of(text)) {
     line l;
-    for (const text_run& run : split_runs(words)) {
-      TTF_Font* f = font(run.kind, px);
+    const std::vector<text_run> runs = split_runs(words);
+    for (const text_run& run : runs) {
+      TTF_Font* f = font(run.kind, static_cast<int>(std::lround(px * run_scale(runs, run))));
       if (!f) continue;
       l.ascent = std::max(l.ascent, ttf_->TTF_FontAscent(f));
       l.height = std::max(l.height, ttf_->TTF_FontLineSkip(f));

@@ -1,5 +1,7 @@
 #include "platform/present/writing_systems.h"
 
+#include <cctype>
+
 namespace engine {
 namespace {
 
@@ -79,6 +81,15 @@ std::vector<text_run> split_runs(const std::string& utf8) {
     else runs.back().text += spaces;
   }
   return runs;
+}
+
+float run_scale(const std::vector<text_run>& runs, const text_run& run) {
+  if (run.kind != script::arabic) return 1.0f;
+  for (const text_run& other : runs)
+    if (other.kind != script::arabic)
+      for (unsigned char c : other.text)
+        if (std::isalpha(c) || c >= 0x80) return 4.0f / 3.0f;  // words, not just spaces and stops
+  return 1.0f;
 }
 
 }  // namespace engine

@@ -20,4 +20,10 @@ struct text_run {
 // has Latin glyphs too, so "メンタル:3" is one run.
 std::vector<text_run> split_runs(const std::string& utf8);
 
+// The size of a run against the label's: Arabic letters inside a sentence of
+// another script are set a third larger, so an alif among Latin words reads
+// as the Arabic letter and not as a Latin "l" or "I"; every other run, and
+// Arabic on its own, keeps the label's size.
+float run_scale(const std::vector<text_run>& runs, const text_run& run);
+
 }  // namespace engine

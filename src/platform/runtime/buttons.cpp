@@ -2,6 +2,7 @@
 // or key presses, and what a press runs.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_set>
 
 #include "platform/runtime/focus.h"
@@ -108,11 +109,19 @@ entity* runtime::impl::input_room::button_at(const runtime& rt, vec2 p) const {
         return true;
     return false;
   };
+  // The tap goes to the button drawn on top: as the view sorts, by layer,
+  // then order, then scene order (a panel's button over the ones it covers).
+  auto drawn_key = [](const entity& e) {
+    const entity_def& d = e.def_;
+    const int layer = d.shape ? d.shape->layer : d.label ? d.label->layer : 0;
+    const int order = d.shape ? d.shape->order : 0;
+    return std::make_tuple(layer, order, e.order_);
+  };
   entity* hit = nullptr;
   for (entity* e : rt.impl_->entities.order)
     if (e->on_canvas() && e->def_.button && e->def_.button->pressable && e->active() && !e->removing_ &&
-        canvas_rect(*e).contains(p) && !just_opened(*e))
-      hit = e;  // later in scene order is drawn over earlier
+        canvas_rect(*e).contains(p) && !just_opened(*e) && (!hit || drawn_key(*hit) < drawn_key(*e)))
+      hit = e;
   return hit;
 }
 

@@ -42,6 +42,9 @@ struct label {
   rgba color{1.0f, 1.0f, 1.0f, 1.0f};
   using align = text_align;
   align alignment = align::center;
+  // A rim of this colour around every glyph, so the text reads over any
+  // picture; alpha 0 (the default) draws none.
+  rgba outline{0.0f, 0.0f, 0.0f, 0.0f};
   int layer = 10;
   int order = 0;
 };

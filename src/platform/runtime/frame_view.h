@@ -35,6 +35,7 @@ struct draw_item {
   float corner = 0.0f;
   std::string text;  // label
   float text_size = 32.0f;
+  rgba outline{0.0f, 0.0f, 0.0f, 0.0f};  // label: a rim around the glyphs; alpha 0 for none
   text_align alignment = text_align::center;
   float fraction = 0.0f;  // slider fill, 0..1
   int layer = 0;

@@ -54,6 +54,7 @@ void read_label(typed_reader& r, const json& v, const std::string& p, entity_def
         if (k == "text") r.rd_string(x, q, l.text);
         else if (k == "size") r.rd_number(x, q, l.size);
         else if (k == "color") r.rd_color(x, q, l.color);
+        else if (k == "outline") r.rd_color(x, q, l.outline);
         else if (k == "layer") r.rd_int(x, q, l.layer);
         else if (k == "order") r.rd_int(x, q, l.order);
         else if (k == "align")

@@ -46,6 +46,8 @@ class runtime final : public game_context {
   double now() const override { return now_; }
   engine::store& store() override { return *store_; }
   random_source& random() override { return random_; }
+  // The seed this run's random source started from (reseeding leaves it).
+  std::uint64_t start_seed() const { return options_.seed; }
   audio_facade& audio() override { return audio_; }
   // The pointer as the window gave it (the host's view), and as game code
   // sees it: without a touch that went down on a button.

@@ -156,6 +156,7 @@ frame_view runtime::view() const {
       d.color = l.color;
       d.text = l.text;
       d.text_size = l.size;  // reference pixels on the canvas, scene units in the world
+      d.outline = l.outline;
       d.alignment = l.alignment;
       out.push_back({d, e->order_, 3});
     }

@@ -108,7 +108,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     std::cerr << "aliftaxi: " << parsed.error << '\n';
     return 2;
   }
-  const cli_options& o = parsed.options;
+  cli_options o = parsed.options;
+  settle_seed(o);
 
   session = new web_session;  // never freed: the page's life is the game's
   web_session& s = *session;
@@ -126,6 +127,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     std::string why;
     if (!s.log_file.open(folder, why)) s.log("aliftaxi: the log cannot be kept in /data/aliftaxi.log (" + why + ")");
   }
+
+  log("aliftaxi: seed " + std::to_string(o.seed));
 
   try {
     local_services_options so;
@@ -145,6 +148,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     wo.log = log;
     std::string why;
     s.window = make_window_presenter(wo, why);
+    EM_ASM({ performance.mark('aliftaxi-window'); });  // for the start-up benchmark's breakdown
     if (!s.window) {
       s.log("aliftaxi: cannot draw in the page (" + why + ")");
       return 1;
@@ -163,6 +167,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
       s.log("aliftaxi: scene \"" + o.scene + "\" did not load");
       return 1;
     }
+    EM_ASM({ performance.mark('aliftaxi-scene'); });
     s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, o.fps);
     s.writes_seen = s.rt->store().writes();
   } catch (const std::exception& e) {

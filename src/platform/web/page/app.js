@@ -18,6 +18,9 @@
   const status = document.getElementById('status');
   const fill = document.getElementById('fill');
   const sizes = (self.aliftaxiSite && self.aliftaxiSite.sizes) || {};
+  // The wasm and the asset package carry their contents' hash in their names.
+  const hashed = (self.aliftaxiSite && self.aliftaxiSite.hashed) || {};
+  const named = (file) => hashed[file] || file;
   const total = (sizes['aliftaxi.wasm'] || 0) + (sizes['aliftaxi.data'] || 0);
   let wasmLoaded = 0;
   let dataLoaded = 0;
@@ -55,9 +58,10 @@
   window.Module = {
     arguments: args,
     canvas: canvas,
+    locateFile: (file, prefix) => (prefix || '') + named(file),
     // The wasm streams in while it compiles; its bytes are counted for the bar.
     instantiateWasm: function (imports, receive) {
-      fetch('aliftaxi.wasm', { credentials: 'same-origin' })
+      fetch(named('aliftaxi.wasm'), { credentials: 'same-origin' })
         .then((response) => {
           if (!response.ok) throw new Error('aliftaxi.wasm: ' + response.status);
           const reader = response.body.getReader();
@@ -98,6 +102,7 @@
     aliftaxiFirstFrame: function () {
       timing.firstFrame = performance.now();
       loading.style.display = 'none';
+      followOrientation();
       requestAnimationFrame(countFrame);
       // The offline copy is made after the game is up, so it never slows the start.
       if ('serviceWorker' in navigator) {
@@ -106,7 +111,24 @@
     },
   };
 
-  window.aliftaxi = { timing: timing };
+  // Upright the page shows the "Turn your phone sideways" panel (CSS, from the
+  // first paint); the game, once it runs, pauses under it and goes on when the
+  // phone is turned back.
+  const upright = window.matchMedia('(max-aspect-ratio: 3/4)');
+  let pausedUpright = false;
+  function followOrientation() {
+    if (!timing.firstFrame || !Module.pauseMainLoop) return;
+    if (upright.matches && !pausedUpright) {
+      pausedUpright = true;
+      Module.pauseMainLoop();
+    } else if (!upright.matches && pausedUpright) {
+      pausedUpright = false;
+      Module.resumeMainLoop();
+    }
+  }
+  upright.addEventListener('change', followOrientation);
+
+  window.aliftaxi = { timing: timing, pausedUpright: () => pausedUpright };
   if (query.has('test')) {
     window.aliftaxi.console = (line) => Module.ccall('aliftaxi_console', 'string', ['string'], [line]);
     window.aliftaxi.saving = () => Module.aliftaxiSaving && Module.aliftaxiSaving();

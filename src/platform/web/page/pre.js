@@ -52,6 +52,17 @@
     });
   });
 
+  // Once there is progress to lose, ask the browser not to evict the site's
+  // storage when it runs short of space; a refusal changes nothing and shows nothing.
+  function keepStorage() {
+    var storage = typeof navigator !== 'undefined' && navigator.storage;
+    if (!storage || !storage.persist) return;
+    storage.persisted()
+      .then(function (already) { return already || storage.persist(); })
+      .then(function (kept) { Module['aliftaxiStorageKept'] = !!kept; })
+      .catch(function () {});
+  }
+
   function save() {
     if (!remote || elsewhere) return;  // not read yet, IndexedDB is not to be had, or not this tab's
     IDBFS.getLocalSet(mount(), function (err, local) {
@@ -73,6 +84,7 @@
           return;
         }
         Module['aliftaxiSaves'] = (Module['aliftaxiSaves'] || 0) + 1;
+        if (Module['aliftaxiSaves'] === 1) keepStorage();
       });
     });
   }

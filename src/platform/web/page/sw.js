@@ -8,7 +8,11 @@ importScripts('site.js');
 self.addEventListener('install', (event) => {
   event.waitUntil(
     caches.open(CACHE)
-      .then((cache) => cache.addAll(self.aliftaxiSite.files.map((f) => new Request(f, { cache: 'reload' }))))
+      // The page has just loaded these: hashed names come from the browser's
+      // cache as they are, the rest are revalidated, so the offline copy
+      // costs almost nothing more over the wire (and arrives compressed).
+      .then((cache) => cache.addAll(self.aliftaxiSite.files.map((f) =>
+        new Request(f, { cache: /^aliftaxi\.[0-9a-f]{12}\./.test(f) ? 'default' : 'no-cache' }))))
       .then(() => self.skipWaiting()));
 });
 
