@@ -59,6 +59,8 @@ class audio_facade {
   // name): a clip on the effect channels, so it follows the effects volume
   // and mute, listed as `heard` ("cue jump", "voice 3").
   void cue(const std::string& clip, const std::string& heard);
+  // A letter's spoken name: the music and the other effects dip under it.
+  void voice(const std::string& clip, const std::string& heard);
   std::vector<std::string> take_actions();
 
  private:
