@@ -75,6 +75,7 @@ void register_shell(engine::registry& r) {
   r.add(engine::class_def<howtoplay>("howtoplay")
             .setting("key", &howtoplay::key)
             .setting("panel", &howtoplay::panel)
+            .setting("gotIt", &howtoplay::gotIt)
             .op("open", &howtoplay::open)
             .op("close", &howtoplay::close)
             .build());

@@ -10,6 +10,23 @@ bool focusable(entity& e) {
   return e.on_canvas() && e.active() && !e.removing() && e.button() && e.button()->pressable;
 }
 
+bool covered(const std::vector<entity*>& order, entity& button) {
+  const vec2 c = canvas_rect(button).center();
+  bool after = false;
+  for (entity* e : order) {
+    if (e == &button) {
+      after = true;
+      continue;
+    }
+    if (!after || !e->on_canvas() || !e->shape() || e->button() || !e->active() || e->removing()) continue;
+    if (e->shape()->color.a < 0.5f) continue;  // a tint, not a panel
+    bool ancestor = false;
+    for (entity* p = button.parent(); p && !ancestor; p = p->parent()) ancestor = p == e;
+    if (!ancestor && canvas_rect(*e).contains(c)) return true;
+  }
+  return false;
+}
+
 bool moves_focus(const std::string& key) {
   return key == "Up" || key == "Down" || key == "Left" || key == "Right" || key == "Tab";
 }
@@ -17,7 +34,7 @@ bool moves_focus(const std::string& key) {
 entity* next_focus(const std::vector<entity*>& order, entity* from, const std::string& key) {
   std::vector<entity*> all;
   for (entity* e : order)
-    if (focusable(*e)) all.push_back(e);
+    if (focusable(*e) && !covered(order, *e)) all.push_back(e);
   if (all.empty()) return nullptr;
   std::size_t at = all.size();
   for (std::size_t i = 0; i < all.size(); ++i)

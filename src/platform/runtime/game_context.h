@@ -81,6 +81,9 @@ class game_context {
  public:
   virtual float speed() const = 0;
   virtual void set_speed(float s) = 0;
+  // While held, the clock stands still (speed() reads 0) whatever speed is
+  // set meanwhile; letting go runs it on at the speed last set.
+  virtual void hold_clock(bool held) = 0;
   virtual double now() const = 0;  // game-clock seconds
   virtual engine::store& store() = 0;
   virtual random_source& random() = 0;
@@ -106,6 +109,8 @@ class game_context {
   // Runs a shown, pressable button's handler as a tap would; false when it
   // took no press.
   virtual bool press(entity& button_entity) = 0;
+  // Puts the keys' and controllers' focus on that button (null: on none).
+  virtual void focus(entity* button_entity) = 0;
   virtual void set_button_handler(entity& button_entity, component& target, const std::string& op) = 0;
   // Runs `r` until its first wait, then again each frame its wait is done,
   // while the component's entity lives.
