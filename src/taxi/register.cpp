@@ -13,6 +13,7 @@
 #include "taxi/rideon.h"
 #include "taxi/runrecord.h"
 #include "taxi/progress.h"
+#include "taxi/streetscroll.h"
 #include "taxi/taxicues.h"
 #include "taxi/teiichi.h"
 #include "taxi/touch.h"
@@ -176,6 +177,11 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
   r.add(engine::class_def<taxicues>("taxicues").build());
+  r.add(engine::class_def<streetscroll>("streetscroll")
+            .setting("depth", &streetscroll::depth)
+            .setting("tile", &streetscroll::tile)
+            .setting("drift", &streetscroll::drift)
+            .build());
   r.add(engine::class_def<runrecord>("runrecord").field("recorded", &runrecord::recorded)
             .field("driven", &runrecord::driven)
             .build());
