@@ -15,6 +15,7 @@
 #include "taxi/progress.h"
 #include "taxi/streetscroll.h"
 #include "taxi/taxicues.h"
+#include "taxi/threats.h"
 #include "taxi/teiichi.h"
 #include "taxi/touch.h"
 
@@ -177,6 +178,13 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
   r.add(engine::class_def<taxicues>("taxicues").build());
+  r.add(engine::class_def<threatcue>("threatcue").build());
+  r.add(engine::class_def<moodnews>("moodnews")
+            .setting("robbedUI", &moodnews::robbedUI)
+            .setting("showtime", &moodnews::showtime)
+            .hidden_shared(&mentality_news::changes)
+            .hidden_shared(&mentality_news::change)
+            .build());
   r.add(engine::class_def<streetscroll>("streetscroll")
             .setting("depth", &streetscroll::depth)
             .setting("tile", &streetscroll::tile)
