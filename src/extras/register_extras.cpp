@@ -85,6 +85,9 @@ void register_extras(engine::registry& r) {
             .build());
   r.add(engine::class_def<advertstate>("advertstate")
             .setting("button", &advertstate::button)
+            .setting("note", &advertstate::note)
+            .setting("notetime", &advertstate::notetime)
+            .op("hidenote", &advertstate::hidenote)
             .setting("retry", &advertstate::retry)
             .field("unavailable", &advertstate::unavailable)
             .op("reload", &advertstate::reload)

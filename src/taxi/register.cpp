@@ -161,6 +161,7 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<passgoal>("passgoal").setting("goal", &passgoal::goal).setting("opens", &passgoal::opens).setting("milestone", &passgoal::milestone).build());
   r.add(engine::class_def<resultnews>("resultnews")
             .setting("news", &resultnews::news)
+            .setting("progress", &resultnews::progress)
             .setting("best", &resultnews::best)
             .setting("milestone", &resultnews::milestone)
             .setting("goal", &resultnews::goal)

@@ -16,7 +16,6 @@ class play : public shooter {
     shooter::SetUp();
     load("mainstage");
     frames(1);
-    press("HowToClose");  // the first run's how-to holds the clock until read
   }
   void press(const std::string& button) {
     engine::entity* b = find(button);
