@@ -4,9 +4,10 @@
 //
 // Headless an operation stays pending until the console completes it.
 // Simulated (the window), a request completes after a short delay and a
-// launch shows a small rating dialog that completes when the player answers
-// (Escape is "Not now"), or completes at once without a dialog when the
-// quota says no, as the platforms' flows do.
+// launch waits for the game's next natural break (back at the title after a
+// run), then shows a small rating dialog that completes when the player
+// answers (Escape is "Not now"), or completes at once without a dialog when
+// the quota says no, as the platforms' flows do.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ class local_review : public review_service, public service_overlay {
   void create_manager() override;
   std::shared_ptr<async_op> request_flow() override;
   std::shared_ptr<async_op> launch_flow(const std::string& info) override;
+  void natural_break() override;
 
   // Calls since the last take_calls: "create", "request", "launch".
   std::vector<std::string> take_calls();
@@ -70,6 +72,7 @@ class local_review : public review_service, public service_overlay {
   };
   bool complete(bool launch, const std::string& code);
   void schedule(waiting& w, std::string error, double delay);
+  void offer(waiting& w);  // the dialog, or the flow's end without one
 
   review_options options_;
   std::vector<std::string> calls_;
@@ -77,6 +80,7 @@ class local_review : public review_service, public service_overlay {
   double clock_ = 0.0;
   bool manager_ = false;
   std::shared_ptr<async_op> dialog_;  // the launch the rating dialog answers
+  std::shared_ptr<async_op> held_;    // a launch waiting for a natural break
   review_quota quota_;
 };
 
