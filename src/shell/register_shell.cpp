@@ -5,6 +5,7 @@
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
 #include "shell/howtoplay.h"
+#include "shell/menudrift.h"
 #include "shell/loaders.h"
 #include "shell/resultbutton.h"
 #include "shell/settings.h"
@@ -71,6 +72,14 @@ void register_shell(engine::registry& r) {
             .setting("advert", &tokenhint::advert)
             .field("seen", &tokenhint::seen)
             .op("watch", &tokenhint::watch)
+            .build());
+  r.add(engine::class_def<menudrift>("menudrift")
+            .setting("rise", &menudrift::rise)
+            .setting("low", &menudrift::low)
+            .setting("high", &menudrift::high)
+            .setting("bob", &menudrift::bob)
+            .setting("period", &menudrift::period)
+            .setting("phase", &menudrift::phase)
             .build());
   r.add(engine::class_def<howtoplay>("howtoplay")
             .setting("key", &howtoplay::key)
