@@ -11,7 +11,6 @@
 #include "extras/rankingbutton.h"
 #include "extras/rankname.h"
 #include "extras/review.h"
-#include "extras/reviewbreak.h"
 #include "extras/sendhint.h"
 #include "extras/register_extras.h"
 #include "platform/runtime/registry.h"
@@ -54,8 +53,6 @@ void register_extras(engine::registry& r) {
   r.add(spawner_class<spown2>("spown2"));
   r.add(spawner_class<spown3>("spown3"));
   r.add(engine::class_def<petcues>("petcues").build());
-  r.add(engine::class_def<playedrun>("playedrun").hidden_shared(&playedrun::played).build());
-  r.add(engine::class_def<reviewbreak>("reviewbreak").build());
   r.add(engine::class_def<eggcracks>("eggcracks")
             .setting_at("crack1", &eggcracks::cracks, 0)
             .setting_at("crack2", &eggcracks::cracks, 1)

@@ -4,7 +4,7 @@
 // seconds (the taxi idling). One position a frame; presentation only.
 #pragma once
 
-#include "platform/base/vec2.h"
+#include "platform/runtime/entity.h"
 #include "platform/runtime/component.h"
 
 namespace game {

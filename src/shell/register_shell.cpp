@@ -6,6 +6,7 @@
 #include "platform/runtime/registry.h"
 #include "shell/howtoplay.h"
 #include "shell/menudrift.h"
+#include "shell/reviewbreak.h"
 #include "shell/loaders.h"
 #include "shell/resultbutton.h"
 #include "shell/settings.h"
@@ -73,6 +74,8 @@ void register_shell(engine::registry& r) {
             .field("seen", &tokenhint::seen)
             .op("watch", &tokenhint::watch)
             .build());
+  r.add(engine::class_def<playedrun>("playedrun").hidden_shared(&playedrun::played).build());
+  r.add(engine::class_def<reviewbreak>("reviewbreak").build());
   r.add(engine::class_def<menudrift>("menudrift")
             .setting("rise", &menudrift::rise)
             .setting("low", &menudrift::low)

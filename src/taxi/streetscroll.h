@@ -5,7 +5,7 @@
 // Presentation only: nothing collides with it.
 #pragma once
 
-#include "platform/base/vec2.h"
+#include "platform/runtime/entity.h"
 #include "platform/runtime/component.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "extras/reviewbreak.h"
+#include "shell/reviewbreak.h"
 
 #include "platform/runtime/game_context.h"
 
