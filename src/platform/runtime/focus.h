@@ -13,9 +13,10 @@ namespace engine {
 // A shown, pressable button on the canvas that is not being removed.
 bool focusable(entity& e);
 
-// A shown panel (a canvas shape with no button of its own) later in scene
-// order, so drawn over it, lies over the button's centre: a modal panel
-// (pause, result, how-to, a dialog) hides what is behind it from the keys.
+// A shown panel (an opaque canvas shape with no button of its own, not the
+// button's parent) is drawn over the button and lies over its centre: a
+// modal panel (pause, result, how-to, a dialog) hides what is behind it from
+// the keys.
 bool covered(const std::vector<entity*>& order, entity& button);
 
 // Whether `key` moves the focus ("Up", "Down", "Left", "Right", "Tab").
