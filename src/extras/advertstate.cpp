@@ -52,6 +52,24 @@ void advertstate::on_loaded(const std::string& unit) {
   if (engine::entity* b = resolve(button)) b->set_text(caption_);
 }
 
+void advertstate::on_show_complete(const std::string& unit, engine::show_completion state) {
+  if (unit != rewarded_unit) return;
+  const bool skipped = state == engine::show_completion::skipped;
+  if (engine::entity* n = resolve(note)) {
+    n->show(skipped);
+    if (skipped) n->set_text("Advert skipped, so no tokens: watch one to the end to earn them");
+  }
+  if (skipped) {
+    note_until_ = rt().now() + notetime;
+    invoke("hidenote", notetime);
+  }
+}
+
+void advertstate::hidenote() {
+  if (rt().now() + 1e-6 < note_until_) return;  // a later skip keeps it up longer
+  if (engine::entity* n = resolve(note)) n->show(false);
+}
+
 void advertstate::reload() {
   retry_due_ = false;
   if (!unavailable) return;

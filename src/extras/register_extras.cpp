@@ -6,6 +6,7 @@
 #include "extras/advertstate.h"
 #include "extras/pet.h"
 #include "extras/petcues.h"
+#include "extras/eggcracks.h"
 #include "extras/petnest.h"
 #include "extras/rankingbutton.h"
 #include "extras/rankname.h"
@@ -52,6 +53,11 @@ void register_extras(engine::registry& r) {
   r.add(spawner_class<spown2>("spown2"));
   r.add(spawner_class<spown3>("spown3"));
   r.add(engine::class_def<petcues>("petcues").build());
+  r.add(engine::class_def<eggcracks>("eggcracks")
+            .setting_at("crack1", &eggcracks::cracks, 0)
+            .setting_at("crack2", &eggcracks::cracks, 1)
+            .setting_at("crack3", &eggcracks::cracks, 2)
+            .build());
   r.add(engine::class_def<petnest>("petnest")
             .setting("nest", &petnest::nest)
             .setting("caption", &petnest::caption)
@@ -85,6 +91,9 @@ void register_extras(engine::registry& r) {
             .build());
   r.add(engine::class_def<advertstate>("advertstate")
             .setting("button", &advertstate::button)
+            .setting("note", &advertstate::note)
+            .setting("notetime", &advertstate::notetime)
+            .op("hidenote", &advertstate::hidenote)
             .setting("retry", &advertstate::retry)
             .field("unavailable", &advertstate::unavailable)
             .op("reload", &advertstate::reload)

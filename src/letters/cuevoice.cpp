@@ -36,7 +36,7 @@ void cuevoice::repeat() {
 
 void cuevoice::say() {
   waiting = false;
-  rt().audio().cue(voice_clip(letter), "voice " + std::to_string(letter));
+  rt().audio().voice(voice_clip(letter), "voice " + std::to_string(letter));
 }
 
 void cuelatin::update() {

@@ -7,14 +7,29 @@ namespace game {
 
 void howtoplay::start() {
   const bool read = !key.empty() && rt().store().has(key) && rt().store().get_int(key) != 0;
-  show_entity(*this, panel, !read);
+  show(!read);
 }
 
-void howtoplay::open() { show_entity(*this, panel, true); }
+// The panel may be hidden by other means (a scene's own controls): the hold
+// follows what is shown.
+void howtoplay::update() {
+  engine::entity* p = resolve(panel);
+  rt().hold_clock(p && p->active());
+}
+
+void howtoplay::on_remove() { rt().hold_clock(false); }
+
+void howtoplay::open() { show(true); }
 
 void howtoplay::close() {
-  show_entity(*this, panel, false);
+  show(false);
   if (!key.empty()) rt().store().set_int(key, 1);
+}
+
+void howtoplay::show(bool on) {
+  show_entity(*this, panel, on);
+  rt().hold_clock(on);
+  if (engine::entity* button = resolve(gotIt); on && button) rt().focus(button);
 }
 
 }  // namespace game

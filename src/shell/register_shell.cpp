@@ -5,6 +5,8 @@
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
 #include "shell/howtoplay.h"
+#include "shell/menudrift.h"
+#include "shell/reviewbreak.h"
 #include "shell/loaders.h"
 #include "shell/resultbutton.h"
 #include "shell/settings.h"
@@ -72,9 +74,20 @@ void register_shell(engine::registry& r) {
             .field("seen", &tokenhint::seen)
             .op("watch", &tokenhint::watch)
             .build());
+  r.add(engine::class_def<playedrun>("playedrun").hidden_shared(&playedrun::played).build());
+  r.add(engine::class_def<reviewbreak>("reviewbreak").build());
+  r.add(engine::class_def<menudrift>("menudrift")
+            .setting("rise", &menudrift::rise)
+            .setting("low", &menudrift::low)
+            .setting("high", &menudrift::high)
+            .setting("bob", &menudrift::bob)
+            .setting("period", &menudrift::period)
+            .setting("phase", &menudrift::phase)
+            .build());
   r.add(engine::class_def<howtoplay>("howtoplay")
             .setting("key", &howtoplay::key)
             .setting("panel", &howtoplay::panel)
+            .setting("gotIt", &howtoplay::gotIt)
             .op("open", &howtoplay::open)
             .op("close", &howtoplay::close)
             .build());

@@ -18,15 +18,14 @@ void lockui::update() {
 
 void passgoal::start() { open_before_ = !milestone.empty() && rt().store().has(milestone); }
 
-void passgoal::update() {
-  const std::int32_t n = passcou::count;
-  std::string text;
-  if (opens.empty() || goal <= 0) text = std::to_string(n);
-  else if (open_before_) text = std::to_string(n) + "/" + std::to_string(goal) + ", " + opens + " open";
-  else if (n >= goal) text = opens + " is open";
-  else text = std::to_string(n) + "/" + std::to_string(goal) + " to open " + opens;
-  owner().set_text(text);
+std::string goal_text(std::int32_t n, std::int32_t goal, const std::string& opens, bool open_before) {
+  if (opens.empty() || goal <= 0) return std::to_string(n);
+  if (open_before) return std::to_string(n) + "/" + std::to_string(goal) + ", " + opens + " open";
+  if (n >= goal) return opens + " is open";
+  return std::to_string(n) + "/" + std::to_string(goal) + " to open " + opens;
 }
+
+void passgoal::update() { owner().set_text(goal_text(passcou::count, goal, opens, open_before_)); }
 
 void resultnews::start() {
   engine::store& s = rt().store();
@@ -37,12 +36,16 @@ void resultnews::start() {
 void resultnews::update() {
   if (!resultbutton::result) return;
   std::string text;
-  if (static_cast<std::int32_t>(std::floor(scocou::score)) > best_before_) text = "New best!";
+  const auto earned = static_cast<std::int32_t>(std::floor(scocou::score));
+  // The best label keeps the best read when the stage started; the record
+  // this run set is told here, with its amount.
+  if (earned > best_before_) text = "New best! " + std::to_string(earned) + "yen";
   if (!milestone.empty() && !open_before_ && goal > 0 && passcou::count >= goal) {
     if (!text.empty()) text += "  ";
     text += "Opened: " + opens;
   }
   set_label(*this, news, text);
+  set_label(*this, progress, "Passengers: " + goal_text(passcou::count, goal, opens, open_before_));
 }
 
 }  // namespace game

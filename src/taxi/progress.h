@@ -23,6 +23,8 @@ class lockui : public engine::component {
 // The label "12/50 to open Asakusa by night" while the run counts toward
 // `goal`, then "Asakusa by night is open"; when the milestone key
 // `milestone` was already stored, "12/50, Asakusa by night open".
+std::string goal_text(std::int32_t n, std::int32_t goal, const std::string& opens, bool open_before);
+
 class passgoal : public engine::component {
  public:
   std::int32_t goal = 0;
@@ -35,13 +37,15 @@ class passgoal : public engine::component {
   bool open_before_ = false;
 };
 
-// Fills the label `news` once the run is over: "New best!" when the earnings
-// beat the best fare stored under `best` when the stage started, and
+// Fills the label `news` once the run is over: "New best! 12340yen" when the
+// earnings beat the best fare stored under `best` when the stage started, and
 // "Opened: ..." when the run's passengers reached `goal` and the milestone
-// key `milestone` was not stored before.
+// key `milestone` was not stored before; and the label `progress` with the
+// run's passengers against that milestone, as the stage's goal line words it.
 class resultnews : public engine::component {
  public:
   engine::entity_handle news;
+  engine::entity_handle progress;
   std::string best;
   std::string milestone;
   std::int32_t goal = 0;

@@ -13,7 +13,9 @@
 #include "taxi/rideon.h"
 #include "taxi/runrecord.h"
 #include "taxi/progress.h"
+#include "taxi/streetscroll.h"
 #include "taxi/taxicues.h"
+#include "taxi/threats.h"
 #include "taxi/teiichi.h"
 #include "taxi/touch.h"
 
@@ -159,6 +161,7 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<passgoal>("passgoal").setting("goal", &passgoal::goal).setting("opens", &passgoal::opens).setting("milestone", &passgoal::milestone).build());
   r.add(engine::class_def<resultnews>("resultnews")
             .setting("news", &resultnews::news)
+            .setting("progress", &resultnews::progress)
             .setting("best", &resultnews::best)
             .setting("milestone", &resultnews::milestone)
             .setting("goal", &resultnews::goal)
@@ -176,6 +179,18 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
   r.add(engine::class_def<taxicues>("taxicues").build());
+  r.add(engine::class_def<threatcue>("threatcue").build());
+  r.add(engine::class_def<moodnews>("moodnews")
+            .setting("robbedUI", &moodnews::robbedUI)
+            .setting("showtime", &moodnews::showtime)
+            .hidden_shared(&mentality_news::changes)
+            .hidden_shared(&mentality_news::change)
+            .build());
+  r.add(engine::class_def<streetscroll>("streetscroll")
+            .setting("depth", &streetscroll::depth)
+            .setting("tile", &streetscroll::tile)
+            .setting("drift", &streetscroll::drift)
+            .build());
   r.add(engine::class_def<runrecord>("runrecord").field("recorded", &runrecord::recorded)
             .field("driven", &runrecord::driven)
             .build());

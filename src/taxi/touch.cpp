@@ -6,6 +6,7 @@
 #include "platform/runtime/game_context.h"
 #include "shell/labels.h"
 #include "shell/resultbutton.h"
+#include "taxi/threats.h"
 
 namespace game {
 
@@ -25,6 +26,10 @@ float mentality_step(engine::component& counter, float& mencount, bool& pouse,
       change = touch_table[k].change;
       break;
     }
+  }
+  if (change != 0) {
+    ++mentality_news::changes;
+    mentality_news::change = change;
   }
   mencount += change;
   if (mencount < 0) mencount = 0;

@@ -65,6 +65,8 @@ class fake_review : public engine::review_service {
     launched_with = info;
     return pending = std::make_shared<engine::async_op>();
   }
+  void natural_break() override { ++breaks; }
+  int breaks = 0;
   void complete(const std::string& error = "", const std::string& info = "") {
     pending->error = error;
     pending->info = info;

@@ -51,3 +51,30 @@ TEST_F(pet_scene, feeding_alone_hatches_the_egg) {
 }
 
 }  // namespace
+
+namespace {
+
+// The egg cracks as it grows toward the nest: one crack at a quarter of the
+// way, two at half, three at three quarters; none once it has hatched.
+TEST_F(pet_scene, the_egg_cracks_as_it_grows) {
+  struct row {
+    int pet;  // -1: not stored (an egg)
+    int growth;
+    int cracks;
+  };
+  for (const row r : {row{-1, 0, 0}, row{-1, 24, 0}, row{0, 25, 1}, row{-1, 50, 2}, row{-1, 99, 3},
+                      row{-1, 130, 3}, row{1, 80, 0}}) {
+    rt->store().delete_all();
+    if (r.pet >= 0) rt->store().set_int(game::keys::pet, r.pet);
+    rt->store().set_int(game::keys::growth, r.growth);
+    load_scene("pet");
+    frames(2);
+    int shown = 0;
+    for (const char* c : {"Crack1", "Crack2", "Crack3"}) shown += active(c);
+    EXPECT_EQ(shown, r.cracks) << "stage " << r.pet << ", growth " << r.growth;
+    EXPECT_EQ(active("Crack1"), r.cracks >= 1);
+    EXPECT_EQ(active("Nest"), r.growth >= 100 && r.pet <= 0) << "the nest keeps its own rule";
+  }
+}
+
+}  // namespace

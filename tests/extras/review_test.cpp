@@ -77,3 +77,30 @@ TEST_F(review_prompt, a_count_at_its_top_stays_there) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// The break comes when the title starts after a run was entered, once per
+// run: not on a title reached from the side screens, nor twice for one run.
+TEST_F(review_prompt, the_title_after_a_run_is_a_natural_break) {
+  const std::string title = scene_of({R"({"name": "Break", "components": [{"class": "reviewbreak"}]})"});
+  const std::string run = scene_of({R"({"name": "Mark", "components": [{"class": "playedrun"}]})"});
+  load("title", title);
+  frames();
+  EXPECT_EQ(review.breaks, 0) << "a launch is no break";
+  load("stage", run);
+  frames();
+  EXPECT_EQ(review.breaks, 0) << "nor is the run itself";
+  load("title", title);
+  frames();
+  EXPECT_EQ(review.breaks, 1);
+  load("pet", scene_of({game_test::label_entity("Pet")}));
+  frames();
+  load("title", title);
+  frames();
+  EXPECT_EQ(review.breaks, 1);
+}
+
+}  // namespace
+}  // namespace game

@@ -11,6 +11,7 @@
 #include "game_classes.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
+#include "platform/runtime/focus.h"
 #include "platform/present/sdl_presenter.h"
 #include "present/dummy_window.h"
 
@@ -164,6 +165,45 @@ TEST_F(keyboard_and_controller, the_keyboard_moves_the_focus_ring_and_enter_pres
   SDL_PushEvent(&e);
   step();
   EXPECT_EQ(focused(), "none");
+}
+
+// The shooter's how-to on a first run: the clock stands still under it, the
+// ring is on "Got it", Enter closes it (no restart, no token), and the clock
+// runs on as it was. Opened again while the game is held still, the ring
+// never lands on a button behind it, and closing leaves the game still.
+TEST_F(keyboard_and_controller, the_how_to_holds_the_clock_and_enter_presses_got_it) {
+  load("mainstage");
+  step(3);
+  const int tokens = rt->store().get_int("playtoken");
+  ASSERT_TRUE(rt->find_by_name("HowToPanel")->active());
+  EXPECT_EQ(focused(), "HowToClose");
+  EXPECT_EQ(ring_around(), "HowToClose");
+  EXPECT_EQ(rt->speed(), 0.0f);
+  const double at = rt->now();
+  step(120);
+  EXPECT_EQ(rt->now(), at);
+  key(SDLK_RETURN);
+  EXPECT_FALSE(rt->find_by_name("HowToPanel")->active());
+  EXPECT_EQ(rt->store().get_int("howto.shooter"), 1);
+  EXPECT_EQ(rt->store().get_int("playtoken"), tokens);
+  EXPECT_EQ(rt->speed(), 1.0f);
+  step(30);
+  EXPECT_GT(rt->now(), at);
+
+  rt->set_speed(0.0f);  // as the finish or a pause leaves it
+  key(SDLK_h);
+  ASSERT_TRUE(rt->find_by_name("HowToPanel")->active());
+  EXPECT_EQ(focused(), "HowToClose");
+  for (int i = 0; i < 12; ++i) {
+    key(SDLK_TAB);
+    entity* f = rt->focused();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(covered(rt->entities_in_order(), *f)) << f->name();
+  }
+  ASSERT_TRUE(rt->press(*rt->find_by_name("HowToClose")));
+  step();
+  EXPECT_FALSE(rt->find_by_name("HowToPanel")->active());
+  EXPECT_EQ(rt->speed(), 0.0f);
 }
 
 TEST_F(keyboard_and_controller, a_controller_plays_a_shooter_run_from_the_title) {

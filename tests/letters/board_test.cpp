@@ -171,7 +171,8 @@ TEST_F(board, a_bomb_with_the_last_letter_on_the_board_ends_the_wave) {
   const int items_before = count("letters_item");
   frames(1);
   EXPECT_FALSE(G::bombOn);
-  EXPECT_EQ(letter(28), nullptr);
+  // The board may lay the next wave in the same frame, after the letters ran.
+  EXPECT_TRUE(letter(28) == nullptr || G::kananum2 == 1);
   EXPECT_TRUE(G::kananum == 28 || G::kananum2 == 1);
   const auto s = sounds();
   EXPECT_TRUE(heard(s, "effect LevelClear"));

@@ -45,6 +45,12 @@ class shooter : public game_test::runtime_test {
     // Component order changes every frame: nothing may rest on an order the game does not promise.
     make_runtime(seed, seed + 100);
     load_json("boot", sound_scene);
+    read_how_tos();
+  }
+  // As after a first run: an unread how-to holds the clock until it is read.
+  void read_how_tos() {
+    rt->store().set_int("howto.shooter", 1);
+    rt->store().set_int("howto.practice", 1);
   }
   void load(const std::string& name) { load_scene(name); }
   // Runs whole frames of `dt` until `seconds` of real time have passed.

@@ -60,6 +60,7 @@ TEST_F(readability, a_catch_says_plus_one_bomb_for_a_moment) {
 }
 
 TEST_F(readability, how_to_play_shows_until_read_once_and_again_on_the_question_mark) {
+  rt->store().delete_all();  // a first launch
   for (const char* scene : {"mainstage", "stage"}) {
     SCOPED_TRACE(scene);
     load(scene);
@@ -98,6 +99,7 @@ TEST_F(readability, the_practice_finish_tells_this_time_and_the_best) {
   for (const row r : {row{false, 0, "Best: 8.0 s"}, row{true, 5.5f, "Best: 5.5 s"}, row{true, 30, "Best: 8.0 s"}}) {
     SCOPED_TRACE(r.best_after);
     rt->store().delete_all();
+    read_how_tos();
     if (r.stored) rt->store().set_float("Time", r.best_before);
     rt->set_speed(1);  // as the title's data manager does between runs
     load("stage");
@@ -109,6 +111,29 @@ TEST_F(readability, the_practice_finish_tells_this_time_and_the_best) {
     EXPECT_FALSE(shown("NextCaption")) << "the cue goes with the finish";
     EXPECT_EQ(text_of("FinishTime"), "This time: 8.0 s");
     EXPECT_EQ(text_of("FinishBest"), r.best_after);
+  }
+}
+
+// "Play again" on the practice's finish spends a token and starts the
+// practice anew, as the shooter's does; with none left it does nothing.
+TEST_F(readability, the_practice_finish_plays_again_for_a_token) {
+  for (const int tokens : {2, 0}) {
+    SCOPED_TRACE(tokens);
+    rt->store().set_int("playtoken", tokens);
+    rt->set_speed(1);
+    load("stage");
+    run(1);
+    game::gamemanager::kananum = 15;
+    frames(3);
+    ASSERT_TRUE(shown("FinishPanel"));
+    engine::entity* again = find("PlayAgainButton");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->active());
+    ASSERT_TRUE(rt->press(*again));
+    frames(2);
+    EXPECT_EQ(rt->scene_name(), "stage");
+    EXPECT_EQ(rt->store().get_int("playtoken"), tokens > 0 ? tokens - 1 : 0);
+    EXPECT_EQ(shown("FinishPanel"), tokens == 0) << "a new practice, or the same finish";
   }
 }
 

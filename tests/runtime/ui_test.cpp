@@ -2,6 +2,8 @@
 // on-screen test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 
 using rtest::harness;
@@ -125,6 +127,39 @@ TEST(buttons, the_back_key_on_a_back_button_runs_one_action_not_two) {
   h.rt.set_input(escape);
   h.rt.frame(0.02);
   EXPECT_EQ(ticks(), 2);
+}
+
+// A shown panel over a button hides it from the keys: the ring goes only to
+// what can be seen (the panel's own buttons), and a focused button that a
+// panel opens over is focused no more, so Return cannot press it blind.
+TEST(buttons, the_focus_never_lands_on_a_button_a_shown_panel_covers) {
+  harness h;
+  h.load(R"({"entities": [
+    {"name": "behind", "ui": {"anchor": [0.5, 0.5], "size": [200, 80]}, "button": {"op": "probe.tick"},
+     "components": [{"class": "probe"}]},
+    {"name": "aside", "ui": {"anchor": [0.1, 0.1], "size": [100, 80]}, "button": {"op": "probe.tick"}},
+    {"name": "tint", "ui": {"anchor": [0.5, 0.5], "size": [1280, 720]}, "shape": {"color": [0, 0, 0, 0.3]}},
+    {"name": "panel", "shown": false, "ui": {"anchor": [0.5, 0.5], "size": [600, 400]},
+     "shape": {"color": [0.1, 0.1, 0.2, 0.95]},
+     "children": [{"name": "ok", "ui": {"anchor": [0.5, 1], "offset": [0, -50], "size": [200, 64]},
+                   "button": {"op": "probe.tick"}}]}]})");
+  h.rt.frame(0.02);
+  auto tab = [&h] {
+    engine::input_events keys;
+    keys.keys_down = {"Tab"};
+    h.rt.set_input(keys);
+    h.rt.frame(0.02);
+    engine::entity* f = h.rt.focused();
+    return f ? f->name() : std::string("none");
+  };
+  EXPECT_EQ(tab(), "behind");  // a faint tint covers nothing
+  h.named("panel").show(true);
+  EXPECT_EQ(h.rt.focused(), nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_NE(tab(), "behind");
+  h.named("panel").show(false);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 2; ++i) seen.push_back(tab());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "behind"), seen.end());
 }
 
 TEST(canvas, child_rectangle_anchors_on_its_parent) {

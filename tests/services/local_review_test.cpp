@@ -15,7 +15,8 @@ namespace {
 using services_test::back_key;
 using services_test::tap_at;
 
-TEST(local_review, simulated_request_then_dialog) {
+// The launch waits for the game's next natural break; then the dialog shows.
+TEST(local_review, simulated_request_then_dialog_at_the_next_natural_break) {
   review_options o;
   o.simulate = true;
   local_review review(o);
@@ -28,6 +29,13 @@ TEST(local_review, simulated_request_then_dialog) {
   ASSERT_TRUE(request->done);
   EXPECT_EQ(request->error, "");
   auto launch = review.launch_flow(request->info);
+  review.tick(60.0);
+  review.deliver();
+  EXPECT_FALSE(review.active()) << "no dialog before the player has played";
+  EXPECT_FALSE(launch->done);
+  review.natural_break();  // back at the title after a run
+  EXPECT_TRUE(review.active());
+  review.natural_break();
   EXPECT_TRUE(review.active());
   review.handle(tap_at(640, 450));  // "Not now"
   review.deliver();

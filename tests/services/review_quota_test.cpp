@@ -72,7 +72,8 @@ class review_across_launches : public testing::Test {
   test_kit::temp_folder dir;
   std::int64_t clock = now;
 
-  // One launch of the app that asks for a review: whether the dialog showed.
+  // One launch of the app that asks for a review, with a run played in it:
+  // whether the dialog showed.
   // `answer` is what the player does with it.
   bool launch(const input_events& answer) {
     review_options o;
@@ -85,6 +86,7 @@ class review_across_launches : public testing::Test {
     auto request = review.request_flow();
     review.deliver();
     auto launched = review.launch_flow(request->info);
+    review.natural_break();  // the player plays a run and comes back to the title
     const bool showed = review.active();
     if (showed) review.handle(answer);
     review.deliver();

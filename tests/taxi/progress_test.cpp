@@ -45,24 +45,29 @@ TEST_F(progress, the_goal_counts_the_run_toward_its_milestone) {
   }
 }
 
-TEST_F(progress, the_result_names_a_record_and_what_the_run_opened) {
+TEST_F(progress, the_result_names_a_record_with_its_amount_and_the_run_against_the_milestone) {
   struct row {
     int best_before;  // -1: none stored
     bool open_before;
     float earnings;
     int count;
     const char* news;
+    const char* progress;
   };
-  for (const row& r : {row{-1, false, 12340, 49, "New best!"}, row{12340, false, 9000, 50, "Opened: Asakusa by night"},
-                       row{12340, false, 12341, 50, "New best!  Opened: Asakusa by night"},
-                       row{12340, true, 12340, 80, ""}, row{0, false, -99580, 0, ""}}) {
+  for (const row& r : {row{-1, false, 12340, 49, "New best! 12340yen", "Passengers: 49/50 to open Asakusa by night"},
+                       row{12340, false, 9000, 50, "Opened: Asakusa by night", "Passengers: Asakusa by night is open"},
+                       row{12340, false, 12341.7f, 50, "New best! 12341yen  Opened: Asakusa by night",
+                           "Passengers: Asakusa by night is open"},
+                       row{12340, true, 12340, 80, "", "Passengers: 80/50, Asakusa by night open"},
+                       row{0, false, -99580, 0, "", "Passengers: 0/50 to open Asakusa by night"}}) {
     restore_class_state();
     rt->store().delete_all();
     if (r.best_before >= 0) rt->store().set_int("HighScore", r.best_before);
     if (r.open_before) rt->store().set_int("passcou1", 50);
     load(R"({"entities": [{"name": "News", "ui": {"anchor": [0.5, 0.5], "size": [300, 40]}, "label": {"text": ""}},
-             {"name": "Result", "components": [{"class": "resultnews", "news": "@News", "best": "HighScore",
-               "milestone": "passcou1", "goal": 50, "opens": "Asakusa by night"}]}]})");
+             {"name": "Progress", "ui": {"anchor": [0.5, 0.5], "size": [300, 40]}, "label": {"text": ""}},
+             {"name": "Result", "components": [{"class": "resultnews", "news": "@News", "progress": "@Progress",
+               "best": "HighScore", "milestone": "passcou1", "goal": 50, "opens": "Asakusa by night"}]}]})");
     rt->frame(0.02);
     game::scocou::score = r.earnings;
     game::passcou::count = r.count;
@@ -71,6 +76,7 @@ TEST_F(progress, the_result_names_a_record_and_what_the_run_opened) {
     game::resultbutton::result = true;
     rt->frame(0.02);
     EXPECT_EQ(text_of("News"), r.news) << r.earnings << " " << r.count;
+    EXPECT_EQ(text_of("Progress"), r.progress) << r.earnings << " " << r.count;
   }
 }
 

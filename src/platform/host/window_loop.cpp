@@ -60,6 +60,7 @@ bool window_loop::step(double real_dt, bool draw) {
 
   frame_step(rt_, &services_, std::move(ev), real_dt);
   settings_.apply(rt_.store(), audio_, window_);
+  audio_.update();
   if (!draw) {
     stats_.add(real_dt);
     return true;

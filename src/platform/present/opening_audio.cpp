@@ -4,6 +4,7 @@
 #include <SDL_thread.h>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -22,6 +23,7 @@ class opening_audio final : public audio_device {
       std::lock_guard<std::mutex> hold(lock_);
       real_ = std::move(real);
       if (paused_) real_->pause_all(true);
+      if (volume_) real_->set_volume(volume_->first, volume_->second);
       if (!music_.empty()) real_->play_music(music_);
       // SDL keeps per-thread state for any thread that calls it; this one is
       // not SDL's own, so its state is given back here.
@@ -50,11 +52,32 @@ class opening_audio final : public audio_device {
       if (d) d->play_effect(clip);  // an effect asked for before the device is open is left out
     });
   }
+  void play_voice(const std::string& clip) override {
+    with_device([&](audio_device* d) {
+      if (d) d->play_voice(clip);
+    });
+  }
   void pause_all(bool paused) override {
     with_device([&](audio_device* d) {
       paused_ = paused;
       if (d) d->pause_all(paused);
     });
+  }
+  // The settings given before the device opened are its first levels.
+  void set_volume(float music, float effects) override {
+    with_device([&](audio_device* d) {
+      volume_.emplace(music, effects);
+      if (d) d->set_volume(music, effects);
+    });
+  }
+  void update() override {
+    with_device([&](audio_device* d) {
+      if (d) d->update();
+    });
+  }
+  levels_now levels() const override {
+    std::lock_guard<std::mutex> hold(lock_);
+    return real_ ? real_->levels() : levels_now{};
   }
 
  private:
@@ -64,10 +87,11 @@ class opening_audio final : public audio_device {
     f(real_.get());
   }
 
-  std::mutex lock_;  // real_ and what was asked for before it opened
+  mutable std::mutex lock_;  // real_ and what was asked for before it opened
   std::unique_ptr<audio_device> real_;
   std::string music_;
   bool paused_ = false;
+  std::optional<std::pair<float, float>> volume_;  // music, effects
   std::thread opener_;  // last: it starts once everything above is made
 };
 

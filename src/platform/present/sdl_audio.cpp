@@ -19,6 +19,7 @@ namespace engine {
 namespace {
 
 constexpr int effect_channels = 16;
+constexpr int voice_channel = 0;  // reserved: an effect never takes it
 
 struct clip {
   std::vector<std::uint8_t> wav;  // kept alive: the music streams from it
@@ -54,6 +55,7 @@ class sdl_audio final : public audio_device {
     }
     open_ = true;
     mix_->Mix_AllocateChannels(effect_channels);
+    mix_->Mix_ReserveChannels(1);
     return "";
   }
 
@@ -86,20 +88,37 @@ class sdl_audio final : public audio_device {
   }
 
   void play_effect(const std::string& name) override {
-    clip* c = find(name);
-    if (!c || paused_) return;
-    if (!c->chunk) {
-      c->chunk = mix_->Mix_LoadWAV_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
-      if (!c->chunk) return say_once(name, std::string("cannot load: ") + Mix_GetError());
-    }
+    clip* c = chunk_of(name);
+    if (!c) return;
     mix_->Mix_PlayChannel(-1, c->chunk, 0);  // -1: first free channel, so effects overlap
   }
 
+  void play_voice(const std::string& name) override {
+    clip* c = chunk_of(name);
+    if (!c) return;
+    mix_->Mix_PlayChannel(voice_channel, c->chunk, 0);  // a new name cuts the last one short
+    ducked_ = true;
+    apply_levels();
+  }
+
   void set_volume(float music, float effects) override {
-    if (!open_) return;
-    auto level = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); };
-    mix_->Mix_VolumeMusic(level(music));
-    mix_->Mix_Volume(-1, level(effects));
+    music_ = std::clamp(music, 0.0f, 1.0f);
+    effects_ = std::clamp(effects, 0.0f, 1.0f);
+    apply_levels();
+  }
+
+  void update() override {
+    if (ducked_ && open_ && !mix_->Mix_Playing(voice_channel)) {
+      ducked_ = false;
+      apply_levels();
+    }
+  }
+
+  levels_now levels() const override {
+    if (!open_) return {};
+    auto read = [](int v) { return static_cast<float>(v) / MIX_MAX_VOLUME; };
+    return {read(mix_->Mix_VolumeMusic(-1)), read(mix_->Mix_Volume(voice_channel + 1, -1)),
+            read(mix_->Mix_Volume(voice_channel, -1))};
   }
 
   void pause_all(bool paused) override {
@@ -121,6 +140,31 @@ class sdl_audio final : public audio_device {
   }
   void say_once(const std::string& name, const std::string& what) {
     if (warned_.emplace(name, true).second) say("audio: clip \"" + name + "\": " + what);
+  }
+
+  // The clip ready to play once, or null (unknown, undecodable, or paused).
+  clip* chunk_of(const std::string& name) {
+    clip* c = find(name);
+    if (!c || paused_) return nullptr;
+    if (!c->chunk) {
+      c->chunk = mix_->Mix_LoadWAV_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
+      if (!c->chunk) {
+        say_once(name, std::string("cannot load: ") + Mix_GetError());
+        return nullptr;
+      }
+    }
+    return c;
+  }
+
+  // The settings' volumes, with the dip while a name plays; the name itself
+  // keeps the effects volume.
+  void apply_levels() {
+    if (!open_) return;
+    auto level = [](float v) { return static_cast<int>(v * MIX_MAX_VOLUME + 0.5f); };
+    const float dip = ducked_ ? voice_duck : 1.0f;
+    mix_->Mix_VolumeMusic(level(music_ * dip));
+    mix_->Mix_Volume(-1, level(effects_ * dip));
+    mix_->Mix_Volume(voice_channel, level(effects_));
   }
 
   // A clip not synthesised yet is made on first use (on Android the asset
@@ -174,6 +218,8 @@ class sdl_audio final : public audio_device {
   const mixer_library* mix_ = nullptr;  // set while opening; used only once open_
   bool open_ = false;
   bool paused_ = false;
+  bool ducked_ = false;  // a name is playing
+  float music_ = 1, effects_ = 1;
   std::map<std::string, clip> clips_;
   std::map<std::string, bool> warned_;
 };

@@ -21,7 +21,7 @@ namespace engine {
   X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_LoadWAV_RW) X(Mix_LoadMUS_RW)     \
   X(Mix_FreeChunk) X(Mix_FreeMusic) X(Mix_PlayChannel) X(Mix_PlayMusic) X(Mix_HaltChannel)           \
   X(Mix_HaltMusic) X(Mix_Pause) X(Mix_PauseMusic) X(Mix_Resume) X(Mix_ResumeMusic) X(Mix_Volume)     \
-  X(Mix_VolumeMusic)
+  X(Mix_VolumeMusic) X(Mix_ReserveChannels) X(Mix_Playing)
 
 #define ALIFTAXI_POINTER(f) decltype(&::f) f = nullptr;
 struct image_library {

@@ -97,7 +97,11 @@ bool runtime::press(entity& e) {
 
 entity* runtime::focused() const {
   entity* e = find(impl_->inputs.focus());
-  return e && focusable(*e) ? e : nullptr;
+  return e && focusable(*e) && !covered(impl_->entities.order, *e) ? e : nullptr;
+}
+
+void runtime::focus(entity* button_entity) {
+  impl_->inputs.set_focus(button_entity ? button_entity->handle() : entity_handle{});
 }
 
 entity* runtime::impl::input_room::button_at(const runtime& rt, vec2 p) const {

@@ -10,6 +10,46 @@ bool focusable(entity& e) {
   return e.on_canvas() && e.active() && !e.removing() && e.button() && e.button()->pressable;
 }
 
+namespace {
+
+// Where a canvas item stands in the drawing order: layer, order, then scene
+// order. A button without a shape of its own is drawn at its label's layer.
+struct draw_key {
+  int layer, order;
+  std::size_t at;
+  bool operator>(const draw_key& o) const {
+    if (layer != o.layer) return layer > o.layer;
+    if (order != o.order) return order > o.order;
+    return at > o.at;
+  }
+};
+
+draw_key button_key(entity& e, std::size_t at) {
+  if (const shape* s = e.shape()) return {s->layer, s->order, at};
+  return {e.label() ? e.label()->layer : 0, 0, at};
+}
+
+}  // namespace
+
+bool covered(const std::vector<entity*>& order, entity& button) {
+  std::size_t at = order.size();
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] == &button) at = i;
+  if (at == order.size()) return false;
+  const draw_key mine = button_key(button, at);
+  const vec2 c = canvas_rect(button).center();
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    entity* e = order[i];
+    if (e == &button || !e->on_canvas() || !e->shape() || e->button() || !e->active() || e->removing()) continue;
+    if (e->shape()->color.a < 0.5f) continue;  // a tint, not a panel
+    if (!(draw_key{e->shape()->layer, e->shape()->order, i} > mine)) continue;  // drawn under the button
+    bool ancestor = false;
+    for (entity* p = button.parent(); p && !ancestor; p = p->parent()) ancestor = p == e;
+    if (!ancestor && canvas_rect(*e).contains(c)) return true;
+  }
+  return false;
+}
+
 bool moves_focus(const std::string& key) {
   return key == "Up" || key == "Down" || key == "Left" || key == "Right" || key == "Tab";
 }
@@ -17,7 +57,7 @@ bool moves_focus(const std::string& key) {
 entity* next_focus(const std::vector<entity*>& order, entity* from, const std::string& key) {
   std::vector<entity*> all;
   for (entity* e : order)
-    if (focusable(*e)) all.push_back(e);
+    if (focusable(*e) && !covered(order, *e)) all.push_back(e);
   if (all.empty()) return nullptr;
   std::size_t at = all.size();
   for (std::size_t i = 0; i < all.size(); ++i)

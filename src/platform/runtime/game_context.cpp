@@ -33,6 +33,11 @@ void audio_facade::cue(const std::string& clip, const std::string& heard) {
   actions_.push_back(heard);
 }
 
+void audio_facade::voice(const std::string& clip, const std::string& heard) {
+  if (device_) device_->play_voice(clip);
+  actions_.push_back(heard);
+}
+
 std::vector<std::string> audio_facade::take_actions() {
   std::vector<std::string> out;
   out.swap(actions_);

@@ -59,6 +59,8 @@ class audio_facade {
   // name): a clip on the effect channels, so it follows the effects volume
   // and mute, listed as `heard` ("cue jump", "voice 3").
   void cue(const std::string& clip, const std::string& heard);
+  // A letter's spoken name: the music and the other effects dip under it.
+  void voice(const std::string& clip, const std::string& heard);
   std::vector<std::string> take_actions();
 
  private:
@@ -79,6 +81,9 @@ class game_context {
  public:
   virtual float speed() const = 0;
   virtual void set_speed(float s) = 0;
+  // While held, the clock stands still (speed() reads 0) whatever speed is
+  // set meanwhile; letting go runs it on at the speed last set.
+  virtual void hold_clock(bool held) = 0;
   virtual double now() const = 0;  // game-clock seconds
   virtual engine::store& store() = 0;
   virtual random_source& random() = 0;
@@ -104,6 +109,8 @@ class game_context {
   // Runs a shown, pressable button's handler as a tap would; false when it
   // took no press.
   virtual bool press(entity& button_entity) = 0;
+  // Puts the keys' and controllers' focus on that button (null: on none).
+  virtual void focus(entity* button_entity) = 0;
   virtual void set_button_handler(entity& button_entity, component& target, const std::string& op) = 0;
   // Runs `r` until its first wait, then again each frame its wait is done,
   // while the component's entity lives.

@@ -70,7 +70,7 @@ void runtime::set_shuffle(std::optional<std::uint64_t> seed) {
 // scene at its end.
 void runtime::frame(double real_dt) {
   impl& m = *impl_;
-  const double game_dt = game_time_of(real_dt, speed_);
+  const double game_dt = game_time_of(real_dt, speed());
   m.inputs.add_real_time(real_dt);
   ++m.phase_depth;
   m.inputs.apply(*this);  // 1. input

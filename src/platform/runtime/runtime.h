@@ -41,8 +41,10 @@ class runtime final : public game_context {
   runtime& operator=(const runtime&) = delete;
 
   // ------------------------------------------------ what game components see
-  float speed() const override { return speed_; }
+  float speed() const override { return clock_held_ ? 0.0f : speed_; }
   void set_speed(float s) override { speed_ = s; }
+  void hold_clock(bool held) override { clock_held_ = held; }
+  void focus(entity* button_entity) override;
   double now() const override { return now_; }
   engine::store& store() override { return *store_; }
   random_source& random() override { return random_; }
@@ -152,6 +154,7 @@ class runtime final : public game_context {
   scene_settings settings_;
   std::string scene_name_;
   float speed_ = 1.0f;
+  bool clock_held_ = false;  // a panel holds the game still; speed_ is kept as set
   double now_ = 0.0;
   float frame_delta_ = 0.0f;
   std::uint64_t frames_ = 0;

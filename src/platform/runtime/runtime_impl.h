@@ -194,6 +194,7 @@ struct runtime::impl {
     double real_now() const { return real_now_; }
     void add_real_time(double real_dt);
     entity_handle focus() const { return focus_; }
+    void set_focus(entity_handle h) { focus_ = h; }
     // The input set for this frame goes in: pointers, buttons, keys, focus, back.
     void apply(runtime& rt);
     // The shown, pressable button under canvas point `p`, drawn on top.

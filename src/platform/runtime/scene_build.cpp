@@ -83,6 +83,7 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
   // This load replaces any asked for earlier; one asked for during it waits for the next frame's end.
   m.scenes.forget_load();
   m.entities.forget_removals();
+  rt.clock_held_ = false;  // what held the clock goes with its scene
   // Every entity of the old scene goes, except those kept across loads.
   for (int guard = 0; guard < 64; ++guard) {
     std::vector<entity_handle> going;

@@ -55,6 +55,9 @@ class review_service {
   virtual void create_manager() = 0;
   virtual std::shared_ptr<async_op> request_flow() = 0;
   virtual std::shared_ptr<async_op> launch_flow(const std::string& info) = 0;
+  // The player has come to a natural break (back at the title after a run):
+  // where the platform keeps its dialog for such a moment, it may show now.
+  virtual void natural_break() {}
 };
 
 // ---------------------------------------------------------------- ranking

@@ -69,16 +69,30 @@ std::shared_ptr<async_op> local_review::launch_flow(const std::string& info) {
       schedule(waiting_.back(), review_error_name(review_error::invalid_request), 0.0);
     else if (options_.fail_launch)
       schedule(waiting_.back(), review_error_name(review_error::internal_error), 0.0);
-    else if (dialog_)
+    else if (held_)
       schedule(waiting_.back(), "", 0.0);  // one dialog at a time
-    else if (!quota_.may_show(options_.now()))
-      schedule(waiting_.back(), "", 0.0);  // the flow ends without a dialog
-    else {
-      dialog_ = op;  // completes when the player answers
-      quota_.showed(options_.now());
-    }
+    else
+      held_ = op;  // not before the player has played: see natural_break
   }
   return op;
+}
+
+void local_review::natural_break() {
+  if (!held_) return;
+  for (waiting& w : waiting_)
+    if (w.op == held_) offer(w);
+  held_.reset();
+}
+
+void local_review::offer(waiting& w) {
+  if (dialog_)
+    schedule(w, "", 0.0);  // one dialog at a time
+  else if (!quota_.may_show(options_.now()))
+    schedule(w, "", 0.0);  // the flow ends without a dialog
+  else {
+    dialog_ = w.op;  // completes when the player answers
+    quota_.showed(options_.now());
+  }
 }
 
 std::vector<std::string> local_review::take_calls() {

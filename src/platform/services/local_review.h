@@ -4,9 +4,10 @@
 //
 // Headless an operation stays pending until the console completes it.
 // Simulated (the window), a request completes after a short delay and a
-// launch shows a small rating dialog that completes when the player answers
-// (Escape is "Not now"), or completes at once without a dialog when the
-// quota says no, as the platforms' flows do. Choosing a rating opens the
+// launch waits for the game's next natural break (back at the title after a
+// run), then shows a small rating dialog that completes when the player
+// answers (Escape is "Not now"), or completes at once without a dialog when
+// the quota says no, as the platforms' flows do. Choosing a rating opens the
 // game's store page, as a platform's dialog hands the rating to its store.
 #pragma once
 
@@ -47,6 +48,7 @@ class local_review : public review_service, public service_overlay {
   void create_manager() override;
   std::shared_ptr<async_op> request_flow() override;
   std::shared_ptr<async_op> launch_flow(const std::string& info) override;
+  void natural_break() override;
 
   // Calls since the last take_calls: "create", "request", "launch".
   std::vector<std::string> take_calls();
@@ -74,6 +76,7 @@ class local_review : public review_service, public service_overlay {
   };
   bool complete(bool launch, const std::string& code);
   void schedule(waiting& w, std::string error, double delay);
+  void offer(waiting& w);  // the dialog, or the flow's end without one
 
   review_options options_;
   std::vector<std::string> calls_;
@@ -81,6 +84,7 @@ class local_review : public review_service, public service_overlay {
   double clock_ = 0.0;
   bool manager_ = false;
   std::shared_ptr<async_op> dialog_;  // the launch the rating dialog answers
+  std::shared_ptr<async_op> held_;    // a launch waiting for a natural break
   review_quota quota_;
 };
 

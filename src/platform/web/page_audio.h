@@ -6,7 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/runtime/audio_device.h"
 
@@ -18,6 +20,7 @@ class page_audio final : public audio_device {
   void open(std::unique_ptr<audio_device> real) {
     real_ = std::move(real);
     if (paused_) real_->pause_all(true);
+    if (volume_) real_->set_volume(volume_->first, volume_->second);
     if (!music_.empty()) real_->play_music(music_);
   }
 
@@ -32,15 +35,28 @@ class page_audio final : public audio_device {
   void play_effect(const std::string& clip) override {
     if (real_) real_->play_effect(clip);
   }
+  void play_voice(const std::string& clip) override {
+    if (real_) real_->play_voice(clip);
+  }
   void pause_all(bool paused) override {
     paused_ = paused;
     if (real_) real_->pause_all(paused);
   }
+  // The settings given before the device opened are its first levels.
+  void set_volume(float music, float effects) override {
+    volume_.emplace(music, effects);
+    if (real_) real_->set_volume(music, effects);
+  }
+  void update() override {
+    if (real_) real_->update();
+  }
+  levels_now levels() const override { return real_ ? real_->levels() : levels_now{}; }
 
  private:
   std::unique_ptr<audio_device> real_;
   std::string music_;
   bool paused_ = false;
+  std::optional<std::pair<float, float>> volume_;  // music, effects
 };
 
 }  // namespace engine

@@ -1,0 +1,13 @@
+#include "shell/reviewbreak.h"
+
+#include "platform/runtime/game_context.h"
+
+namespace game {
+
+void reviewbreak::start() {
+  if (!playedrun::played) return;
+  playedrun::played = false;
+  if (engine::review_service* review = rt().services().review) review->natural_break();
+}
+
+}  // namespace game
