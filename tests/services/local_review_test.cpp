@@ -63,6 +63,7 @@ TEST(local_review, a_rating_opens_the_store_page) {
     review.tick(1.0);
     review.deliver();
     auto launch = review.launch_flow(request->info);
+    review.natural_break();
     ASSERT_TRUE(review.active());
     review.handle(a.input);
     review.deliver();

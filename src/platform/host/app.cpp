@@ -328,7 +328,7 @@ int run_app(int argc, char** argv, const registry& classes) {
           why + ")");
     }
   }
-  log("aliftaxi: seed " + std::to_string(o.seed));
+  file_log("aliftaxi: seed " + std::to_string(o.seed));  // for a report; the terminal stays quiet
 
   try {
     // The services outlive the runtime: components still call them while the
