@@ -118,7 +118,14 @@ export async function tap(page, scene, name) {
 
 async function dismissDialog(page) {
   if (!(await page.evaluate(() => window.aliftaxi.overlay()))) return false;
-  await page.mouse.click(640, 448);  // Not now
+  // Not now, at its place on the 1280x720 canvas as the page letterboxes it
+  // (a phone's page is smaller than the canvas).
+  const at = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    const scale = Math.min(r.width / 1280, r.height / 720);
+    return { x: r.left + (r.width - 1280 * scale) / 2 + 640 * scale, y: r.top + (r.height - 720 * scale) / 2 + 448 * scale };
+  });
+  await page.mouse.click(at.x, at.y);
   await page.waitForFunction(() => !window.aliftaxi.overlay(), { timeout: 5000, polling: 20 });
   return true;
 }
