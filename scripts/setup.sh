@@ -12,6 +12,7 @@ packages=(
   espeak-ng sox libsox-fmt-base
   xvfb xauth xdotool
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
+  zlib1g-dev bubblewrap redis-server redis-sentinel
   "$@"
 )
 
