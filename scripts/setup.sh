@@ -12,7 +12,8 @@ packages=(
   espeak-ng sox libsox-fmt-base
   xvfb xauth xdotool
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
-  zlib1g-dev bubblewrap redis-server redis-sentinel
+  libcpp-httplib-dev libhiredis-dev libsodium-dev libutf8proc-dev redis-server
+  zlib1g-dev bubblewrap redis-sentinel curl
   "$@"
 )
 
