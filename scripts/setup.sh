@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
   libcpp-httplib-dev libhiredis-dev libsodium-dev libutf8proc-dev redis-server
+  zlib1g-dev bubblewrap redis-sentinel curl
   "$@"
 )
 
