@@ -105,6 +105,8 @@ const std::vector<option_row>& options() {
        [](settings& s, const std::string& v) { s.game = v; return ""; }},
       {"game-version", "V", "the game version that program replays (default: what its --version says)",
        [](settings& s, const std::string& v) { s.game_version = v; return ""; }},
+      {"assets", "DIR", "the game's assets for its replays (default: found as the game finds them)",
+       [](settings& s, const std::string& v) { s.assets = v; return ""; }},
       {"verify-timeout", "S", "wall seconds a replay may take before it is stopped (default 30)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 3600, s.verify_timeout_s); }},
       {"verify-memory-mb", "MB", "memory a replay may use (default 1024)",

@@ -28,6 +28,7 @@ struct settings {
   double address_burst = 200.0;
   std::string game;                 // the game program whose --verify replays runs
   std::string game_version;         // the version it replays (empty: asked of the game)
+  std::string assets;               // the game's assets (empty: found as the game finds them)
   int verify_timeout_s = 30;
   int verify_memory_mb = 1024;
   bool sandbox = true;
