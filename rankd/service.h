@@ -20,6 +20,9 @@ struct service {
 
   // This thread's connection (made on first use, kept for the thread's life).
   redis_link& link();
+
+ private:
+  unsigned long long id_;
 };
 
 // Names of the keys that are not a board's.
