@@ -9,7 +9,8 @@ namespace {
 std::atomic<unsigned long long> services_made{0};
 }
 
-service::service(settings s) : config(std::move(s)), finder(config), id_(++services_made) {}
+service::service(settings s)
+    : config(std::move(s)), finder(config), reads(config.read_cache_ms), id_(++services_made) {}
 
 redis_link& service::link() {
   // Keyed by the service, so that two in one process (tests) never share one.

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "metrics.h"
+#include "read_cache.h"
 #include "redis/connection.h"
 #include "settings.h"
 
@@ -16,6 +17,7 @@ struct service {
   settings config;
   primary_finder finder;
   metrics figures;
+  read_cache reads;
   std::atomic<bool> stopping{false};
 
   // This thread's connection (made on first use, kept for the thread's life).

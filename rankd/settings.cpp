@@ -120,6 +120,8 @@ const std::vector<option_row>& options() {
        }},
       {"reclaim-after", "S", "seconds after which a run another copy took but did not settle is taken over (default 60)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 86400, s.reclaim_after_s); }},
+      {"read-cache-ms", "MS", "board reads are kept this long before Redis is asked again (default 250; 0: never kept)",
+       [](settings& s, const std::string& v) { return want_int(v, 0, 60000, s.read_cache_ms); }},
       {"cors-origins", "O,O,...", "browser origins allowed to call (e.g. https://play.example.org); none by default",
        [](settings& s, const std::string& v) { s.cors_origins = split(v, ','); return ""; }},
       {"config", "FILE", "read settings from FILE (key = value lines, the names above)",

@@ -33,6 +33,7 @@ struct settings {
   int verify_memory_mb = 1024;
   bool sandbox = true;
   int reclaim_after_s = 60;         // a run held this long by a silent copy is taken over
+  int read_cache_ms = 250;          // board reads kept this long (0: none)
   std::vector<std::string> cors_origins;
   std::string config;
 

@@ -33,6 +33,7 @@ http_front::http_front(service& svc) : svc_(svc), server_(std::make_unique<httpl
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   s.set_payload_max_length(max_body_bytes);
   s.set_keep_alive_max_count(10000);
+  s.set_tcp_nodelay(true);  // headers and body go out apart: no wait for an ACK between them
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
   mount_routes(s, svc_);

@@ -134,7 +134,8 @@ TEST_F(service_test, every_hostile_request_is_refused_with_its_reason_and_leaves
 class limited_service_test : public service_test {
  protected:
   std::vector<std::string> rankd_options() const override {
-    return {"--player-burst", "2", "--player-rate", "0.01", "--address-burst", "6", "--address-rate", "0.01"};
+    return {"--player-burst", "2", "--player-rate", "0.01", "--address-burst", "6", "--address-rate", "0.01",
+            "--read-cache-ms", "0"};
   }
 };
 
@@ -150,7 +151,12 @@ TEST_F(limited_service_test, a_player_and_an_address_past_their_buckets_are_told
   // signatures still cost their token, and then it is refused before them.
   player_client stranger(rankd->port());
   std::vector<int> statuses;
-  for (int i = 0; i < 3; ++i) statuses.push_back(stranger.call("POST", runs, run(10, 30)).status);
+  for (int i = 0; i < 3; ++i) {
+    std::string body = run(10, 30).dump();
+    statuses.push_back(
+        stranger.raw("POST", runs, body, {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("POST", runs, body)}})
+            .status);
+  }
   EXPECT_EQ(statuses, (std::vector<int>{401, 401, 429}));
 }
 
