@@ -95,7 +95,7 @@ void register_call(service& svc, const httplib::Request& req, httplib::Response&
   std::string name = checked_name(w.body);
   write_outcome out = register_player(svc.link(), w.digest, w.nonce, w.public_key, name, now_ms());
   answer_write(svc, res, out);
-  if (out.kind == write_outcome::done) log_line("registered a player from " + req.remote_addr + ": " + out.answer);
+  if (out.kind == write_outcome::done && out.code == "201") log_line("registered a player from " + req.remote_addr + ": " + out.answer);
 }
 
 void rename_call(service& svc, const httplib::Request& req, httplib::Response& res) {
