@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "platform/base/boards.h"
-#include "verify/gunzip.h"
+#include "verify/gzip.h"
 #include "verify/sandbox.h"
 
 namespace rankd {

@@ -3,31 +3,16 @@
 // hostile or endless recording is refused within its limits; another
 // version is kept unverified.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "verify/gunzip.h"
+#include "verify/gzip.h"
 #include "verify/verify.h"
 
 using namespace rankd;
 
 namespace {
-
-std::string gzip(const std::string& bytes) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, bytes.size()), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 std::string file(const std::string& name) {
   std::ifstream in(std::string(ALIFTAXI_REPLAY_FIXTURES) + "/" + name, std::ios::binary);
