@@ -43,6 +43,13 @@ const std::vector<hostile>& hostile_requests() {
   static const std::vector<hostile> table = {
       {"not JSON", [](auto& me, auto&) { return signed_raw(me, runs, "{not json"); }, 400, "malformed"},
       {"a JSON array", [](auto& me, auto&) { return signed_raw(me, runs, "[1,2]"); }, 400, "malformed"},
+      {"arrays nested 100,000 deep", [](auto& me, auto&) {
+         return signed_raw(me, runs, std::string(100000, '[') + std::string(100000, ']'));
+       }, 400, "malformed"},
+      {"a value beyond a double", [](auto& me, auto&) {
+         std::string body = run(10, 30).dump();
+         return signed_raw(me, runs, body.replace(body.find("\"value\":10"), 10, "\"value\":1e999"));
+       }, 400, "malformed"},
       {"no nonce", [](auto& me, auto&) { return me.call("POST", runs, without(run(10, 30), "nonce")); }, 400, "malformed"},
       {"a short nonce", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "nonce", "abc")); }, 400, "malformed"},
       {"time as text", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "time", "now")); }, 400, "malformed"},
