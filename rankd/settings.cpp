@@ -89,7 +89,7 @@ const std::vector<option_row>& options() {
        [](settings& s, const std::string& v) { return want_int(v, 0, 16, s.wait_replicas); }},
       {"wait-timeout-ms", "MS", "how long to wait for those replicas (default 1000)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 60000, s.wait_timeout_ms); }},
-      {"http-threads", "N", "threads answering requests (default 16)",
+      {"http-threads", "N", "threads answering requests, one open connection each (default 64)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 1024, s.http_threads); }},
       {"workers", "N", "verification threads, one replay each (default 2; 0: this copy verifies nothing)",
        [](settings& s, const std::string& v) { return want_int(v, 0, 256, s.workers); }},
