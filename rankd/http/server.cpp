@@ -43,7 +43,7 @@ http_front::http_front(service& svc) : svc_(svc), server_(std::make_unique<httpl
   // Preflights of browsers from the configured origins.
   s.Options(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (!origin_allowed(svc_.config, req.get_header_value("Origin"))) {
-      res.status = 403;
+      answer_json(res, 403, {{"error", "forbidden-origin"}, {"message", "this origin may not call the service"}});
       return;
     }
     res.status = 204;
