@@ -29,6 +29,9 @@ class verifying_service_test : public service_test {
 };
 
 TEST_F(verifying_service_test, a_real_run_is_verified_and_a_forged_value_rejected) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' game reserves far more address space than a replay's memory limit allows";
+#endif
   player_client early = player("Early");
   answer guess = early.submit("0", 900, 100.885);  // no real recording: refused or unverified, never above
   ASSERT_TRUE(accepted(guess));
