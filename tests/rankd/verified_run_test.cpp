@@ -18,7 +18,13 @@ std::string fixture(const std::string& name) {
 class verified_run_test : public service_test {
  protected:
   std::vector<std::string> rankd_options() const override {
-    return {"--game", GAME_PROGRAM, "--workers", "2", "--player-burst", "1000", "--address-burst", "100000"};
+    return {"--game", GAME_PROGRAM, "--workers", "2", "--player-burst", "1000", "--address-burst", "100000",
+#if defined(__SANITIZE_ADDRESS__)
+            // A sanitized game reserves terabytes of address space, more than any
+            // memory limit allows; the sandbox itself is tested in rankd_verify_test.
+            "--sandbox", "off",
+#endif
+    };
   }
 };
 
