@@ -3,6 +3,7 @@
 // seconds per wall second. The budget is 100 times real time per worker.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -29,6 +30,7 @@ void verify_shooter_run(benchmark::State& state) {
   c.state = fixture("shooter_over.state").substr(6, 16);
   c.recording_gz = rankd::gzip(fixture("shooter_over.rec"));
   double game = 0.0;
+  const auto begun = std::chrono::steady_clock::now();
   for (auto _ : state) {
     const rankd::verdict v = rankd::verify_run(s, c);
     if (v.status != rankd::verdict_status::verified) {
@@ -37,8 +39,11 @@ void verify_shooter_run(benchmark::State& state) {
     }
     game += c.game_seconds;
   }
-  state.counters["game_s_per_wall_s"] = benchmark::Counter(game, benchmark::Counter::kIsRate);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  const double speed = wall > 0 ? game / wall : 0.0;
+  state.counters["game_s_per_wall_s"] = speed;
   state.counters["budget_min_game_s_per_wall_s"] = 100;
+  state.counters["met"] = speed >= 100;
   state.SetLabel(std::string("sandbox: ") + rankd::sandbox_in_use(s));
 }
 BENCHMARK(verify_shooter_run)->Name("ranking/verify/shooter_100s")->Unit(benchmark::kMillisecond)->UseRealTime();
