@@ -6,23 +6,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/boards.h"
+
 namespace rankd {
 
+namespace {
+
+// Which bound a board's values keep (see implausible()).
+std::string bound_of(std::string_view name) {
+  if (name == "0") return "time";
+  if (name == "shooter" || name == "practice" || name == "twael") return std::string(name);
+  return "fare";  // the districts
+}
+
+}  // namespace
+
 const std::vector<board_def>& all_boards() {
-  static const std::vector<board_def> boards = {
-      {"0", true, false, value_kind::integer, "time"},
-      {"shooter", true, true, value_kind::integer, "shooter"},
-      {"practice", false, true, value_kind::seconds, "practice"},
-      {"asakusa", true, true, value_kind::integer, "fare"},
-      {"asakusanight", true, true, value_kind::integer, "fare"},
-      {"shibakouen", true, true, value_kind::integer, "fare"},
-      {"shibakouennight", true, true, value_kind::integer, "fare"},
-      {"ginza", true, true, value_kind::integer, "fare"},
-      {"ginzanight", true, true, value_kind::integer, "fare"},
-      {"kabukityou", true, true, value_kind::integer, "fare"},
-      {"kabukityounight", true, true, value_kind::integer, "fare"},
-      {"twael", true, true, value_kind::integer, "twael"},
-  };
+  static const std::vector<board_def> boards = [] {
+    std::vector<board_def> out;
+    for (const engine::board_info& b : engine::boards) {
+      out.push_back({std::string(b.name), !b.lower_first, b.windows,
+                     b.seconds ? value_kind::seconds : value_kind::integer, bound_of(b.name)});
+    }
+    return out;
+  }();
   return boards;
 }
 
@@ -71,7 +78,7 @@ std::vector<window> windows_of(const board_def& b) {
 }
 
 std::string rows_key(const board_def& b, bool verified, const std::string& tag) {
-  return std::string("{b:") + b.name + "}:" + (verified ? "v:" : "u:") + tag;
+  return "{b:" + b.name + "}:" + (verified ? "v:" : "u:") + tag;
 }
 
 namespace {
@@ -146,7 +153,7 @@ double boardings_in(double game_seconds) { return std::floor(game_seconds / 0.02
 }  // namespace
 
 std::string implausible(const board_def& b, double value, double g) {
-  std::string bound = b.bound;
+  const std::string& bound = b.bound;
   char why[160];
   if (bound == "shooter" || bound == "time") {
     // Board 0 holds either a shooter score or a practice time's whole part;

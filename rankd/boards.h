@@ -13,12 +13,13 @@ namespace rankd {
 
 enum class value_kind { integer, seconds };
 
+// A board of the game's table (platform/base/boards.h) as the service sees it.
 struct board_def {
-  const char* name;
+  std::string name;
   bool higher_first;
   bool windows;         // all, week and day; false: all time only
   value_kind kind;
-  const char* bound;    // which plausibility rule applies: "shooter", "practice", "time", "fare", "twael"
+  std::string bound;    // which plausibility rule applies: "shooter", "practice", "time", "fare", "twael"
 };
 
 const board_def* find_board(const std::string& name);

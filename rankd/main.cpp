@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
   how.cpu_seconds = static_cast<std::uint32_t>(config.verify_timeout_s);
   how.memory_bytes = static_cast<std::uint64_t>(config.verify_memory_mb) << 20;
   how.sandbox = config.sandbox;
+  how.assets_dir = config.assets;
+  how.log = [](const std::string& line) { rankd::log_line(line); };
   {
     rankd::verify_pool pool(svc, how);
     pool.start(config.workers);
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
                                                    : std::string("the primary's fsync")) +
                     "; " + std::to_string(config.workers) + " verification thread(s), " +
                     (config.game.empty() ? std::string("no game to replay with (runs stay unverified)")
-                                         : "replaying with " + config.game + " " + config.game_version));
+                                         : "replaying with " + config.game + " " + config.game_version + " (sandbox: " +
+                                               rankd::sandbox_in_use(how) + ")"));
     front.run();
     if (!svc.stopping) {
       // The front ended by itself: wake the watcher so it can be joined.

@@ -53,30 +53,28 @@ std::string metrics::text(long long queue_length) const {
     out += name + "_sum" + braces + " " + number(h.sum) + "\n";
     out += name + "_count" + braces + " " + std::to_string(h.total) + "\n";
   };
-  out += "# HELP rankd_requests_total Requests answered, by route and status.\n";
-  out += "# TYPE rankd_requests_total counter\n";
+  auto family = [&out](const char* name, const char* type, const char* help) {
+    out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
+  };
+  auto counters = [&out](const char* name, const char* label, const std::map<std::string, unsigned long long>& m) {
+    for (const auto& [value, n] : m) {
+      out += std::string(name) + "{" + label + "=\"" + value + "\"} " + std::to_string(n) + "\n";
+    }
+  };
+  family("rankd_requests_total", "counter", "Requests answered, by route and status.");
   for (const auto& [key, n] : requests_) {
     out += "rankd_requests_total{route=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"} " +
            std::to_string(n) + "\n";
   }
-  out += "# HELP rankd_request_seconds Time to answer a request, by route.\n";
-  out += "# TYPE rankd_request_seconds histogram\n";
+  family("rankd_request_seconds", "histogram", "Time to answer a request, by route.");
   for (const auto& [route, h] : latency_) buckets("rankd_request_seconds", "route=\"" + route + "\"", h, 1.0);
-  out += "# HELP rankd_refusals_total Requests refused, by reason.\n";
-  out += "# TYPE rankd_refusals_total counter\n";
-  for (const auto& [reason, n] : refusals_) {
-    out += "rankd_refusals_total{reason=\"" + reason + "\"} " + std::to_string(n) + "\n";
-  }
-  out += "# HELP rankd_verify_queue_length Runs waiting for or in verification.\n";
-  out += "# TYPE rankd_verify_queue_length gauge\n";
+  family("rankd_refusals_total", "counter", "Requests refused, by reason.");
+  counters("rankd_refusals_total", "reason", refusals_);
+  family("rankd_verify_queue_length", "gauge", "Runs waiting for or in verification.");
   out += "rankd_verify_queue_length " + (queue_length < 0 ? std::string("NaN") : std::to_string(queue_length)) + "\n";
-  out += "# HELP rankd_verifications_total Runs this copy settled, by verdict.\n";
-  out += "# TYPE rankd_verifications_total counter\n";
-  for (const auto& [status, n] : verdicts_) {
-    out += "rankd_verifications_total{status=\"" + status + "\"} " + std::to_string(n) + "\n";
-  }
-  out += "# HELP rankd_verify_seconds Wall time of one replay.\n";
-  out += "# TYPE rankd_verify_seconds histogram\n";
+  family("rankd_verifications_total", "counter", "Runs this copy settled, by verdict.");
+  counters("rankd_verifications_total", "status", verdicts_);
+  family("rankd_verify_seconds", "histogram", "Wall time of one replay.");
   buckets("rankd_verify_seconds", "", verify_time_, 100.0);
   return out;
 }

@@ -27,14 +27,21 @@ write_outcome outcome_of(const reply& r) {
 std::string player_owner(const std::string& id) { return "p:" + id; }
 std::string key_owner(const std::string& public_key) { return "k:" + public_key; }
 
-player_record find_player(redis_link& link, const std::string& id) {
+std::vector<std::string> find_player_command(const std::string& id) {
+  return {"HMGET", player_key(id), "key", "deleted"};
+}
+
+player_record player_of(const reply& r) {
   player_record out;
-  reply r = link.command({"HMGET", player_key(id), "key", "deleted"});
   if (size_of(r.get()) != 2 || element(r.get(), 0)->type != REDIS_REPLY_STRING) return out;
   out.found = true;
   out.public_key = text_of(element(r.get(), 0));
   out.deleted = element(r.get(), 1)->type == REDIS_REPLY_STRING;
   return out;
+}
+
+player_record find_player(redis_link& link, const std::string& id) {
+  return player_of(link.command(find_player_command(id)));
 }
 
 bool is_resend(redis_link& link, const std::string& owner, const std::string& nonce, const std::string& digest) {

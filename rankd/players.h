@@ -17,6 +17,9 @@ struct player_record {
 };
 
 player_record find_player(redis_link& link, const std::string& id);
+// The same as a command for a pipeline, and its reply read.
+std::vector<std::string> find_player_command(const std::string& id);
+player_record player_of(const reply& r);
 
 write_outcome register_player(redis_link& link, const std::string& digest, const std::string& nonce,
                               const std::string& public_key, const std::string& name, long long now_ms);

@@ -14,4 +14,10 @@ namespace rankd {
 // (then neither is charged).
 long long take_token(redis_link& link, const settings& s, const std::string& address, const std::string& player);
 
+// The same as a command for a pipeline (empty when no bucket applies), and
+// what its reply means.
+std::vector<std::string> take_token_command(redis_link& link, const settings& s, const std::string& address,
+                                            const std::string& player);
+long long token_wait_ms(const reply& r);
+
 }  // namespace rankd

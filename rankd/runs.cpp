@@ -13,14 +13,20 @@ const char* const group = "verify";
 }
 
 write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
-                         const std::string& run_id, const run_submission& run, long long now_ms) {
+                         const std::string& run_id, const run_submission& run, long long now_ms, int replicas,
+                         int wait_timeout_ms) {
   char seconds[40];
   std::snprintf(seconds, sizeof seconds, "%.3f", run.game_seconds);
-  return outcome_of(link.script(
+  std::vector<std::vector<std::string>> commands = {link.script_command(
       scripts::submit_run,
       {nonce_key(player_owner(run.player), nonce), run_key(run_id), recording_key(run_id), queue_key, audit_key},
       {digest, std::to_string(nonce_ttl_s), run_id, run.player, run.board->name, run.value.text, seconds,
-       run.version, run.state, run.recording_gz, std::to_string(now_ms), std::to_string(audit_length)}));
+       run.version, run.state, run.recording_gz, std::to_string(now_ms), std::to_string(audit_length)})};
+  if (replicas > 0) commands.push_back(redis_link::wait_command(replicas, wait_timeout_ms));
+  std::vector<reply> replies = link.pipeline(commands);
+  write_outcome out = outcome_of(replies[0]);
+  if (replicas > 0 && out.kind != write_outcome::conflict) redis_link::check_wait(replies[1], replicas);
+  return out;
 }
 
 run_state find_run(redis_link& link, const std::string& run_id) {

@@ -24,8 +24,11 @@ struct run_submission {
   std::string recording_gz;
 };
 
+// Keeps and queues the run, then (in the same round trip) waits for
+// `replicas` replicas to hold it; throws store_unavailable when they did not.
 write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
-                         const std::string& run_id, const run_submission& run, long long now_ms);
+                         const std::string& run_id, const run_submission& run, long long now_ms, int replicas = 0,
+                         int wait_timeout_ms = 0);
 
 struct run_state {
   bool found = false;

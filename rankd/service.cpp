@@ -1,19 +1,27 @@
 #include "service.h"
 
+#include <map>
 #include <memory>
 
 namespace rankd {
 
-service::service(settings s) : config(std::move(s)), finder(config) {}
+namespace {
+std::atomic<unsigned long long> services_made{0};
+}
+
+service::service(settings s)
+    : config(std::move(s)), finder(config), reads(config.read_cache_ms), id_(++services_made) {}
 
 redis_link& service::link() {
-  // Long enough for WAIT and for a verification thread's blocking read.
-  thread_local std::unique_ptr<redis_link> mine;
-  if (!mine) {
+  // Keyed by the service, so that two in one process (tests) never share one.
+  thread_local std::map<unsigned long long, std::unique_ptr<redis_link>> mine;
+  auto& link = mine[id_];
+  if (!link) {
+    // Long enough for WAIT and for a verification thread's blocking read.
     auto timeout = std::chrono::milliseconds(std::max(5000, config.wait_timeout_ms + 2000));
-    mine = std::make_unique<redis_link>(finder, timeout);
+    link = std::make_unique<redis_link>(finder, timeout);
   }
-  return *mine;
+  return *link;
 }
 
 std::string player_key(const std::string& id) { return "player:{p:" + id + "}"; }

@@ -59,7 +59,7 @@ void verify_pool::handle(redis_link& link, queued_run& run) {
   verdict v;
   auto began = std::chrono::steady_clock::now();
   if (run.tries > most_tries) {
-    v = {verdict_status::unverified, "verification-failed"};
+    v = {verdict_status::unverified, "verifier-failed"};
   } else if (how_.game_binary.empty()) {
     v = {verdict_status::unverified, "no-verifier"};
   } else {
@@ -71,6 +71,12 @@ void verify_pool::handle(redis_link& link, queued_run& run) {
     claim.state = run.state;
     claim.recording_gz = run.recording_gz;
     v = verify_run(how_, claim);
+    if (v.status == verdict_status::unverified && v.reason == "verifier-failed" && run.tries < most_tries) {
+      // Our fault, not the run's: leave it taken, so that it is tried again
+      // (here or by another copy) once it has waited --reclaim-after.
+      log_line("run " + run.run_id + ": the verifier failed; it will be tried again");
+      return;
+    }
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   run_state settled = settle_run(link, run, status_name(v.status), v.reason);

@@ -179,11 +179,13 @@ void submit_call(service& svc, const httplib::Request& req, httplib::Response& r
   const board_def& board = board_named(req);
   signed_write w = check_signed_write(svc, req, "", false);
   run_submission run = read_submission(w, board);
-  write_outcome out = submit_run(svc.link(), w.digest, w.nonce, random_hex(16), run, now_ms());
+  write_outcome out = submit_run(svc.link(), w.digest, w.nonce, random_hex(16), run, now_ms(),
+                                 svc.config.replicas_to_wait(), svc.config.wait_timeout_ms);
   if (out.kind == write_outcome::conflict) throw refusal{"nonce-reused", "this nonce came before with another body"};
-  svc.link().wait_for_replicas(svc.config.replicas_to_wait(), svc.config.wait_timeout_ms);
   std::string run_id = out.answer;
-  run_state s = find_run(svc.link(), run_id);
+  // A new run is checking; a resend learns where its run stands now.
+  run_state s;
+  if (out.kind == write_outcome::replay) s = find_run(svc.link(), run_id);
   if (!s.found) s.status = "checking";
   answer_run(res, run_id, s);
   if (out.kind == write_outcome::done) {
@@ -222,11 +224,24 @@ std::string window_of(const httplib::Request& req, const board_def& board) {
   return window_tag(*w, now_ms());
 }
 
+// A board read, from the read cache when it was asked a moment ago.
+void answer_rows(service& svc, httplib::Response& res, const std::string& key,
+                 const std::function<nlohmann::json()>& read) {
+  std::optional<std::string> body = svc.reads.get(key);
+  if (!body) {
+    body = read().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    svc.reads.put(key, *body);
+  }
+  res.status = 200;
+  res.set_content(*body, "application/json");
+}
+
 void top_call(service& svc, const httplib::Request& req, httplib::Response& res) {
   const board_def& board = board_named(req);
   std::string tag = window_of(req, board);
   int n = int_param(req, "top", 10, 1, 100);
-  answer_json(res, 200, top_rows(svc.link(), board, tag, n));
+  answer_rows(svc, res, "top " + board.name + " " + tag + " " + std::to_string(n),
+              [&] { return top_rows(svc.link(), board, tag, n); });
 }
 
 void around_call(service& svc, const httplib::Request& req, httplib::Response& res) {
@@ -238,7 +253,8 @@ void around_call(service& svc, const httplib::Request& req, httplib::Response& r
     answer_json(res, 200, {{"rows", nlohmann::json::array()}});
     return;
   }
-  answer_json(res, 200, rows_around(svc.link(), board, tag, player, k));
+  answer_rows(svc, res, "around " + board.name + " " + tag + " " + player + " " + std::to_string(k),
+              [&] { return rows_around(svc.link(), board, tag, player, k); });
 }
 
 void health_call(service& svc, const httplib::Request&, httplib::Response& res) {

@@ -32,14 +32,18 @@ http_front::http_front(service& svc) : svc_(svc), server_(std::make_unique<httpl
   int threads = svc_.config.http_threads;
   s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   s.set_payload_max_length(max_body_bytes);
+  // A thread serves one connection until it closes or idles this long: keep
+  // idle connections from holding every thread.
   s.set_keep_alive_max_count(10000);
+  s.set_keep_alive_timeout(2);
+  s.set_tcp_nodelay(true);  // headers and body go out apart: no wait for an ACK between them
   s.set_read_timeout(10, 0);
   s.set_write_timeout(10, 0);
   mount_routes(s, svc_);
   // Preflights of browsers from the configured origins.
   s.Options(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (!origin_allowed(svc_.config, req.get_header_value("Origin"))) {
-      res.status = 403;
+      answer_json(res, 403, {{"error", "forbidden-origin"}, {"message", "this origin may not call the service"}});
       return;
     }
     res.status = 204;

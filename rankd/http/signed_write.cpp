@@ -18,14 +18,17 @@ bool hex_of_length(const std::string& s, std::size_t n) {
   return true;
 }
 
-void take_or_refuse(service& svc, const std::string& address, const std::string& player) {
-  long long wait_ms = take_token(svc.link(), svc.config, address, player);
+void refuse_if_empty(long long wait_ms, const char* whose) {
   if (wait_ms > 0) {
     int seconds = static_cast<int>((wait_ms + 999) / 1000);
-    throw refusal{"rate-limited", std::string("too many writes from this ") + (player.empty() ? "address" : "player") +
-                                      "; try again in " + std::to_string(seconds) + " s",
+    throw refusal{"rate-limited", std::string("too many writes from this ") + whose + "; try again in " +
+                                      std::to_string(seconds) + " s",
                   seconds};
   }
+}
+
+void take_or_refuse(service& svc, const std::string& address, const std::string& player) {
+  refuse_if_empty(take_token(svc.link(), svc.config, address, player), player.empty() ? "address" : "player");
 }
 
 }  // namespace
@@ -55,8 +58,6 @@ signed_write check_signed_write(service& svc, const httplib::Request& req, const
     throw refusal{"malformed", "the body wants \"time\" as whole Unix seconds"};
   }
 
-  take_or_refuse(svc, req.remote_addr, "");
-
   std::string path = signed_path(req);
   out.digest = request_digest(req.method, path, req.body);
   redis_link& link = svc.link();
@@ -67,13 +68,20 @@ signed_write check_signed_write(service& svc, const httplib::Request& req, const
     auto raw = base64_decode(out.public_key);
     if (!raw || raw->size() != 32) throw refusal{"malformed", "\"public_key\" wants base64 of 32 bytes"};
     owner = key_owner(out.public_key);
+    take_or_refuse(svc, req.remote_addr, "");
   } else {
     std::string header = req.get_header_value("X-Alif-Player");
     if (header.empty()) throw refusal{"unknown-player", "X-Alif-Player is missing"};
     if (!player.empty() && header != player) throw refusal{"bad-signature", "the signer is not the player named"};
     out.player = header;
     if (!hex_of_length(out.player, 32)) throw refusal{"unknown-player", "no such player"};
-    player_record record = find_player(link, out.player);
+    // The address's token and the player's record in one round trip.
+    std::vector<std::vector<std::string>> commands = {find_player_command(out.player)};
+    auto token = take_token_command(link, svc.config, req.remote_addr, "");
+    if (!token.empty()) commands.push_back(token);
+    std::vector<reply> replies = link.pipeline(commands);
+    if (replies.size() > 1) refuse_if_empty(token_wait_ms(replies[1]), "address");
+    player_record record = player_of(replies[0]);
     if (!record.found) throw refusal{"unknown-player", "no such player"};
     out.public_key = record.public_key;
     tombstone = record.deleted;

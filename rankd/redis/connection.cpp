@@ -156,42 +156,85 @@ reply redis_link::command(const std::vector<std::string>& argv) {
   return r;
 }
 
-reply redis_link::script(const std::string& source, const std::vector<std::string>& keys,
-                         const std::vector<std::string>& args) {
+std::string redis_link::script_sha(const std::string& source) {
   if (ctx_ == nullptr) connect();
-  std::string sha;
-  for (const auto& [src, s] : loaded_) {
-    if (src == &source) sha = s;
+  for (const auto& [src, sha] : loaded_) {
+    if (src == &source) return sha;
   }
-  if (sha.empty()) {
-    reply r = command({"SCRIPT", "LOAD", source});
-    if (is_error(r)) throw std::runtime_error("the store refused a script: " + text_of(r.get()));
-    sha = text_of(r.get());
-    loaded_.emplace_back(&source, sha);
-  }
-  std::vector<std::string> argv = {"EVALSHA", sha, std::to_string(keys.size())};
+  reply r = command({"SCRIPT", "LOAD", source});
+  if (is_error(r)) throw std::runtime_error("the store refused a script: " + text_of(r.get()));
+  loaded_.emplace_back(&source, text_of(r.get()));
+  return loaded_.back().second;
+}
+
+std::vector<std::string> redis_link::script_command(const std::string& source, const std::vector<std::string>& keys,
+                                                    const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"EVALSHA", script_sha(source), std::to_string(keys.size())};
   argv.insert(argv.end(), keys.begin(), keys.end());
   argv.insert(argv.end(), args.begin(), args.end());
-  reply r = command(argv);
+  return argv;
+}
+
+reply redis_link::script(const std::string& source, const std::vector<std::string>& keys,
+                         const std::vector<std::string>& args) {
+  reply r = command(script_command(source, keys, args));
   if (is_error(r) && text_of(r.get()).rfind("NOSCRIPT", 0) == 0) {
     // The server lost its scripts (restarted): load this one again, once.
     loaded_.clear();
-    r = command({"SCRIPT", "LOAD", source});
-    if (is_error(r)) throw std::runtime_error("the store refused a script: " + text_of(r.get()));
-    argv[1] = text_of(r.get());
-    loaded_.emplace_back(&source, argv[1]);
-    r = command(argv);
+    r = command(script_command(source, keys, args));
   }
   return r;
 }
 
-void redis_link::wait_for_replicas(int replicas, int timeout_ms) {
-  if (replicas <= 0) return;
-  reply r = command({"WAIT", std::to_string(replicas), std::to_string(timeout_ms)});
+std::vector<reply> redis_link::pipeline(const std::vector<std::vector<std::string>>& commands) {
+  if (ctx_ == nullptr) connect();
+  for (const auto& argv : commands) {
+    std::vector<const char*> ptrs;
+    std::vector<size_t> lens;
+    for (const auto& a : argv) {
+      ptrs.push_back(a.data());
+      lens.push_back(a.size());
+    }
+    if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), ptrs.data(), lens.data()) != REDIS_OK) {
+      drop();
+      throw store_unavailable("the store went away");
+    }
+  }
+  std::vector<reply> out;
+  std::string not_primary;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    void* raw = nullptr;
+    if (redisGetReply(ctx_, &raw) != REDIS_OK || raw == nullptr) {
+      std::string why = ctx_->errstr;
+      drop();
+      throw store_unavailable("the store went away: " + why);
+    }
+    out.push_back(own(raw));
+    if (is_error(out.back()) && means_not_primary(text_of(out.back().get()))) not_primary = text_of(out.back().get());
+    if (is_error(out.back()) && text_of(out.back().get()).rfind("NOSCRIPT", 0) == 0) not_primary = "NOSCRIPT";
+  }
+  if (!not_primary.empty()) {
+    drop();
+    // (NOSCRIPT: the server restarted under this link; the next try loads the scripts.)
+    throw store_unavailable("the store cannot take writes: " + not_primary.substr(0, not_primary.find(' ')));
+  }
+  return out;
+}
+
+std::vector<std::string> redis_link::wait_command(int replicas, int timeout_ms) {
+  return {"WAIT", std::to_string(replicas), std::to_string(timeout_ms)};
+}
+
+void redis_link::check_wait(const reply& r, int replicas) {
   if (integer_of(r.get()) < replicas) {
     throw store_unavailable("only " + std::to_string(integer_of(r.get())) + " of " + std::to_string(replicas) +
                             " replicas took the write in time");
   }
+}
+
+void redis_link::wait_for_replicas(int replicas, int timeout_ms) {
+  if (replicas <= 0) return;
+  check_wait(command(wait_command(replicas, timeout_ms)), replicas);
 }
 
 }  // namespace rankd

@@ -64,6 +64,17 @@ class redis_link {
   // Runs the script with this source (loaded on first use on each server).
   reply script(const std::string& source, const std::vector<std::string>& keys,
                const std::vector<std::string>& args);
+  // Sends the commands at once and reads their replies in order: one round
+  // trip. A script in it is named by script_sha().
+  std::vector<reply> pipeline(const std::vector<std::vector<std::string>>& commands);
+  // The script's SHA on this server, loading it first when needed.
+  std::string script_sha(const std::string& source);
+  // {"EVALSHA", sha, keys..., args...}, for a pipeline.
+  std::vector<std::string> script_command(const std::string& source, const std::vector<std::string>& keys,
+                                          const std::vector<std::string>& args);
+  // The command WAIT that wait_for_replicas() sends, and its check.
+  static std::vector<std::string> wait_command(int replicas, int timeout_ms);
+  static void check_wait(const reply& r, int replicas);
   // Blocks until `replicas` replicas hold every write so far, or timeout;
   // throws store_unavailable when fewer did.
   void wait_for_replicas(int replicas, int timeout_ms);

@@ -43,6 +43,13 @@ const std::vector<hostile>& hostile_requests() {
   static const std::vector<hostile> table = {
       {"not JSON", [](auto& me, auto&) { return signed_raw(me, runs, "{not json"); }, 400, "malformed"},
       {"a JSON array", [](auto& me, auto&) { return signed_raw(me, runs, "[1,2]"); }, 400, "malformed"},
+      {"arrays nested 100,000 deep", [](auto& me, auto&) {
+         return signed_raw(me, runs, std::string(100000, '[') + std::string(100000, ']'));
+       }, 400, "malformed"},
+      {"a value beyond a double", [](auto& me, auto&) {
+         std::string body = run(10, 30).dump();
+         return signed_raw(me, runs, body.replace(body.find("\"value\":10"), 10, "\"value\":1e999"));
+       }, 400, "malformed"},
       {"no nonce", [](auto& me, auto&) { return me.call("POST", runs, without(run(10, 30), "nonce")); }, 400, "malformed"},
       {"a short nonce", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "nonce", "abc")); }, 400, "malformed"},
       {"time as text", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "time", "now")); }, 400, "malformed"},
@@ -134,7 +141,8 @@ TEST_F(service_test, every_hostile_request_is_refused_with_its_reason_and_leaves
 class limited_service_test : public service_test {
  protected:
   std::vector<std::string> rankd_options() const override {
-    return {"--player-burst", "2", "--player-rate", "0.01", "--address-burst", "6", "--address-rate", "0.01"};
+    return {"--player-burst", "2", "--player-rate", "0.01", "--address-burst", "6", "--address-rate", "0.01",
+            "--read-cache-ms", "0"};
   }
 };
 
@@ -150,7 +158,12 @@ TEST_F(limited_service_test, a_player_and_an_address_past_their_buckets_are_told
   // signatures still cost their token, and then it is refused before them.
   player_client stranger(rankd->port());
   std::vector<int> statuses;
-  for (int i = 0; i < 3; ++i) statuses.push_back(stranger.call("POST", runs, run(10, 30)).status);
+  for (int i = 0; i < 3; ++i) {
+    std::string body = run(10, 30).dump();
+    statuses.push_back(
+        stranger.raw("POST", runs, body, {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("POST", runs, body)}})
+            .status);
+  }
   EXPECT_EQ(statuses, (std::vector<int>{401, 401, 429}));
 }
 

@@ -1,7 +1,8 @@
-// A real recorded run from the game, sent as the game sends it, replayed by
-// rankd's workers with the game's own --verify and shown verified on the
-// board; forged copies of it (edited value, edited inputs, slowed clock,
-// another version) are refused with their reasons or kept apart.
+// A real run of the game, recorded to its end, sent through rankd and
+// replayed by the game's own --verify: it stands verified on board 0, above
+// an unverified row; forged copies of it (edited value, edited inputs,
+// slowed clock, another version) are refused with their reasons or kept
+// apart, and a forged run's resend says so.
 #include <fstream>
 
 #include "service_fixture.h"
@@ -15,10 +16,11 @@ std::string fixture(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class verified_run_test : public service_test {
+class verifying_service_test : public service_test {
  protected:
   std::vector<std::string> rankd_options() const override {
-    return {"--game", GAME_PROGRAM, "--workers", "2", "--player-burst", "1000", "--address-burst", "100000",
+    return {"--game", GAME_PROGRAM, "--assets", std::string(BUILD_DIR) + "/assets", "--read-cache-ms", "0",
+            "--verify-timeout", "60", "--verify-memory-mb", "65536", "--workers", "2",
 #if defined(__SANITIZE_ADDRESS__)
             // A sanitized game reserves terabytes of address space, more than any
             // memory limit allows; the sandbox itself is tested in rankd_verify_test.
@@ -26,20 +28,21 @@ class verified_run_test : public service_test {
 #endif
     };
   }
+  // The shooter fixture's run, to its end: 47 under "Time" (board 0).
+  nlohmann::json real_run(const nlohmann::json& value) {
+    nlohmann::json body = player_client::run_body(value, 100.885, fresh_nonce());
+    body["state"] = fixture("shooter_over.state").substr(6, 16);  // "state HEX16"
+    body["recording"] = rankd::base64_encode(rankd::gzip(fixture("shooter_over.rec")));
+    return body;
+  }
 };
 
-// The shooter fixture's run, to its end: 47 under "Time" (board 0).
-nlohmann::json real_run() {
-  return {{"value", 47},
-          {"game_seconds", 100.885},
-          {"version", "0.1.0"},
-          {"state", fixture("shooter_over.state").substr(6, 16)},
-          {"recording", rankd::base64_encode(rankd::gzip(fixture("shooter_over.rec")))},
-          {"nonce", fresh_nonce()},
-          {"time", now_s()}};
-}
+TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused) {
+  player_client early = player("Early");
+  answer guess = early.submit("0", 900, 100.885);  // no real recording: refused or unverified, never above
+  ASSERT_TRUE(accepted(guess));
+  settled(early, guess.body.value("run_id", ""));
 
-TEST_F(verified_run_test, a_real_run_is_verified_and_forgeries_are_refused) {
   struct row {
     const char* player;
     std::function<void(nlohmann::json&)> forge;
@@ -49,32 +52,39 @@ TEST_F(verified_run_test, a_real_run_is_verified_and_forgeries_are_refused) {
   std::string edited = fixture("shooter_over.rec");
   edited[edited.size() / 2] ^= 0x01;
   const row rows[] = {
-      {"Layla", [](nlohmann::json&) {}, "verified", ""},
-      {"Omar", [](nlohmann::json& b) { b["value"] = 470; }, "rejected", "value-mismatch"},
-      {"Sara", [&](nlohmann::json& b) { b["recording"] = rankd::base64_encode(rankd::gzip(edited)); }, "rejected",
+      {"Honest", [](nlohmann::json&) {}, "verified", ""},
+      {"Forger", [](nlohmann::json& b) { b["value"] = 48; }, "rejected", "value-mismatch"},
+      {"Editor", [&](nlohmann::json& b) { b["recording"] = rankd::base64_encode(rankd::gzip(edited)); }, "rejected",
        "state-mismatch"},
-      {"Yusuf", [](nlohmann::json& b) { b["game_seconds"] = 160.0; }, "rejected", "slowed-clock"},
-      {"Hana", [](nlohmann::json& b) { b["version"] = "0.0.9"; }, "unverified", "unsupported-version"},
+      {"Slow", [](nlohmann::json& b) { b["game_seconds"] = 160.0; }, "rejected", "slowed-clock"},
+      {"Older", [](nlohmann::json& b) { b["version"] = "0.0.9"; }, "unverified", "unsupported-version"},
   };
   for (const row& r : rows) {
     player_client p = player(r.player);
-    nlohmann::json body = real_run();
+    nlohmann::json body = real_run(47);
     r.forge(body);
     answer sent = p.call("POST", "/v1/boards/0/runs", body);
     ASSERT_TRUE(accepted(sent)) << r.player << ": " << sent.status << " " << sent.body.dump();
     answer state = settled(p, sent.body.value("run_id", ""));
-    EXPECT_EQ(state.body.value("status", ""), r.status) << r.player << ": " << state.body.dump();
+    EXPECT_EQ(state.body.value("status", ""), r.status) << r.player << ": " << state.body.dump() << rankd->log();
     EXPECT_EQ(state.body.value("reason", ""), r.reason) << r.player << ": " << state.body.dump();
+    if (std::string(r.status) == "rejected") {
+      answer resend = p.call("POST", "/v1/boards/0/runs", body);
+      EXPECT_EQ(resend.status, 422) << r.player;
+      EXPECT_EQ(resend.body.value("error", ""), "verification-failed") << r.player;
+    }
   }
-  // On the board: the verified run first, the unverified one apart below it; no forgery.
-  answer top = player_client(rankd->port()).get("/v1/boards/0?top=10");
-  ASSERT_EQ(top.status, 200);
-  ASSERT_EQ(top.body["rows"].size(), 2u) << top.body.dump();
-  EXPECT_EQ(top.body["rows"][0]["name"], "Layla");
+
+  // The verified run first; the unverified ones apart below it; no forgery.
+  answer top = early.get("/v1/boards/0");
+  ASSERT_GE(top.body["rows"].size(), 1u);
+  EXPECT_EQ(top.body["rows"][0]["name"], "Honest");
   EXPECT_EQ(top.body["rows"][0]["value"], 47);
   EXPECT_EQ(top.body["rows"][0]["verified"], true);
-  EXPECT_EQ(top.body["rows"][1]["name"], "Hana");
-  EXPECT_EQ(top.body["rows"][1]["verified"], false);
+  for (const auto& row : top.body["rows"]) {
+    for (const char* forger : {"Forger", "Editor", "Slow"}) EXPECT_NE(row["name"], forger);
+    if (row["name"] != "Honest") EXPECT_EQ(row["verified"], false) << row.dump();
+  }
 }
 
 }  // namespace

@@ -99,3 +99,36 @@ TEST_F(service_test, a_resend_is_answered_as_the_first_time_and_makes_no_second_
 
 }  // namespace
 }  // namespace rankd_test
+
+namespace rankd_test {
+namespace {
+
+class browser_service_test : public service_test {
+ protected:
+  std::vector<std::string> rankd_options() const override {
+    return {"--cors-origins", "http://127.0.0.1:8000,https://play.example.org", "--read-cache-ms", "0"};
+  }
+};
+
+TEST_F(browser_service_test, answers_preflights_and_names_only_its_configured_origins) {
+  httplib::Client http("127.0.0.1", rankd->port());
+  auto preflight = http.Options("/v1/boards/shooter/runs", {{"Origin", "https://play.example.org"},
+                                                            {"Access-Control-Request-Method", "POST"}});
+  ASSERT_TRUE(preflight);
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "https://play.example.org");
+  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("X-Alif-Signature"), std::string::npos);
+
+  auto read = http.Get("/v1/boards/shooter", {{"Origin", "http://127.0.0.1:8000"}});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8000");
+  auto stranger = http.Get("/v1/boards/shooter", {{"Origin", "https://evil.example"}});
+  ASSERT_TRUE(stranger);
+  EXPECT_FALSE(stranger->has_header("Access-Control-Allow-Origin"));
+  auto refused = http.Options("/v1/players", {{"Origin", "https://evil.example"}});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+}
+
+}  // namespace
+}  // namespace rankd_test
