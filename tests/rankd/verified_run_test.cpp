@@ -83,7 +83,9 @@ TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused)
   EXPECT_EQ(top.body["rows"][0]["verified"], true);
   for (const auto& row : top.body["rows"]) {
     for (const char* forger : {"Forger", "Editor", "Slow"}) EXPECT_NE(row["name"], forger);
-    if (row["name"] != "Honest") EXPECT_EQ(row["verified"], false) << row.dump();
+    if (row["name"] != "Honest") {
+      EXPECT_EQ(row["verified"], false) << row.dump();
+    }
   }
 }
 
