@@ -87,6 +87,10 @@ const std::vector<hostile>& hostile_requests() {
       {"over 256 KiB", [](auto& me, auto&) {
          return me.call("POST", runs, with(run(10, 30), "recording", std::string(300 * 1024, 'A')));
        }, 413, "too-large"},
+      {"a chunked body of 300 KiB", [](auto& me, auto&) {
+         return me.raw("POST", runs, std::string(300 * 1024, 'a'),
+                       {{"X-Alif-Player", me.id}, {"Transfer-Encoding", "chunked"}});
+       }, 400, "malformed"},
       {"a shooter score no run that short reaches", [](auto& me, auto&) { return me.call("POST", runs, run(100000, 10)); }, 422, "implausible"},
       {"a negative shooter score", [](auto& me, auto&) { return me.call("POST", runs, run(-5, 10)); }, 422, "implausible"},
       {"a practice cleared in 2 s", [](auto& me, auto&) {
