@@ -47,6 +47,26 @@ void limit(int what, rlim_t v) {
   setrlimit(what, &r);
 }
 
+// Writes "ID ID 1" (this id mapped to itself) into a /proc map file, without
+// allocating: it runs between fork and exec.
+bool write_map(const char* path, unsigned id) {
+  char text[40];
+  char digits[12];
+  int n = 0;
+  do digits[n++] = static_cast<char>('0' + id % 10); while ((id /= 10) != 0);
+  int at = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = n - 1; k >= 0; --k) text[at++] = digits[k];
+    text[at++] = ' ';
+  }
+  text[at++] = '1';
+  text[at++] = '\n';
+  const int fd = open(path, O_WRONLY);
+  const bool ok = fd >= 0 && write(fd, text, static_cast<std::size_t>(at)) == at;
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
 // In the child, between fork and exec: only calls that are safe there.
 [[noreturn]] void become(const sandbox_job& job, char* const* argv, char* const* env, int out, int err) {
   setpgid(0, 0);
@@ -63,9 +83,18 @@ void limit(int what, rlim_t v) {
     limit(RLIMIT_CORE, 0);
     limit(RLIMIT_NOFILE, 256);
   }
-  if (job.kind == sandbox_kind::namespaces &&
-      unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWUTS) != 0)
-    _exit(125);
+  if (job.kind == sandbox_kind::namespaces) {
+    // Its own user namespace (keeping its ids, so it can write its folder),
+    // no network but a loopback that is down, its own mounts and IPC.
+    const unsigned uid = getuid(), gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWUTS) != 0) _exit(125);
+    const int deny = open("/proc/self/setgroups", O_WRONLY);
+    if (deny >= 0) {
+      if (write(deny, "deny", 4) != 4) _exit(125);
+      close(deny);
+    }
+    if (!write_map("/proc/self/uid_map", uid) || !write_map("/proc/self/gid_map", gid)) _exit(125);
+  }
   if (chdir(job.folder.c_str()) != 0) _exit(124);
   execve(argv[0], argv, env);
   _exit(127);

@@ -4,10 +4,13 @@
 // version is kept unverified.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "verify/gzip.h"
+#include "verify/sandbox.h"
 #include "verify/verify.h"
 
 using namespace rankd;
@@ -108,4 +111,30 @@ TEST(verify_run, a_gzip_bomb_is_refused_before_it_is_unpacked) {
   EXPECT_FALSE(gunzip(bomb + "x", 1u << 30, out, error));
   ASSERT_TRUE(gunzip(gzip("ALIFREC\n"), 100, out, error)) << error;
   EXPECT_EQ(out, "ALIFREC\n");
+}
+
+TEST(sandbox, a_child_sees_no_network_and_writes_its_own_folder) {
+  for (sandbox_kind kind : {sandbox_kind::bubblewrap, sandbox_kind::namespaces}) {
+    if (kind == sandbox_kind::bubblewrap && best_sandbox() != sandbox_kind::bubblewrap) continue;
+    char pattern[] = "/tmp/rankd-sandbox-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    sandbox_job job;
+    job.kind = kind;
+    job.folder = pattern;
+    job.argv = {"/bin/sh", "-c", "touch written && cat /proc/net/dev"};
+    job.env = {"PATH=/usr/bin:/bin"};
+    const sandbox_result r = run_sandboxed(job);
+    EXPECT_EQ(r.exit_code, 0) << sandbox_name(kind) << ": " << r.err;
+    // Only the loopback, and it is down: no way out.
+    EXPECT_NE(r.out.find("lo:"), std::string::npos) << sandbox_name(kind) << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), ':'), 1) << sandbox_name(kind) << ": " << r.out;
+    EXPECT_TRUE(std::filesystem::exists(std::string(pattern) + "/written")) << sandbox_name(kind);
+    if (kind == sandbox_kind::bubblewrap) {
+      // Nothing of the machine beyond /usr and the bound paths.
+      job.argv = {"/bin/sh", "-c", "ls /etc /home /root 2>&1; ls /"};
+      const sandbox_result view = run_sandboxed(job);
+      EXPECT_EQ(view.out.find("passwd"), std::string::npos) << view.out;
+    }
+    std::filesystem::remove_all(pattern);
+  }
 }
