@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
                     (config.game.empty() ? std::string("no game to replay with (runs stay unverified)")
                                          : "replaying with " + config.game + " " + config.game_version + " (sandbox: " +
                                                rankd::sandbox_in_use(how) + ")"));
+    if (config.workers > 0 && config.reclaim_after_s <= config.verify_timeout_s) {
+      rankd::log_line("note: --reclaim-after is not above --verify-timeout, so a long replay may be taken over "
+                      "and run twice (its verdict is still settled once)");
+    }
     front.run();
     if (!svc.stopping) {
       // The front ended by itself: wake the watcher so it can be joined.

@@ -23,10 +23,11 @@ void metrics::refusal(const std::string& reason) {
   ++refusals_[reason];
 }
 
-void metrics::verification(const std::string& status, double seconds) {
+void metrics::verification(const std::string& status, double replay_s, double waited_s) {
   std::lock_guard<std::mutex> hold(lock_);
   ++verdicts_[status];
-  verify_time_.add(seconds, 100.0);
+  verify_time_.add(replay_s, 100.0);
+  verify_wait_.add(waited_s, 100.0);
 }
 
 namespace {
@@ -76,6 +77,8 @@ std::string metrics::text(long long queue_length) const {
   counters("rankd_verifications_total", "status", verdicts_);
   family("rankd_verify_seconds", "histogram", "Wall time of one replay.");
   buckets("rankd_verify_seconds", "", verify_time_, 100.0);
+  family("rankd_verify_wait_seconds", "histogram", "From a run's acceptance to its verdict.");
+  buckets("rankd_verify_wait_seconds", "", verify_wait_, 100.0);
   return out;
 }
 

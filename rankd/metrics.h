@@ -14,7 +14,8 @@ class metrics {
  public:
   void request(const std::string& route, int status, double seconds);
   void refusal(const std::string& reason);
-  void verification(const std::string& status, double seconds);
+  // `replay_s`: the replay's wall time; `waited_s`: from the run's acceptance to its verdict.
+  void verification(const std::string& status, double replay_s, double waited_s);
   // queue_length < 0: the store could not be asked.
   std::string text(long long queue_length) const;
 
@@ -33,6 +34,7 @@ class metrics {
   std::map<std::string, unsigned long long> refusals_;
   std::map<std::string, unsigned long long> verdicts_;
   histogram verify_time_;  // in units of 100 ms: replays take longer than requests
+  histogram verify_wait_;  // likewise
 };
 
 }  // namespace rankd

@@ -80,7 +80,9 @@ void verify_pool::handle(redis_link& link, queued_run& run) {
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   run_state settled = settle_run(link, run, status_name(v.status), v.reason);
-  svc_.figures.verification(settled.status, seconds);
+  long long now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch()).count();
+  svc_.figures.verification(settled.status, seconds, std::max(0.0, (now_ms - run.at_ms) / 1000.0));
   log_line("run " + run.run_id + " on " + run.board + " by " + run.player + ": " + settled.status +
            (v.reason.empty() ? "" : " (" + v.reason + ")") +
            (settled.rank > 0 ? ", rank " + std::to_string(settled.rank) : ""));

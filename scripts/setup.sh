@@ -12,7 +12,7 @@ packages=(
   espeak-ng sox libsox-fmt-base
   xvfb xauth xdotool
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
-  libcpp-httplib-dev libhiredis-dev libsodium-dev libutf8proc-dev redis-server
+  libcpp-httplib-dev libhiredis-dev libsodium-dev libutf8proc-dev redis-server curl python3
   zlib1g-dev bubblewrap redis-sentinel curl
   "$@"
 )

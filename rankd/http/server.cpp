@@ -51,6 +51,18 @@ http_front::http_front(service& svc) : svc_(svc), server_(std::make_unique<httpl
     res.set_header("Access-Control-Allow-Headers", "Content-Type, X-Alif-Player, X-Alif-Signature");
     res.set_header("Access-Control-Max-Age", "600");
   });
+  // cpp-httplib bounds a body by its Content-Length only; a chunked one it
+  // would read whole, whatever its size. Every client of the wire sends a
+  // length, so a body without one is refused before it is read.
+  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (!req.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+    refuse(res, "malformed", "a body needs a Content-Length (no Transfer-Encoding)");
+    res.set_header("Connection", "close");
+    svc_.figures.refusal("malformed");
+    svc_.figures.request("other", res.status, 0.0);
+    add_cors(svc_.config, req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   s.set_post_routing_handler(
       [this](const httplib::Request& req, httplib::Response& res) { add_cors(svc_.config, req, res); });
   // What the routes did not answer: a body too large, a call that does not exist.

@@ -67,6 +67,7 @@ signed_write check_signed_write(service& svc, const httplib::Request& req, const
     out.public_key = string_field(out.body, "public_key");
     auto raw = base64_decode(out.public_key);
     if (!raw || raw->size() != 32) throw refusal{"malformed", "\"public_key\" wants base64 of 32 bytes"};
+    out.public_key = base64_encode(*raw);  // one spelling a key, whatever its last character's spare bits
     owner = key_owner(out.public_key);
     take_or_refuse(svc, req.remote_addr, "");
   } else {

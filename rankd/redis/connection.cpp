@@ -32,10 +32,13 @@ redisReply* run_argv(redisContext* ctx, const std::vector<std::string>& argv) {
   return static_cast<redisReply*>(redisCommandArgv(ctx, static_cast<int>(argv.size()), ptrs.data(), lens.data()));
 }
 
-// Errors after which this server cannot take our writes: ask for the primary again.
+// Errors after which this server cannot take our writes now (a replica, one
+// still loading, one out of memory or busy with a script): the store is
+// unavailable, and the primary is asked for again.
 bool means_not_primary(const std::string& error) {
-  for (const char* prefix : {"READONLY", "LOADING", "MASTERDOWN", "NOREPLICAS", "CLUSTERDOWN", "TRYAGAIN"}) {
-    if (error.rfind(prefix, 0) == 0) return true;
+  for (const char* prefix :
+       {"READONLY", "LOADING", "MASTERDOWN", "NOREPLICAS", "CLUSTERDOWN", "TRYAGAIN", "OOM", "BUSY"}) {
+    if (error.substr(0, error.find(' ')) == prefix) return true;  // the code, whole: BUSYGROUP is not BUSY
   }
   return false;
 }

@@ -34,6 +34,7 @@ class player_client {
     crypto_sign_keypair(pk_, sk_);
     public_key = rankd::base64_encode(std::string(reinterpret_cast<char*>(pk_), sizeof pk_));
     http_.set_read_timeout(10, 0);
+    http_.set_tcp_nodelay(true);  // else each POST waits for an ACK between its headers and body
   }
 
   std::string sign(const std::string& method, const std::string& path, const std::string& body) const {

@@ -1,6 +1,11 @@
 // One table of hostile requests, each refused with its status and reason;
 // none of them leaves a row on a board. Limits and an unreachable store
 // have their own servers.
+#include <hiredis/hiredis.h>
+
+#include <map>
+
+#include "service.h"
 #include "service_fixture.h"
 
 namespace rankd_test {
@@ -82,6 +87,10 @@ const std::vector<hostile>& hostile_requests() {
       {"over 256 KiB", [](auto& me, auto&) {
          return me.call("POST", runs, with(run(10, 30), "recording", std::string(300 * 1024, 'A')));
        }, 413, "too-large"},
+      {"a chunked body of 300 KiB", [](auto& me, auto&) {
+         return me.raw("POST", runs, std::string(300 * 1024, 'a'),
+                       {{"X-Alif-Player", me.id}, {"Transfer-Encoding", "chunked"}});
+       }, 400, "malformed"},
       {"a shooter score no run that short reaches", [](auto& me, auto&) { return me.call("POST", runs, run(100000, 10)); }, 422, "implausible"},
       {"a negative shooter score", [](auto& me, auto&) { return me.call("POST", runs, run(-5, 10)); }, 422, "implausible"},
       {"a practice cleared in 2 s", [](auto& me, auto&) {
@@ -136,6 +145,28 @@ TEST_F(service_test, every_hostile_request_is_refused_with_its_reason_and_leaves
   }
   // The player was not renamed by the stranger, nor deleted.
   EXPECT_TRUE(accepted(me.submit("shooter", 10, 30)));
+
+  // Every refused submission is in the audit stream with its reason, as is the accepted one.
+  rankd::settings s;
+  s.redis = {"127.0.0.1", redis->port()};
+  rankd::service store(s);
+  rankd::reply audit = store.link().command({"XRANGE", rankd::audit_key, "-", "+"});
+  std::map<std::string, int> events;
+  for (std::size_t i = 0; i < rankd::size_of(audit.get()); ++i) {
+    const redisReply* fields = rankd::element(rankd::element(audit.get(), i), 1);
+    std::string event, reason;
+    for (std::size_t f = 0; f + 1 < rankd::size_of(fields); f += 2) {
+      std::string name = rankd::text_of(rankd::element(fields, f));
+      if (name == "event") event = rankd::text_of(rankd::element(fields, f + 1));
+      if (name == "reason") reason = rankd::text_of(rankd::element(fields, f + 1));
+    }
+    ++events[event + (reason.empty() ? "" : " " + reason)];
+  }
+  EXPECT_EQ(events["accepted"], 1);
+  EXPECT_EQ(events["refused implausible"], 5);
+  EXPECT_EQ(events["refused bad-signature"], 4);
+  EXPECT_EQ(events["refused stale-time"], 2);
+  EXPECT_GE(events["refused malformed"], 10);
 }
 
 class limited_service_test : public service_test {
