@@ -28,10 +28,10 @@ verify_settings settings() {
   s.game_version = "0.1.0";
   s.assets_dir = ALIFTAXI_BUILT_ASSETS;
   s.wall_timeout = std::chrono::seconds(60);
-#if !defined(__SANITIZE_ADDRESS__)
-  s.memory_bytes = 1ull << 30;  // the sanitizers reserve far more address space than they use
+#if defined(__SANITIZE_ADDRESS__)
+  s.memory_bytes = 0;  // the sanitizers reserve terabytes of address space they never use
 #endif
-  s.log = [](const std::string&) {};
+  s.log = [](const std::string& l) { std::cerr << l << "\n"; };
   return s;
 }
 
