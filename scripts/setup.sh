@@ -12,6 +12,8 @@ packages=(
   espeak-ng sox libsox-fmt-base
   xvfb xauth xdotool x11-utils
   librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian devscripts
+  libcpp-httplib-dev libhiredis-dev libsodium-dev libutf8proc-dev redis-server python3
+  zlib1g-dev bubblewrap redis-sentinel curl
   "$@"
 )
 

@@ -27,6 +27,8 @@ struct cli_options {
   std::string replay;    // play this recording back
   double speed = 1.0;    // --replay in the window: this many times as fast
   double until = -1.0;   // --replay: stop this many seconds in (< 0: at its end)
+  std::string verify;    // replay this recording headless and say what the run reached
+  std::string board;     // --verify: the ranking board whose value it reports
 };
 
 struct cli_parse {
