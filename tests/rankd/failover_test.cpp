@@ -1,9 +1,9 @@
 // The service under a stream of submissions while its primary fails: the
 // Redis primary killed under scripts/ranking-server (Sentinel promotes the
 // replica; rankd itself killed mid-stream is restart_test.cpp's). Clients
-// resend with the same nonce until answered, as the game's outbox does. Afterwards every
-// acknowledged submission is kept, each run once, and each player's row
-// holds at least their best acknowledged value.
+// resend with the same nonce until answered, as the game's outbox does.
+// Afterwards every acknowledged submission is kept, each run once, and each
+// player's row holds at least their best acknowledged value.
 #include <atomic>
 #include <fstream>
 #include <map>
