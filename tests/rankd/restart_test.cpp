@@ -1,6 +1,7 @@
 // rankd killed in the middle of a stream of submissions: the clients resend
 // with the same nonces, and every run is there once, and settled — the runs
 // the dead copy had taken are picked up by the next one.
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -25,16 +26,21 @@ TEST_F(service_test, a_rankd_killed_mid_stream_loses_nothing_and_doubles_nothing
     }
   }
   std::vector<std::vector<std::string>> run_ids(players, std::vector<std::string>(runs_each));
+  std::atomic<int> taken{0};
   auto send_all = [&](int p) {
     for (int r = 0; r < runs_each; ++r) {
       if (!run_ids[p][r].empty()) continue;
       answer a = clients[p]->call("POST", "/v1/boards/shooter/runs", bodies[p][r]);
-      if (accepted(a)) run_ids[p][r] = a.body.value("run_id", "");
+      if (accepted(a)) {
+        run_ids[p][r] = a.body.value("run_id", "");
+        ++taken;
+      }
     }
   };
   std::vector<std::thread> senders;
   for (int p = 0; p < players; ++p) senders.emplace_back(send_all, p);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // Killed once a quarter of the runs are in, the rest under way.
+  wait_until([&] { return taken >= players * runs_each / 4; }, std::chrono::seconds(20));
   rankd->stop(SIGKILL);
   for (auto& t : senders) t.join();
   rankd->start();  // the same port: the clients' addresses hold
