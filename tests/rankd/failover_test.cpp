@@ -1,9 +1,9 @@
-// The service under a stream of submissions while its parts fail: the Redis
-// primary killed under scripts/ranking-server (Sentinel promotes the
-// replica), and rankd itself killed and started again. Clients resend with
-// the same nonce until answered, as the game's outbox does. Afterwards every
-// acknowledged submission is kept, each run once, and each player's row
-// holds at least their best acknowledged value.
+// The service under a stream of submissions while its primary fails: the
+// Redis primary killed under scripts/ranking-server (Sentinel promotes the
+// replica; rankd itself killed mid-stream is restart_test.cpp's). Clients
+// resend with the same nonce until answered, as the game's outbox does.
+// Afterwards every acknowledged submission is kept, each run once, and each
+// player's row holds at least their best acknowledged value.
 #include <atomic>
 #include <fstream>
 #include <map>
@@ -208,25 +208,6 @@ TEST(failover, the_primary_killed_under_a_stream_loses_no_acknowledged_submissio
   EXPECT_LT(*back - killed, std::chrono::seconds(10));
   expect_every_acknowledged_kept(service.port(), acks);
   if (HasFailure()) std::cerr << "rankd's log:\n" << service.file("service/rankd.log");
-}
-
-class restart_test : public service_test {
- protected:
-  std::vector<std::string> rankd_options() const override {
-    return {"--player-rate", "0", "--address-rate", "0", "--workers", "1", "--reclaim-after", "1"};
-  }
-};
-
-TEST_F(restart_test, rankd_killed_mid_stream_and_started_again_loses_and_doubles_nothing) {
-  submission_stream stream(rankd->port(), 12, 2);
-  stream.start();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  rankd->stop(SIGKILL);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  rankd->start();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  stream.stop();
-  expect_every_acknowledged_kept(rankd->port(), stream.acknowledged());
 }
 
 }  // namespace
