@@ -13,6 +13,8 @@ packages=(
   espeak-ng sox libsox-fmt-base
   xvfb xauth xdotool
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
+  libcpp-httplib-dev libhiredis-dev libsodium-dev libutf8proc-dev redis-server
+  zlib1g-dev bubblewrap redis-sentinel curl
   "$@"
 )
 

@@ -22,6 +22,7 @@
 #include "platform/host/recording.h"
 #include "platform/host/run_recorder.h"
 #include "platform/host/session.h"
+#include "platform/host/verify.h"
 #include "platform/host/version.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
@@ -320,6 +321,7 @@ int run_app(int argc, char** argv, const registry& classes) {
   const std::string assets = installed_assets_dir(argc > 0 ? argv[0] : "aliftaxi");
   if (o.check) return check(classes, assets);
   if (!o.replay.empty()) return run_replay(o, classes, assets);
+  if (!o.verify.empty()) return run_verify({o.verify, o.board, o.data_dir}, classes, assets, std::cout, std::cerr);
 
   std::string problem;
   const std::string data = data_folder_path(o, problem);

@@ -1,5 +1,6 @@
 #include "platform/host/cli.h"
 
+#include "platform/base/boards.h"
 #include "platform/console/words.h"
 #include "platform/online/wire.h"
 
@@ -23,6 +24,8 @@ std::string usage_text() {
          "  --replay FILE      play a recorded session back, in the window or with --console\n"
          "  --speed N          with --replay in the window: play N times as fast\n"
          "  --until SECONDS    with --replay: stop SECONDS into the recording\n"
+         "  --verify FILE      replay a recorded run headless and print its version, state, value and times\n"
+         "  --board BOARD      with --verify: the ranking board whose value the run reached\n"
          "  --ranking-url URL  send to the online ranking service at URL for this run (none: stay offline)\n";
 }
 
@@ -67,7 +70,8 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
       }
     if (matched) continue;
     if (name == "--data-dir" || name == "--seed" || name == "--scene" || name == "--record" ||
-        name == "--replay" || name == "--speed" || name == "--until" || name == "--ranking-url") {
+        name == "--replay" || name == "--speed" || name == "--until" || name == "--verify" || name == "--board" ||
+        name == "--ranking-url") {
       if (!inline_value) {
         if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
         val = args[++i];
@@ -92,6 +96,10 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
         o.record = val;
       } else if (name == "--replay") {
         o.replay = val;
+      } else if (name == "--verify") {
+        o.verify = val;
+      } else if (name == "--board") {
+        o.board = val;
       } else if (name == "--speed" || name == "--until") {
         auto n = parse_double(val);
         const bool speed = name == "--speed";
@@ -107,6 +115,14 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
     }
     if (name.rfind("-", 0) == 0) return fail("unknown option " + name);
     return fail("unexpected argument \"" + args[i] + "\"");
+  }
+  if (!o.verify.empty() || !o.board.empty()) {
+    if (o.verify.empty()) return fail("option --board needs --verify");
+    if (o.board.empty()) return fail("option --verify needs --board");
+    if (!find_board(o.board)) return fail("no ranking board named \"" + o.board + "\"");
+    if (o.console || o.check || o.render || o.strict || !o.record.empty() || !o.replay.empty() || o.seed_given ||
+        o.scene_given || o.speed != 1.0 || o.until >= 0.0 || o.fullscreen || o.fps)
+      return fail("option --verify takes only --board and --data-dir");
   }
   if ((o.strict || o.render) && !o.console)
     return fail(std::string("option ") + (o.strict ? "--strict" : "--render") + " needs --console");

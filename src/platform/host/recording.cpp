@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -39,6 +40,11 @@ constexpr std::uint64_t max_file = 1u << 26;        // a data folder file
 constexpr std::uint64_t max_count = 1u << 20;       // store keys, files
 constexpr std::uint64_t max_keys_a_frame = 1u << 10;
 constexpr std::uint64_t max_dt_us = 3600ull * 1000000;  // an hour in one frame is damage
+// A day of frames at 48 a second; more is a file made to exhaust memory.
+constexpr std::size_t max_frames = 1u << 22;
+constexpr std::uintmax_t max_bytes = 1u << 28;  // a whole file
+// Canvas pixels; a pointer this far off any screen, or not a number, is damage.
+constexpr float max_pointer = 1e7f;
 
 void put_varint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -151,7 +157,7 @@ std::string encode_start(const recording_start& s) {
   return out;
 }
 
-void read_start(reader& r, recording_start& s) {
+void read_start(reader& r, recording_start& s, std::size_t& scene_at) {
   if (r.bytes.compare(0, magic_size, magic) != 0) {
     if (r.bytes.size() < magic_size && std::string_view(magic).starts_with(r.bytes)) r.end = true;
     else r.wrong("not a recording of this game", 0);
@@ -166,6 +172,7 @@ void read_start(reader& r, recording_start& s) {
                 std::to_string(recording_version) + ")",
             version_at);
   s.seed = r.varint();
+  scene_at = r.at;
   s.scene = r.text(max_text, "scene name length");
   s.wall_seconds = r.signed_varint();
   s.shuffle = r.varint();
@@ -287,14 +294,18 @@ void recording_writer::put(const std::string& bytes) {
 bool parse_recording(const std::string& bytes, recording& out, std::string& error) {
   out = recording{};
   reader r(bytes);
-  read_start(r, out.start);
+  read_start(r, out.start, out.scene_at);
   if (!r.ok()) {
-    error = r.end ? "ends before its first frame" : r.error;
+    error = r.end ? "byte " + std::to_string(bytes.size()) + ": ends before its first frame" : r.error;
     return false;
   }
   vec2 pointer{};
   while (r.at < bytes.size()) {
     const std::size_t from = r.at;
+    if (out.frames.size() >= max_frames) {
+      error = "byte " + std::to_string(from) + ": more than " + std::to_string(max_frames) + " frames";
+      return false;
+    }
     recorded_frame f;
     const std::uint64_t bits = r.varint();
     const std::uint64_t known = static_cast<std::uint64_t>(known_bits) & ~static_cast<std::uint64_t>(r.version >= 2 ? 0u : static_cast<std::uint32_t>(events_bit));
@@ -303,8 +314,11 @@ bool parse_recording(const std::string& bytes, recording& out, std::string& erro
     const std::uint64_t us = r.bounded(max_dt_us, "frame time in microseconds");
     f.real_dt = static_cast<double>(us) / 1e6;
     if (bits & moved_bit) {
+      const std::size_t pointer_at = r.at;
       pointer.x = r.f32();
       pointer.y = r.f32();
+      if (r.ok() && !(std::fabs(pointer.x) <= max_pointer && std::fabs(pointer.y) <= max_pointer))
+        r.wrong("frame " + std::to_string(out.frames.size() + 1) + " puts the pointer out of any screen", pointer_at);
     }
     f.input.pointer = pointer;
     if (bits & keys_bit) {
@@ -341,15 +355,37 @@ bool parse_recording(const std::string& bytes, recording& out, std::string& erro
   return true;
 }
 
-bool read_recording(const std::string& path, recording& out, std::string& error) {
+bool read_recording_bytes(const std::string& path, std::string& bytes, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
     return false;
   }
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > max_bytes) {
+    error = path + ": byte " + std::to_string(max_bytes) + ": larger than any recording (" + std::to_string(size) +
+            " bytes)";
+    return false;
+  }
   std::ostringstream all;
   all << in.rdbuf();
-  if (!parse_recording(all.str(), out, error)) {
+  bytes = all.str();
+  return true;
+}
+
+std::uint64_t declared_version(const std::string& bytes) {
+  if (bytes.compare(0, magic_size, magic) != 0) return 0;
+  reader r(bytes);
+  r.at = magic_size;
+  const std::uint64_t v = r.varint();
+  return r.ok() ? v : 0;
+}
+
+bool read_recording(const std::string& path, recording& out, std::string& error) {
+  std::string bytes;
+  if (!read_recording_bytes(path, bytes, error)) return false;
+  if (!parse_recording(bytes, out, error)) {
     error = path + ": " + error;
     return false;
   }

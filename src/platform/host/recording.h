@@ -11,6 +11,7 @@
 // presses; version 1 files are read as window sessions without them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -51,6 +52,7 @@ struct recording {
   recording_start start;
   std::vector<recorded_frame> frames;
   bool cut = false;  // the last record was incomplete (the recorder was killed)
+  std::size_t scene_at = 0;  // byte offset of the first scene's name, for errors about it
   double seconds() const;  // real time of all frames
 };
 
@@ -100,5 +102,13 @@ bool read_recording(const std::string& path, recording& out, std::string& error)
 
 // The same from bytes (tests and the fuzzer).
 bool parse_recording(const std::string& bytes, recording& out, std::string& error);
+
+// A recording file's bytes, refused (one line) when it cannot be read or is
+// larger than any recording this game makes.
+bool read_recording_bytes(const std::string& path, std::string& bytes, std::string& error);
+
+// The format version the bytes declare; 0 when they are no recording or end
+// before the version.
+std::uint64_t declared_version(const std::string& bytes);
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 
 #include "platform/console/state_hash.h"
 #include "platform/online/wire.h"
-#include "platform/store/online_boards.h"
+#include "platform/base/boards.h"
+#include "platform/host/verify.h"
 
 namespace engine {
 
@@ -25,25 +26,31 @@ constexpr char kept_magic[] = "ALIFRUN 1\n";
 }
 
 std::optional<std::string> board_value_text(const store& s, const std::string& board) {
-  const online_board* b = find_online_board(board);
+  const board_info* b = find_board(board);
   if (!b) return std::nullopt;
-  const auto v = read_key(s, b->key);
-  if (!v) return std::nullopt;
-  const double x = std::holds_alternative<float>(*v) ? static_cast<double>(std::get<float>(*v))
-                                                     : static_cast<double>(std::get<std::int32_t>(*v));
-  if (!std::isfinite(x) || std::fabs(x) >= 9.0e18) return std::nullopt;
-  char text[48];
-  if (b->value == board_value::seconds) std::snprintf(text, sizeof text, "%.3f", x);
-  else std::snprintf(text, sizeof text, "%lld", static_cast<long long>(std::trunc(x)));
-  return std::string(text);
+  const std::string v = run_value(*b, std::nullopt, read_key(s, b->key));
+  if (v == "none") return std::nullopt;
+  return v;
 }
 
 run_recorder::run_recorder(runtime& rt, const recording_start& start, std::shared_ptr<data_folder> folder,
                            std::function<void(const run_claim_out&)> claimed)
-    : rt_(rt), buffer_(start), folder_(std::move(folder)), claimed_(std::move(claimed)) {
-  for (const online_board& b : online_boards) {
+    : rt_(rt), start_(start), folder_(std::move(folder)), claimed_(std::move(claimed)) {}
+
+void run_recorder::begin() {
+  // The console's first load (before any frame) is the recording's first
+  // scene, and the store is taken as that first frame finds it.
+  if (start_.console && start_.scene.empty() && !pending_.empty() && pending_.front().what == frame_event::kind::load) {
+    start_.scene = pending_.front().name;
+    pending_.erase(pending_.begin());
+    start_.store.clear();
+    for (const std::string& key : rt_.store().keys())
+      if (auto v = rt_.store().get(key)) start_.store.emplace_back(key, *v);
+  }
+  buffer_.emplace(start_);
+  for (const board_info& b : boards) {
     std::optional<stored_value> v;
-    for (const auto& [key, value] : start.store)
+    for (const auto& [key, value] : start_.store)
       if (key == b.key) v = value;
     last_[std::string(b.name)] = v;
   }
@@ -55,14 +62,15 @@ void run_recorder::event(console_event what, const std::string& name) {
 
 double run_recorder::input(double real_dt, const input_events& ev) {
   const double given = whole_microseconds(real_dt);
-  buffer_.frame(given, ev, pending_);
+  if (!buffer_) begin();
+  buffer_->frame(given, ev, pending_);
   pending_.clear();
   return given;
 }
 
 void run_recorder::after() {
   std::string state, gz;
-  for (const online_board& b : online_boards) {
+  for (const board_info& b : boards) {
     const std::string board(b.name);
     auto now = read_key(rt_.store(), b.key);
     auto& seen = last_[board];
@@ -72,7 +80,7 @@ void run_recorder::after() {
     if (!value) continue;  // deleted (a reset) or not a number
     if (state.empty()) {
       state = state_hash(rt_);
-      gz = wire::gzip(buffer_.bytes());
+      gz = wire::gzip(buffer_->bytes());
     }
     run_claim_out c{board, *value, rt_.now(), state, gz};
     if (folder_ && folder_->can_save()) {

@@ -38,11 +38,13 @@ class run_recorder final : public frame_watcher {
   // Board 0's claim: the run that last set "Time" (this session's, else the
   // one kept in the folder, else none).
   run_claim_out board0() const;
-  std::size_t size() const { return buffer_.bytes().size(); }
+  std::size_t size() const { return buffer_ ? buffer_->bytes().size() : 0; }
 
  private:
+  void begin();  // at the first frame
   runtime& rt_;
-  recording_buffer buffer_;
+  recording_start start_;
+  std::optional<recording_buffer> buffer_;
   std::shared_ptr<data_folder> folder_;
   std::function<void(const run_claim_out&)> claimed_;
   std::vector<frame_event> pending_;

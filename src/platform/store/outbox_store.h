@@ -27,7 +27,7 @@ inline bool is_final(send_state s) { return s >= send_state::verified; }
 
 struct outbox_record {
   std::int64_t id = 0;        // its row, oldest lowest
-  std::string board;          // a board name of online_boards.h
+  std::string board;          // a board name of platform/base/boards.h
   std::string value;          // as sent: "250", "37.512"
   std::string body;           // the request body exactly as it goes out (nonce and time inside)
   std::string run_id;         // the service's id for it, once it answered
