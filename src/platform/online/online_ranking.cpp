@@ -107,6 +107,11 @@ struct online_ranking::impl {
       return;
     }
     if (!id.empty()) req.headers.emplace_back("X-Alif-Player", id);
+    std::string why;
+    if (!identity->ready(why)) {  // a later session reads the key kept at the first
+      done(http_answer{0, "", -1, "no key to sign with: " + why});
+      return;
+    }
     identity->sign(wire::signed_bytes(method, path, body),
                    [this, req = std::move(req), done = std::move(done)](const std::string& signature) mutable {
                      if (signature.empty()) {
