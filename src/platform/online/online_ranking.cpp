@@ -70,7 +70,7 @@ struct online_ranking::impl {
        std::unique_ptr<install_identity> id, std::function<void(const std::string&)> l)
       : owner(o), outbox(std::move(ob)), transport(std::move(t)), identity(std::move(id)), log(std::move(l)) {}
 
-  double now() const { return monotonic_seconds(); }
+  double now() const { return owner.options_.monotonic ? owner.options_.monotonic() : monotonic_seconds(); }
   std::int64_t unix_now() const {
     return owner.options_.clock ? owner.options_.clock() : static_cast<std::int64_t>(std::time(nullptr));
   }
