@@ -103,6 +103,11 @@ class ranking_service {
   // "" (none asked), "deleting", "deleted", or "failed: REASON".
   virtual void delete_online_data() {}
   virtual std::string delete_state() const { return ""; }
+
+  // The "Online ranking" setting: the service's address ("" for off), and a
+  // dialog to type another (where there is a screen), kept for the next start.
+  virtual std::string online_address() const { return ""; }
+  virtual void change_online_address() {}
 };
 
 struct services {
