@@ -9,25 +9,16 @@ real service (scripts/ranking-server) on loopback ports of its own:
 usage: end_to_end.py GAME ROOT WORKDIR"""
 import json
 import os
-import shutil
 import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from console_player import console_game  # noqa: E402
-from services import ranking_server, relay  # noqa: E402
+from services import checks, ranking_server, relay  # noqa: E402
 
 game, root, work = sys.argv[1:4]
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok    " if ok else "FAIL  ") + what + ("" if ok else ": " + str(detail)))
-    if not ok:
-        failures.append(what)
+check = checks(work)
 
 
 def final(sends):
@@ -114,5 +105,4 @@ try:
 finally:
     server.stop()
 
-print("%d failed" % len(failures) if failures else "all passed")
-sys.exit(1 if failures else 0)
+check.done()

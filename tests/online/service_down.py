@@ -4,25 +4,16 @@ the game plays on and says so in one log line), then the service answers
 usage: service_down.py GAME WORKDIR"""
 import json
 import os
-import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from console_player import console_game  # noqa: E402
 from fake_service import fake_service  # noqa: E402
-from services import free_port  # noqa: E402
+from services import checks, free_port  # noqa: E402
 
 game, work = sys.argv[1:3]
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok    " if ok else "FAIL  ") + what + ("" if ok else ": " + str(detail)))
-    if not ok:
-        failures.append(what)
+check = checks(work)
 
 
 port = free_port()
@@ -54,5 +45,4 @@ try:
           log.count("cannot be reached") == 1 and log.count("answers again") == 1, log)
 finally:
     service.stop()
-print("%d failed" % len(failures) if failures else "all passed")
-sys.exit(1 if failures else 0)
+check.done()

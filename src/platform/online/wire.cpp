@@ -142,6 +142,8 @@ std::optional<std::string> gunzip(const std::string& gz, std::size_t limit) {
   return out;
 }
 
+#endif
+
 bool valid_service_url(const std::string& url, std::string& why) {
   std::size_t host_at = 0;
   if (url.rfind("http://", 0) == 0) host_at = 7;
@@ -176,7 +178,6 @@ bool valid_service_url(const std::string& url, std::string& why) {
   return true;
 }
 
-#endif
 
 std::string json_text(const std::string& s) {
   std::string out = "\"";
