@@ -1,6 +1,6 @@
 #include "platform/online/wire.h"
 
-#ifndef __EMSCRIPTEN__
+#ifndef ALIFTAXI_NO_ZLIB
 #include <zlib.h>
 #endif
 
@@ -73,8 +73,8 @@ std::string nonce() {
   return out;
 }
 
-#ifdef __EMSCRIPTEN__
-// The browser build has no zlib: a gzip stream of stored (uncompressed)
+#ifdef ALIFTAXI_NO_ZLIB
+// A browser build made without zlib: a gzip stream of stored (uncompressed)
 // deflate blocks, which every gzip reader takes.
 std::string gzip(const std::string& bytes) {
   std::uint32_t table[256];
@@ -109,7 +109,7 @@ std::optional<std::string> gunzip(const std::string&, std::size_t) { return std:
 std::string gzip(const std::string& bytes) {
   z_stream z{};
   // 15 + 16: a gzip header and trailer around the deflate stream.
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   z.avail_in = static_cast<uInt>(bytes.size());
