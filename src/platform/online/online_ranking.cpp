@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -40,6 +41,15 @@ std::string text_field(const json& j, const char* name) {
 std::string reason_of(const http_answer& a) {
   const std::string code = text_field(parsed(a.body), "error");
   return code.empty() ? "status " + std::to_string(a.status) : code;
+}
+
+// An id the service chose goes into paths and a header: only a plain word is taken.
+std::string id_field(const json& j, const char* name) {
+  std::string id = text_field(j, name);
+  if (id.empty() || id.size() > 128) return "";
+  for (unsigned char c : id)
+    if (!std::isalnum(c) && c != '-' && c != '_') return "";
+  return id;
 }
 
 bool retry_later(const http_answer& a) { return a.status == 0 || a.status == 429 || a.status >= 500; }
@@ -143,8 +153,8 @@ struct online_ranking::impl {
       registering = false;
       heard(a);
       const json j = parsed(a.body);
-      if ((a.status == 200 || a.status == 201) && !text_field(j, "player_id").empty()) {
-        outbox->set_player({text_field(j, "player_id"), name});
+      if ((a.status == 200 || a.status == 201) && !id_field(j, "player_id").empty()) {
+        outbox->set_player({id_field(j, "player_id"), name});
         registration = {};
         return;
       }
@@ -172,7 +182,7 @@ struct online_ranking::impl {
     timing& t = timings[id];
     const json j = parsed(a.body);
     if (a.status == 200 || a.status == 201 || a.status == 202) {
-      r.run_id = text_field(j, "run_id");
+      r.run_id = id_field(j, "run_id");
       const auto s = send_state_of(text_field(j, "status"));
       r.state = s ? *s : send_state::sent;
       r.reason = text_field(j, "reason");
