@@ -52,6 +52,18 @@ std::string id_field(const json& j, const char* name) {
   return id;
 }
 
+// The service takes names of 1 to 16 characters: a longer board name is cut
+// on a character boundary.
+std::string service_name(const std::string& name) {
+  std::size_t at = 0;
+  for (int chars = 0; at < name.size() && chars < 16; ++chars) {
+    ++at;
+    while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) ++at;
+  }
+  const std::string cut = name.substr(0, at);
+  return cut.empty() ? "Player" : cut;
+}
+
 bool retry_later(const http_answer& a) { return a.status == 0 || a.status == 429 || a.status >= 500; }
 
 }  // namespace
@@ -70,6 +82,7 @@ struct online_ranking::impl {
   std::map<std::int64_t, timing> timings;  // by send id
   std::set<std::int64_t> busy;             // sends with a call out
   bool registering = false;
+  bool name_refused = false;
   timing registration;
   std::string registration_body;  // kept for the session: a resend is the same request
   bool said_unreachable = false;
@@ -143,7 +156,9 @@ struct online_ranking::impl {
       registration.due = now() + delay(registration.failures++, -1);
       return false;
     }
-    const std::string name = owner.options_.player_name ? owner.options_.player_name() : "Player";
+    // A name the service refused once is given up for the plain default.
+    const std::string name =
+        name_refused || !owner.options_.player_name ? "Player" : service_name(owner.options_.player_name());
     if (registration_body.empty())
       registration_body = "{\"public_key\":" + wire::json_text(identity->public_key()) + ",\"name\":" +
                           wire::json_text(name) + ",\"nonce\":\"" + wire::nonce() +
@@ -160,6 +175,7 @@ struct online_ranking::impl {
       }
       if (!retry_later(a)) {
         log("ranking: the ranking service refused to register this install: " + reason_of(a));
+        if (reason_of(a) == "bad-name") name_refused = true;
         registration_body.clear();  // a new request next time (a stale time, a name put right)
       }
       registration.due = now() + delay(registration.failures++, a.retry_after);
@@ -356,7 +372,8 @@ const board_view* online_ranking::rows(const std::string& board, const std::stri
   return it == impl_->views.end() ? nullptr : &it->second;
 }
 
-void online_ranking::rename(const std::string& name) {
+void online_ranking::rename(const std::string& board_name) {
+  const std::string name = service_name(board_name);
   const online_player p = impl_->outbox->player();
   if (p.id.empty() || p.name == name) return;
   const std::string body = "{\"name\":" + wire::json_text(name) + ",\"nonce\":\"" + wire::nonce() +
