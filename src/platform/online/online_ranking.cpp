@@ -83,6 +83,7 @@ struct online_ranking::impl {
   std::set<std::int64_t> busy;             // sends with a call out
   bool registering = false;
   bool name_refused = false;
+  bool said_no_key = false;
   timing registration;
   std::string registration_body;  // kept for the session: a resend is the same request
   bool said_unreachable = false;
@@ -152,7 +153,8 @@ struct online_ranking::impl {
     if (registering || now() < registration.due) return false;
     std::string why;
     if (!identity->ready(why)) {
-      log("ranking: no key to sign sends with: " + why);
+      if (!said_no_key) log("ranking: no key to sign sends with: " + why);
+      said_no_key = true;
       registration.due = now() + delay(registration.failures++, -1);
       return false;
     }
@@ -361,8 +363,8 @@ void online_ranking::fetch(const std::string& board, const std::string& window) 
   if (id.empty()) return;
   impl_->call("GET", "/v1/boards/" + board + "/around/" + id + "?window=" + window + "&n=5", "", false,
               [this, key, rows_of](const http_answer& a) {
-                const auto it = impl_->views.find(key);
-                if (it != impl_->views.end()) rows_of(a, it->second.around);
+                // May come before the top's answer (a transport that calls at once).
+                if (a.status == 200) rows_of(a, impl_->views[key].around);
               });
 }
 
