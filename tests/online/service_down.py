@@ -41,8 +41,12 @@ try:
     check("it made one row", [r[2] for r in service.rows] == [120], service.rows)
     check("the game ends cleanly", g.quit() == 0)
     log = open(os.path.join(work, "player", "aliftaxi.log"), encoding="utf-8").read()
-    check("the log says once that the service cannot be reached, and once that it answers again",
-          log.count("cannot be reached") == 1 and log.count("answers again") == 1, log)
+    # One line when it goes, one when it answers again; not one a retry (a
+    # read answered between the refused writes is a return, and may show).
+    said = [l for l in log.splitlines() if "cannot be reached" in l or "answers again" in l]
+    check("the log says when the service cannot be reached and when it answers again, not at every retry",
+          said and "cannot be reached" in said[0] and "answers again" in said[-1] and len(said) <= 4
+          and all(("cannot" in a) != ("cannot" in b) for a, b in zip(said, said[1:])), log)
 finally:
     service.stop()
 check.done()
