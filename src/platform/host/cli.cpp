@@ -4,6 +4,7 @@
 
 #include "platform/base/boards.h"
 #include "platform/console/words.h"
+#include "platform/online/wire.h"
 
 namespace engine {
 
@@ -28,7 +29,8 @@ std::string usage_text() {
          "  --speed N          with --replay in the window: play N times as fast\n"
          "  --until SECONDS    with --replay: stop SECONDS into the recording\n"
          "  --verify FILE      replay a recorded run headless and print its version, state, value and times\n"
-         "  --board BOARD      with --verify: the ranking board whose value the run reached\n";
+         "  --board BOARD      with --verify: the ranking board whose value the run reached\n"
+         "  --ranking-url URL  send to the online ranking service at URL for this run (none: stay offline)\n";
 }
 
 cli_parse parse_command_line(const std::vector<std::string>& args) {
@@ -73,7 +75,8 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
       }
     if (matched) continue;
     if (name == "--data-dir" || name == "--seed" || name == "--scene" || name == "--record" ||
-        name == "--replay" || name == "--speed" || name == "--until" || name == "--verify" || name == "--board") {
+        name == "--replay" || name == "--speed" || name == "--until" || name == "--verify" || name == "--board" ||
+        name == "--ranking-url") {
       if (!inline_value) {
         if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
         val = args[++i];
@@ -88,6 +91,12 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
                       val + "\"");
         o.seed = *n;
         o.seed_given = true;
+      } else if (name == "--ranking-url") {
+        std::string why;
+        if (val != "none" && !wire::valid_service_url(val, why))
+          return fail("option --ranking-url needs an http:// or https:// address or none: " + why);
+        o.ranking_url = val == "none" ? "" : val;
+        o.ranking_url_given = true;
       } else if (name == "--record") {
         o.record = val;
       } else if (name == "--replay") {
@@ -129,6 +138,7 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
   if (!o.record.empty() && !o.replay.empty()) return fail("options --record and --replay do not go together");
   if (!o.record.empty() && (o.console || o.check))
     return fail(std::string("option --record needs the window (not --") + (o.console ? "console" : "check") + ")");
+  if (!o.replay.empty() && o.ranking_url_given) return fail("option --ranking-url does not go with --replay (a replay sends nothing)");
   if (!o.replay.empty() && (o.seed_given || o.scene_given || o.check))
     return fail(std::string("option --replay takes ") +
                 (o.check ? "no --check" : o.seed_given ? "its seed" : "its first scene") + " from the recording");

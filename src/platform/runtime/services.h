@@ -72,6 +72,45 @@ class ranking_service {
   virtual bool player_named() const { return false; }
   // Lets the player type a new name (where there is a screen to type on).
   virtual void change_player_name() {}
+
+  // The online board, when a service is set (else every call below answers
+  // as for none). Boards: "0", "shooter", "practice", a district's scene
+  // name; windows: "all", "week", "day".
+  struct online_send {
+    std::string board, value;
+    std::string state;   // "waiting", "sent", "checking", "verified", "rejected", "unverified"
+    std::string reason;  // why refused or rejected; "" when none
+  };
+  struct online_row {
+    std::int64_t rank = 0;
+    std::string name, value, at;
+    bool verified = false;
+  };
+  struct online_rows {
+    std::vector<online_row> top, around;
+  };
+  virtual bool online() const { return false; }
+  // Every send of the outbox, oldest first.
+  virtual std::vector<online_send> online_sends() const { return {}; }
+  // Asks for the board's top 10 and the rows around the player; the answer
+  // comes in a later frame.
+  virtual void fetch_online(const std::string& /*board*/, const std::string& /*window*/) {}
+  // The rows last fetched; false when none came (offline, or not yet).
+  virtual bool online_board(const std::string& /*board*/, const std::string& /*window*/,
+                            online_rows& /*out*/) const {
+    return false;
+  }
+  // The last call found no service: the screen says so in one line.
+  virtual bool online_unreachable() const { return false; }
+  // Deletes the player's online rows and name; `delete_state()` follows it:
+  // "" (none asked), "deleting", "deleted", or "failed: REASON".
+  virtual void delete_online_data() {}
+  virtual std::string delete_state() const { return ""; }
+
+  // The "Online ranking" setting: the service's address ("" for off), and a
+  // dialog to type another (where there is a screen), kept for the next start.
+  virtual std::string online_address() const { return ""; }
+  virtual void change_online_address() {}
 };
 
 struct services {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/online/online_ranking.h"
 #include "platform/services/name_entry.h"
 #include "platform/services/overlay.h"
 #include "platform/runtime/services.h"
@@ -38,6 +39,26 @@ class local_ranking : public ranking_service, public service_overlay {
   // Opens the name dialog over whatever is up (on screen only); the name
   // chosen stands on every row of the board.
   void change_player_name() override;
+
+  // Online: every send also goes to the service's board through the outbox
+  // (board 0 with the recording `board0_run` gives, the run that set "Time"),
+  // and the service's boards can be fetched.
+  void go_online(std::unique_ptr<online_ranking> online, std::function<run_claim_out()> board0_run);
+  online_ranking* online_client() const { return online_.get(); }
+
+  bool online() const override { return online_ != nullptr; }
+  std::vector<online_send> online_sends() const override;
+  void fetch_online(const std::string& board, const std::string& window) override;
+  bool online_board(const std::string& board, const std::string& window, online_rows& out) const override;
+  bool online_unreachable() const override { return online_ && online_->offline(); }
+  void delete_online_data() override;
+  std::string delete_state() const override { return delete_state_; }
+
+  // The address setting as it stands, and how a new one is kept (false with
+  // why when it cannot be).
+  void address_setting(std::string address, std::function<bool(const std::string&, std::string&)> keep);
+  std::string online_address() const override { return address_; }
+  void change_online_address() override;
 
   // Every score sent in this process, oldest first (the console's `ranking`).
   const std::vector<ranking_entry>& sent() const { return sent_; }
@@ -67,6 +88,16 @@ class local_ranking : public ranking_service, public service_overlay {
   std::vector<ranking_entry> rows_;
   bool naming_ = false;  // the name dialog is up
   name_entry typed_{max_name_bytes};
+  name_entry typed_address_{256};
+  name_entry& entry() { return addressing_ ? typed_address_ : typed_; }
+  const name_entry& entry() const { return addressing_ ? typed_address_ : typed_; }
+  std::unique_ptr<online_ranking> online_;
+  std::function<run_claim_out()> board0_run_;
+  std::string delete_state_;
+  std::string address_;
+  std::function<bool(const std::string&, std::string&)> keep_address_;
+  bool addressing_ = false;  // the dialog types the address, not the name
+  std::string address_problem_;
 };
 
 }  // namespace engine
