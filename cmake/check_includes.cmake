@@ -37,8 +37,11 @@ set(confined
     "^box2d/=platform/physics"
     "^sqlite3(ext)?\\.h$=platform/store"
     "^SDL2?(/|_|\\.h$)=platform/present,platform/host,platform/web"
-    "^nlohmann/=platform/runtime/json_source.h,platform/present/synth.cpp,platform/console,platform/services"
-    "^emscripten(/|\\.h$)=platform/web")
+    "^nlohmann/=platform/runtime/json_source.h,platform/present/synth.cpp,platform/console,platform/services,platform/online"
+    "^emscripten(/|\\.h$)=platform/web"
+    "^zlib\\.h$=platform/online"
+    "^curl/=platform/online_desktop"
+    "^sodium(/|\\.h$)=platform/online_desktop")
 set(faults 0)
 foreach(f IN LISTS files)
   file(RELATIVE_PATH rel ${src} ${f})
