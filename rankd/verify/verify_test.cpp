@@ -39,7 +39,7 @@ verify_settings settings() {
 run_claim real_claim() {
   run_claim c;
   c.board = "0";
-  c.value = "47";
+  c.value = "46";
   c.game_seconds = 100.885;
   c.version = "0.1.0";
   const std::string state = file("shooter_over.state");

@@ -75,11 +75,11 @@ TEST_F(verify_test, a_real_run_replays_to_its_state_and_the_value_it_set) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.line("version"), "0.1.0");
   EXPECT_EQ(o.line("state"), recorded_state());
-  EXPECT_EQ(o.line("value"), "47");  // a wave (46) and one letter; "Time" was unset
+  EXPECT_EQ(o.line("value"), "46");  // a wave (46); "Time" was unset
   EXPECT_NEAR(std::stod(o.line("game_seconds")), 100.885, 0.01);
   EXPECT_GE(std::stod(o.line("real_seconds")), std::stod(o.line("game_seconds")));
   // The shooter's own best was set too; the practice's was not.
-  EXPECT_EQ(verify(fixtures / "shooter_over.rec", "shooter").line("value"), "47");
+  EXPECT_EQ(verify(fixtures / "shooter_over.rec", "shooter").line("value"), "46");
   EXPECT_EQ(verify(fixtures / "shooter_over.rec", "practice").line("value"), "none");
 }
 
@@ -89,7 +89,7 @@ TEST_F(verify_test, only_a_best_the_run_itself_set_is_its_value) {
     stored_value carried;
     const char* value;
   };
-  for (const row& r : {row{"lower", 10.0f, "47"}, row{"same", 47.0f, "none"}, row{"higher", 300.0f, "none"}}) {
+  for (const row& r : {row{"lower", 10.0f, "46"}, row{"same", 46.0f, "none"}, row{"higher", 300.0f, "none"}}) {
     const fs::path p = edited(r.name, [&](recording& rec) { rec.start.store.emplace_back("Time", r.carried); });
     const outcome o = verify(p, "0");
     ASSERT_EQ(o.status, 0) << o.err;

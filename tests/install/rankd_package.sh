@@ -45,5 +45,5 @@ out=$(cd "$work" && env -u ALIFTAXI_ASSETS "$game" --verify "$src/tests/replay/f
   || fail "the packaged game's --verify failed"
 want=$(head -1 "$src/tests/replay/fixtures/shooter_over.state")
 grep -qx "$want" <<<"$out" || fail "the packaged game replays to another state: $out"
-grep -qx "value 47" <<<"$out" || fail "the packaged game reports another value: $out"
+grep -qx "value 46" <<<"$out" || fail "the packaged game reports another value: $out"
 echo "rankd package: $deb is sound"

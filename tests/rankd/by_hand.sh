@@ -34,14 +34,14 @@ id=$(sed -n 's/.*"player_id":"\([0-9a-f]*\)".*/\1/p' <<<"$joined")
 [ -n "$id" ] || { echo "registering failed: $joined"; cat rankd.log; exit 1; }
 
 state=$(sed -n 's/^state //p' "$fixtures/shooter_over.state")
-printf '{"value":47,"game_seconds":100.885,"version":"0.1.0","state":"%s","recording":"%s","nonce":"%s","time":%s}' \
+printf '{"value":46,"game_seconds":100.885,"version":"0.1.0","state":"%s","recording":"%s","nonce":"%s","time":%s}' \
   "$state" "$(gzip -c "$fixtures/shooter_over.rec" | base64 -w0)" "$("$sign" nonce)" "$(date +%s)" >run.json
 sent=$(curl -s -H "X-Alif-Player: $id" -H "X-Alif-Signature: $("$sign" sign me.key POST /v1/boards/0/runs run.json)" \
   --data-binary @run.json "$url/v1/boards/0/runs")
 grep -q '"run_id"' <<<"$sent" || { echo "submitting failed: $sent"; cat rankd.log; exit 1; }
 for _ in $(seq 300); do
   board=$(curl -s "$url/v1/boards/0")
-  if grep -q '"name":"Layla","rank":1,"value":47,"verified":true' <<<"$board"; then
+  if grep -q '"name":"Layla","rank":1,"value":46,"verified":true' <<<"$board"; then
     echo "verified on board 0: $board"
     exit 0
   fi

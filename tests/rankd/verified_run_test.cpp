@@ -28,7 +28,7 @@ class verifying_service_test : public service_test {
 #endif
     };
   }
-  // The shooter fixture's run, to its end: 47 under "Time" (board 0).
+  // The shooter fixture's run, to its end: 46 under "Time" (board 0).
   nlohmann::json real_run(const nlohmann::json& value) {
     nlohmann::json body = player_client::run_body(value, 100.885, fresh_nonce());
     body["state"] = fixture("shooter_over.state").substr(6, 16);  // "state HEX16"
@@ -53,7 +53,7 @@ TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused)
   edited[edited.size() / 2] ^= 0x01;
   const row rows[] = {
       {"Honest", [](nlohmann::json&) {}, "verified", ""},
-      {"Forger", [](nlohmann::json& b) { b["value"] = 48; }, "rejected", "value-mismatch"},
+      {"Forger", [](nlohmann::json& b) { b["value"] = 47; }, "rejected", "value-mismatch"},
       {"Editor", [&](nlohmann::json& b) { b["recording"] = rankd::base64_encode(rankd::gzip(edited)); }, "rejected",
        "state-mismatch"},
       {"Slow", [](nlohmann::json& b) { b["game_seconds"] = 160.0; }, "rejected", "slowed-clock"},
@@ -61,7 +61,7 @@ TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused)
   };
   for (const row& r : rows) {
     player_client p = player(r.player);
-    nlohmann::json body = real_run(47);
+    nlohmann::json body = real_run(46);
     r.forge(body);
     answer sent = p.call("POST", "/v1/boards/0/runs", body);
     ASSERT_TRUE(accepted(sent)) << r.player << ": " << sent.status << " " << sent.body.dump();
@@ -79,7 +79,7 @@ TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused)
   answer top = early.get("/v1/boards/0");
   ASSERT_GE(top.body["rows"].size(), 1u);
   EXPECT_EQ(top.body["rows"][0]["name"], "Honest");
-  EXPECT_EQ(top.body["rows"][0]["value"], 47);
+  EXPECT_EQ(top.body["rows"][0]["value"], 46);
   EXPECT_EQ(top.body["rows"][0]["verified"], true);
   for (const auto& row : top.body["rows"]) {
     for (const char* forger : {"Forger", "Editor", "Slow"}) EXPECT_NE(row["name"], forger);
