@@ -16,13 +16,16 @@ cleanup() {
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy
+# A desktop session's private runtime folder, so libraries that look for it
+# (the Wayland client SDL tries first) find one and stay quiet.
+mkdir -p -m 0700 "$work/xdg-runtime"
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$work/xdg-runtime"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Waits for the game's window; its id in $window.
 wait_for_window() {
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window="$(xdotool search --name 'Alif Taxi' 2>/dev/null | head -1 || true)"
     [ -n "$window" ] && return 0
     sleep 0.1

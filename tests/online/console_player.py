@@ -80,9 +80,12 @@ class console_game:
     def enter(self, button):
         # Tokens are set once, before the first frame: what the console sets
         # between frames is not input, and a recording made over it would
-        # not replay to the same state.
+        # not replay to the same state. The how-to screens are marked read
+        # then too (they hold the game's clock while they are up).
         if self.say("store get playtoken") == "missing":
             self.ok("store set playtoken int 9")
+            self.ok("store set howto.shooter int 1")
+            self.ok("store set howto.practice int 1")
         self.ok("load title")
         self.ok("frame")
         self.ok("press %s" % button)
