@@ -1,7 +1,10 @@
 #include "platform/services/local_ranking.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
+
+#include "platform/store/online_boards.h"
 
 namespace engine {
 
@@ -29,6 +32,7 @@ local_ranking::local_ranking(const std::string& data_dir,
 local_ranking::~local_ranking() { scores_->retry(); }
 
 void local_ranking::tick(double real_seconds) {
+  boards_.tick(real_seconds);
   since_retry_ += real_seconds;
   if (since_retry_ < retry_every_seconds) return;
   since_retry_ = 0;
@@ -38,6 +42,10 @@ void local_ranking::tick(double real_seconds) {
 void local_ranking::submit_and_show(int board, std::int64_t score) {
   const ranking_entry e = scores_->add(board, score, utc_now(), player_name());
   sent_.push_back(e);
+  if (online()) {
+    show_online_board("0");
+    return;
+  }
   if (!show_board_) return;
   showing_ = true;
   shown_board_ = board;
@@ -60,6 +68,34 @@ void local_ranking::name_chosen(const std::string& name) {
   naming_ = false;
   scores_->set_player_name(name);
   if (showing_) rows_ = top(shown_board_, 10);
+}
+
+void local_ranking::show_online_board(const std::string& board) {
+  if (!online()) return;
+  if (show_board_) boards_.open(board);
+  else fetch_online(board, "all");
+}
+
+// Board 0's rows are the on-device board's; another board's are the sends
+// this device made to it.
+std::vector<shown_row> local_ranking::device_rows(const std::string& board) const {
+  std::vector<shown_row> out;
+  if (board == "0") {
+    for (const ranking_entry& r : top(0, 5)) out.push_back({0, r.name, std::to_string(r.score), true, true});
+    return out;
+  }
+  std::vector<online_send> mine;
+  for (const online_send& s : online_sends())
+    if (s.board == board) mine.push_back(s);
+  const engine::online_board* b = find_online_board(board);
+  const bool lower_first = b && b->order == board_order::lower_first;
+  std::stable_sort(mine.begin(), mine.end(), [lower_first](const online_send& a, const online_send& c) {
+    const double x = std::strtod(a.value.c_str(), nullptr), y = std::strtod(c.value.c_str(), nullptr);
+    return lower_first ? x < y : x > y;
+  });
+  for (const online_send& s : mine)
+    out.push_back({0, player_name(), s.value, s.state == "verified", true});
+  return out;
 }
 
 std::vector<ranking_entry> local_ranking::top(int board, int n) const {
@@ -88,6 +124,11 @@ void local_ranking::draw_naming(frame_view& view) const {
 }
 
 void local_ranking::draw(frame_view& view) const {
+  if (boards_.active()) {
+    boards_.draw(view);
+    if (naming_) draw_naming(view);
+    return;
+  }
   // A board up stays behind the name dialog.
   if (!showing_) {
     if (naming_) draw_naming(view);
@@ -130,7 +171,8 @@ void local_ranking::handle(const input_events& ev) {
     else if (keep) name_chosen(player_name());
     return;
   }
-  if (showing_ && ev.pointer_up && close_button.contains(ev.pointer)) showing_ = false;
+  if (boards_.active()) boards_.handle(ev);
+  else if (showing_ && ev.pointer_up && close_button.contains(ev.pointer)) showing_ = false;
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/services/name_entry.h"
+#include "platform/services/online_board_view.h"
 #include "platform/services/overlay.h"
 #include "platform/runtime/services.h"
 #include "platform/store/ranking_store.h"
@@ -45,16 +46,21 @@ class local_ranking : public ranking_service, public service_overlay {
   std::vector<ranking_entry> top(int board, int n) const;
   // "saving", or "memory: REASON" when scores reach no disk.
   std::string state() const { return scores_->state(); }
+  // With a service set: opens the online ranking screen on `board` (on
+  // screen only; headless it still fetches the board).
+  void show_online_board(const std::string& board) override;
+  const online_board_view& online_screen() const { return boards_; }
 
   // service_overlay
   void tick(double real_seconds) override;
-  bool active() const override { return showing_ || naming_; }
+  bool active() const override { return showing_ || naming_ || boards_.active(); }
   void draw(frame_view& view) const override;
   void handle(const input_events& ev) override;
 
  private:
   void name_chosen(const std::string& name);
   void draw_naming(frame_view& view) const;
+  std::vector<shown_row> device_rows(const std::string& board) const;
 
   std::function<void(const std::string&)> log_;
   bool show_board_;
@@ -67,6 +73,7 @@ class local_ranking : public ranking_service, public service_overlay {
   std::vector<ranking_entry> rows_;
   bool naming_ = false;  // the name dialog is up
   name_entry typed_{max_name_bytes};
+  online_board_view boards_{*this, [this](const std::string& b) { return device_rows(b); }};
 };
 
 }  // namespace engine
