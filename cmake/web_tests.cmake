@@ -13,3 +13,10 @@ add_test(NAME web.browser
 set_tests_properties(web.browser PROPERTIES
   FIXTURES_REQUIRED web_site LABELS web PROCESSORS 2 TIMEOUT 600
   ENVIRONMENT "ALIFTAXI_DESKTOP=$<TARGET_FILE:aliftaxi>;ALIFTAXI_SITE=${CMAKE_CURRENT_SOURCE_DIR}/build-web/site;ALIFTAXI_SHOTS=${CMAKE_CURRENT_SOURCE_DIR}/build-web/shots")
+# One recording, two builds: desktop fixtures replayed in the browser, and a
+# browser session replayed on the desktop.
+add_test(NAME web.replay
+  COMMAND node --test ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/replay.test.mjs)
+set_tests_properties(web.replay PROPERTIES
+  FIXTURES_REQUIRED web_site LABELS web PROCESSORS 2 TIMEOUT 600
+  ENVIRONMENT "ALIFTAXI_DESKTOP=$<TARGET_FILE:aliftaxi>;ALIFTAXI_SITE=${CMAKE_CURRENT_SOURCE_DIR}/build-web/site")

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/console/state_hash.h"
 #include "platform/host/cli.h"
+#include "platform/host/recording.h"
+#include "platform/host/session.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
@@ -39,6 +42,8 @@ struct web_session {
   page_audio audio;
   bool mute = false;
   std::unique_ptr<window_loop> loop;
+  recording_writer recorder;
+  bool recording = false;
   std::unique_ptr<console> probe;  // made on the first question from the page's tests
   double last_ms = 0;
   std::uint64_t writes_seen = 0;
@@ -52,6 +57,10 @@ struct web_session {
 };
 
 web_session* session = nullptr;
+const registry* the_classes = nullptr;
+// The class-wide state as a fresh program has it, for replays in the page
+// to start from (never destroyed: a class_state puts its values back then).
+class_state* fresh_classes = nullptr;
 
 // Asks the page to copy /data to IndexedDB (it coalesces requests).
 void save_to_browser() {
@@ -68,7 +77,8 @@ EM_JS(void, report_frame_time, (double ms), {
 void one_frame() {
   web_session& s = *session;
   const double now = emscripten_get_now();
-  const double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
+  double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
+  if (s.recording) dt = whole_microseconds(dt);  // what the recording can hold exactly
   s.last_ms = now;
   const bool open = s.loop->step(dt);
   report_frame_time(emscripten_get_now() - now);
@@ -105,6 +115,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     return 2;
   }
   const cli_options& o = parsed.options;
+  the_classes = &classes;
+  fresh_classes = new class_state(classes.snapshot());
 
   session = new web_session;  // never freed: the page's life is the game's
   web_session& s = *session;
@@ -116,6 +128,9 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   };
 
   try {
+    // A recording carries the data folder's files as they were before the
+    // services opened them.
+    auto carried = o.record.empty() ? std::vector<std::pair<std::string, std::string>>{} : carried_files(data_dir);
     local_services_options so;
     so.simulate = true;
     so.data_dir = data_dir;
@@ -139,6 +154,15 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     s.mute = o.mute;
     s.rt->audio().set_device(&s.audio);
 
+    if (!o.record.empty()) {
+      std::string error;
+      if (!s.recorder.open(o.record, recording_start_of(o.seed, o.scene, s.rt->store(), std::move(carried)),
+                           error)) {
+        s.log("aliftaxi: " + error);
+        return 1;
+      }
+      s.recording = true;
+    }
     const auto names = s.rt->scene_names();
     std::vector<load_error> errors;
     if (std::find(names.begin(), names.end(), o.scene) == names.end()) {
@@ -151,6 +175,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
       return 1;
     }
     s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, o.fps);
+    if (s.recording) s.loop->record_into(&s.recorder);
     s.writes_seen = s.rt->store().writes();
   } catch (const std::exception& e) {
     s.log(std::string("aliftaxi: stopped by an internal error: ") + e.what());
@@ -179,4 +204,40 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_console(const char* line) {
 extern "C" EMSCRIPTEN_KEEPALIVE int aliftaxi_overlay() {
   engine::web_session* s = engine::session;
   return s && s->services && s->services->active_overlay() ? 1 : 0;
+}
+
+// For the page's tests: plays the recording at `path` headless, in a folder
+// of its own, as the desktop's --replay does (to `until` seconds into it when
+// that is 0 or more, as --until), and answers "state HEX" (the
+// state it ends in; its lines go to /tmp/replay.state) or "error: ..." The
+// page's own game is held still
+// meanwhile and its class-wide state put back afterwards.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, double until) {
+  static std::string answer;
+  using namespace engine;
+  if (!the_classes || !fresh_classes || !path) return (answer = "error: the game has not started").c_str();
+  recording rec;
+  std::string error;
+  if (!read_recording(path, rec, error)) return (answer = "error: " + error).c_str();
+  static int replays = 0;
+  const std::string dir = "/tmp/replay-" + std::to_string(++replays);
+  const std::string folder = make_replay_folder(rec.start, dir, error);
+  if (folder.empty()) return (answer = "error: " + error).c_str();
+  const class_state kept = the_classes->snapshot();
+  fresh_classes->restore();
+  answer = "error: the recording did not replay";
+  replay_headless(*the_classes, assets_dir, rec, folder, until, nullptr,
+                  [](const std::string& line) { std::cerr << line << '\n'; },
+                  [&](runtime& rt, local_services&) {
+                    const auto lines = state_lines(rt);
+                    answer = "state " + state_hash(lines);
+                    // What the state is made of, for a test to show what differs.
+                    std::ofstream out("/tmp/replay.state", std::ios::trunc);
+                    for (const auto& l : lines) out << l << '\n';
+                    return 0;
+                  });
+  kept.restore();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return answer.c_str();
 }
