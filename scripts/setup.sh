@@ -7,11 +7,14 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev
+  libsodium-dev libcurl4-openssl-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonttools fonts-noto-core fonts-ipafont-gothic
   espeak-ng sox libsox-fmt-base
   xvfb xauth xdotool
   librsvg2-bin dpkg-dev file appstream desktop-file-utils
+  libcpp-httplib-dev libhiredis-dev libsodium-dev libutf8proc-dev redis-server
+  zlib1g-dev bubblewrap redis-sentinel curl
   "$@"
 )
 

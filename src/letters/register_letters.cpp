@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "letters/register_letters.h"
+
 #include "letters/craft.h"
 #include "letters/cues.h"
 #include "letters/cuevoice.h"
 #include "letters/fiveletters.h"
 #include "letters/gamemanager.h"
+#include "letters/modebests.h"
 #include "letters/letters.h"
 #include "letters/nextring.h"
 #include "letters/practicecues.h"
@@ -129,6 +131,11 @@ void register_letters(engine::registry& r) {
             .shared("ti", &timer::ti)
             .shared("time", &timer::time)
             .shared("pouse", &timer::pouse)
+            .build());
+  r.add(engine::class_def<shooterbest>("shooterbest").field("best", &shooterbest::best).build());
+  r.add(engine::class_def<practicebest>("practicebest")
+            .field("best", &practicebest::best)
+            .field("kept", &practicebest::kept)
             .build());
   r.add(engine::class_def<textwave>("textwave").field("uiText", &textwave::uiText).build());
   r.add(engine::class_def<chengetext>("chengetext").build());

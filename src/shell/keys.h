@@ -10,6 +10,9 @@ namespace game::keys {
 
 inline constexpr const char* playtoken = "playtoken";
 inline constexpr const char* Time = "Time";
+// Each letter mode's own best, for its online board (letters/modebests.h).
+inline constexpr const char* best_shooter = "best.shooter";   // integer score
+inline constexpr const char* best_practice = "best.practice"; // float seconds
 
 inline constexpr const char* HighScore = "HighScore";
 inline constexpr const char* HighScore2 = "HighScore2";

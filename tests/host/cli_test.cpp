@@ -66,6 +66,11 @@ TEST(command_line, bad_options_name_what_is_wrong) {
       {{"--record", "a", "--console"}, "option --record needs the window (not --console)"},
       {{"--replay", "b", "--seed", "2"}, "option --replay takes its seed from the recording"},
       {{"--replay", "b", "--scene", "title"}, "option --replay takes its first scene from the recording"},
+      {{"--verify", "run.rec"}, "option --verify needs --board"},
+      {{"--board", "shooter"}, "option --board needs --verify"},
+      {{"--verify", "run.rec", "--board", "moon"}, "no ranking board named \"moon\""},
+      {{"--verify", "run.rec", "--board", "0", "--console"}, "option --verify takes only --board and --data-dir"},
+      {{"--verify", "run.rec", "--board", "0", "--seed", "3"}, "option --verify takes only --board and --data-dir"},
   };
   for (const row& r : rows) {
     const cli_parse p = parse(r.args);

@@ -152,6 +152,21 @@ bool shooter_wave(hands& h) {
   return true;
 }
 
+// A shooter run to its end: the first wave cleared as above, then no more
+// steering until the craft is brought down and the run keeps its score
+// under "Time" (a ranking board's value, for the verifier's tests).
+bool shooter_over(hands& h) {
+  if (h.rt.scene_name() != "mainstage" || h.shared("gamemanager.kananum2") < 1) {
+    if (h.rt.scene_name() == "mainstage") h.marked = -1;  // the wave bot's mark is not this bot's
+    shooter_wave(h);
+    return true;
+  }
+  if (h.shared("gamemanager.finishok") && h.marked < 0) h.marked = h.pass;
+  if (h.marked >= 0) return h.pass - h.marked < 60;
+  if (h.in_scene > 60 * 400) throw std::runtime_error("the run did not end in 400 s");
+  return true;
+}
+
 // Asakusa by day: a triple jump and the fall back to the road, single jumps
 // for passengers, then the run ended with its own button and two seconds of
 // the result.
@@ -205,6 +220,7 @@ struct fixture {
 const std::vector<fixture>& fixtures() {
   static const std::vector<fixture> all = {
       {"shooter_wave", "a letter shooter wave cleared", 7, {}, shooter_wave},
+      {"shooter_over", "a letter shooter run to its end, its score kept as the best", 11, {}, shooter_over},
       {"asakusa_fall", "an Asakusa run with a triple jump and its fall, ended with End run", 3, {}, asakusa_fall},
       {"pet_feed", "the pet fed three times", 5, {{"petfood", std::int32_t{3}}}, pet_feed},
   };

@@ -172,6 +172,7 @@ std::string console::cmd_load(const words& w) {
       why += " (and " + std::to_string(errors.size() - 1) + " more in the log)";
     refuse(why);
   }
+  if (options_.watcher) options_.watcher->event(frame_watcher::console_event::load, w[1]);
   return "ok";
 }
 
@@ -201,7 +202,13 @@ void console::advance(std::uint64_t n, double dt) {
     // the playfield, never on a button.
     ev.pointer = pointer_at_;
     pointer_down_ = pointer_up_ = false;
-    frame_step(rt_, services_, std::move(ev), dt);
+    if (options_.watcher) {
+      const double given = options_.watcher->input(dt, ev);
+      frame_step(rt_, services_, std::move(ev), given);
+      options_.watcher->after();
+    } else {
+      frame_step(rt_, services_, std::move(ev), dt);
+    }
   }
 }
 
@@ -231,13 +238,9 @@ std::string console::cmd_press(const words& w) {
   const member_name n = split_member(w[1], true, "OP");
   const class_info& ci = find_class(rt_, n.cls);
   if (!ci.op(n.member)) refuse(n.cls + " has no operation " + quote_word(n.member));
-  for (entity* e : rt_.entities_in_order()) {
-    const button* b = e->button();
-    if (!b || e->removing() || !e->active() || !b->pressable) continue;
-    // What a tap would run: a handler set at run time replaces the scene's binding.
-    const runtime::press_target t = rt_.target_of(*e);
-    if (t.class_name != n.cls || t.op != n.member) continue;
+  if (entity* e = button_bound(rt_, n.cls, n.member)) {
     if (!rt_.press(*e)) refuse("the button " + quote_word(e->name()) + " did not take the press");
+    if (options_.watcher) options_.watcher->event(frame_watcher::console_event::press, w[1]);
     return "ok";
   }
   refuse("no shown, pressable button bound to " + w[1]);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console/frame_step.h"
 #include "platform/runtime/presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
@@ -20,6 +21,7 @@ namespace engine {
 struct console_options {
   bool strict = false;          // the first error ends the run with status 1
   presenter* render = nullptr;  // offscreen presenter for `screenshot` (--render)
+  frame_watcher* watcher = nullptr;  // the run's recording, when online ranking is on
 };
 
 class console {

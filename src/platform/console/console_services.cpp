@@ -3,6 +3,7 @@
 #include <ostream>
 #include <set>
 
+#include "platform/base/boards.h"
 #include "platform/console/commands.h"
 #include "platform/console/state_hash.h"
 
@@ -73,16 +74,53 @@ std::string console::cmd_review(const words& w) {
 }
 
 std::string console::cmd_ranking(const words& w) {
-  arity(w, 1, 1, "ranking");
   if (!services_) refuse("not available");
-  std::string out = "[";
-  bool first = true;
-  for (const ranking_entry& e : services_->ranking.sent()) {
-    if (!first) out += ',';
-    first = false;
-    out += "{\"board\":" + std::to_string(e.board) + ",\"score\":" + std::to_string(e.score) + "}";
+  local_ranking& ranking = services_->ranking;
+  online_ranking* online = ranking.online_client();
+  if (w.size() == 1) {
+    std::string out = "[";
+    for (const ranking_entry& e : ranking.sent()) {
+      if (out.size() > 1) out += ',';
+      out += "{\"board\":" + std::to_string(e.board) + ",\"score\":" + std::to_string(e.score) + "}";
+    }
+    return out + "]";
   }
-  return out + "]";
+  if (w[1] == "url") {
+    arity(w, 2, 2, "ranking url");
+    return online ? format_text(online->url()) : "none";
+  }
+  if (w[1] == "sends") {
+    arity(w, 2, 2, "ranking sends");
+    std::string out = "[";
+    for (const auto& s : ranking.online_sends()) {
+      if (out.size() > 1) out += ',';
+      out += "{\"board\":" + json_string(s.board) + ",\"value\":" + s.value + ",\"state\":" + json_string(s.state);
+      if (!s.reason.empty()) out += ",\"reason\":" + json_string(s.reason);
+      out += "}";
+    }
+    return out + "]";
+  }
+  if (w[1] == "online") {
+    arity(w, 4, 4, "ranking online BOARD WINDOW");
+    if (!find_board(w[2])) refuse("no ranking board named " + quote_word(w[2]));
+    if (w[3] != "all" && w[3] != "week" && w[3] != "day") refuse("the window is all, week or day, got " + quote_word(w[3]));
+    // The answer is what came last; a fresh fetch starts for the next time.
+    ranking_service::online_rows rows;
+    const bool have = ranking.online_board(w[2], w[3], rows);
+    ranking.fetch_online(w[2], w[3]);
+    if (!have) return "offline";
+    auto list = [](const std::vector<ranking_service::online_row>& rs) {
+      std::string out = "[";
+      for (const auto& r : rs) {
+        if (out.size() > 1) out += ',';
+        out += "{\"rank\":" + std::to_string(r.rank) + ",\"name\":" + json_string(r.name) +
+               ",\"value\":" + (r.value.empty() ? "null" : r.value) + ",\"verified\":" + (r.verified ? "true" : "false") + "}";
+      }
+      return out + "]";
+    };
+    return "{\"top\":" + list(rows.top) + ",\"around\":" + list(rows.around) + "}";
+  }
+  refuse("usage: ranking | ranking sends | ranking online BOARD WINDOW | ranking url");
 }
 
 std::string console::cmd_seed(const words& w) {

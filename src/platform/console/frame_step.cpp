@@ -2,6 +2,16 @@
 
 namespace engine {
 
+entity* button_bound(runtime& rt, const std::string& cls, const std::string& op) {
+  for (entity* e : rt.entities_in_order()) {
+    const button* b = e->button();
+    if (!b || e->removing() || !e->active() || !b->pressable) continue;
+    const runtime::press_target t = rt.target_of(*e);
+    if (t.class_name == cls && t.op == op) return e;
+  }
+  return nullptr;
+}
+
 void frame_step(runtime& rt, local_services* services, input_events ev, double real_dt) {
   if (services) {
     services->tick(real_dt);

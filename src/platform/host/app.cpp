@@ -18,8 +18,11 @@
 #include "platform/console/state_hash.h"
 #include "platform/host/cli.h"
 #include "platform/host/install_place.h"
+#include "platform/host/online_setup.h"
 #include "platform/host/recording.h"
+#include "platform/host/run_recorder.h"
 #include "platform/host/session.h"
+#include "platform/host/verify.h"
 #include "platform/host/version.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
@@ -95,7 +98,8 @@ struct device_lease {
 };
 
 int run_console(runtime& rt, local_services& services, const cli_options& o,
-                const std::string& assets, const std::function<void(const std::string&)>& log) {
+                const std::string& assets, const std::function<void(const std::string&)>& log,
+                frame_watcher* watcher) {
   // A bot that stops reading must not kill the game before it commits: a
   // write to a closed pipe fails instead, and the console ends as it would.
   std::signal(SIGPIPE, SIG_IGN);
@@ -111,7 +115,7 @@ int run_console(runtime& rt, local_services& services, const cli_options& o,
     }
   }
   if (o.scene_given && !load_first_scene(rt, o.scene, log)) return 1;
-  console c(rt, &services, {o.strict, render.get()});
+  console c(rt, &services, {o.strict, render.get(), watcher});
   return c.run(std::cin, std::cout);
 }
 
@@ -131,7 +135,7 @@ void say_state(runtime& rt) {
 int run_window(runtime& rt, const std::function<local_services&()>& ready, const cli_options& o,
                const std::string& assets, const std::function<void(const std::string&)>& log,
                const std::function<void(const std::string&)>& file_log,
-               std::vector<std::pair<std::string, std::string>> carried) {
+               std::vector<std::pair<std::string, std::string>> carried, frame_watcher* const& watcher) {
   window_options wo;
   wo.assets_dir = assets;
   // Opened as it will be, so a stored full screen does not flash a window first.
@@ -168,13 +172,14 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   const char* first_frame = std::getenv("ALIFTAXI_FIRST_FRAME");
   bool presented = false;
   if (!o.record.empty()) loop.record_into(&recorder);
+  loop.watch(watcher);
   bool said_failure = false;
   auto last = clock::now();
   for (;;) {
     const auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    if (!o.record.empty()) dt = whole_microseconds(dt);  // what the recording can hold exactly
+    if (!o.record.empty() || watcher) dt = whole_microseconds(dt);  // what the recording can hold exactly
     if (!loop.step(dt)) break;
     if (first_frame && !presented) {
       presented = true;
@@ -195,6 +200,28 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   return 0;
 }
 
+
+// The services go online: the session is recorded from its start, each new
+// best of a board goes to the outbox, and the ranking button's board-0 send
+// takes the recording of the run that set "Time".
+void go_online(runtime& rt, local_services& services, const cli_options& o, const std::string& url,
+               std::unique_ptr<outbox_store> outbox, const std::shared_ptr<data_folder>& folder,
+               const std::vector<std::pair<std::string, std::string>>& carried, std::unique_ptr<run_recorder>& recorder,
+               const std::function<void(const std::string&)>& log) {
+  online_options oo;
+  oo.url = url;
+  oo.version = game_version;
+  oo.player_name = [&services] { return services.ranking.player_name(); };
+  auto client = make_desktop_online(std::move(oo), outbox ? std::move(outbox) : make_memory_outbox_store(), folder, log);
+  if (!client) return;
+  recording_start start = recording_start_of(o.seed, o.console && !o.scene_given ? "" : o.scene, rt.store(), carried);
+  start.console = o.console;
+  recorder = std::make_unique<run_recorder>(rt, start, folder, [&services](const run_claim_out& c) {
+    if (online_ranking* on = services.ranking.online_client()) on->submit(c);
+  });
+  run_recorder* r = recorder.get();
+  services.ranking.go_online(std::move(client), [r] { return r->board0(); });
+}
 
 int run_replay(const cli_options& o, const registry& classes, const std::string& assets) {
   const std::function<void(const std::string&)> say = [](const std::string& line) { std::cerr << line << '\n'; };
@@ -294,6 +321,7 @@ int run_app(int argc, char** argv, const registry& classes) {
   const std::string assets = installed_assets_dir(argc > 0 ? argv[0] : "aliftaxi");
   if (o.check) return check(classes, assets);
   if (!o.replay.empty()) return run_replay(o, classes, assets);
+  if (!o.verify.empty()) return run_verify({o.verify, o.board, o.data_dir}, classes, assets, std::cout, std::cerr);
 
   std::string problem;
   const std::string data = data_folder_path(o, problem);
@@ -331,7 +359,15 @@ int run_app(int argc, char** argv, const registry& classes) {
     // last scene is taken down.
     // A recording carries the data folder's files as they were before the
     // services opened them.
-    auto carried = o.record.empty() || !folder ? std::vector<std::pair<std::string, std::string>>{} : carried_files(data);
+    // Online ranking: the outbox (with the "Online ranking" setting) opens
+    // first, so the session's recording knows to carry the folder's files.
+    std::unique_ptr<outbox_store> outbox = open_outbox_if_used(o, folder, log);
+    const std::string ranking_url = ranking_url_for(o, outbox.get());
+    const bool online = !ranking_url.empty();
+    auto carried = (o.record.empty() && !online) || !folder ? std::vector<std::pair<std::string, std::string>>{}
+                                                            : carried_files(data);
+    std::unique_ptr<run_recorder> recorder;
+    frame_watcher* watcher = nullptr;
     local_services_options so;
     so.simulate = !o.console;
     so.data_dir = folder ? data : "";
@@ -352,12 +388,15 @@ int run_app(int argc, char** argv, const registry& classes) {
         services = services_opening.get();
         rt.set_store(progress_opening.get());
         rt.set_services(services->interfaces());
+        if (online) go_online(rt, *services, o, ranking_url, std::move(outbox), folder, carried, recorder, log);
+        watcher = recorder.get();
       }
       return *services;
     };
     rt.prepare_scenes();  // while the store and services open
-    const int status = o.console ? run_console(rt, ready(), o, assets, log)
-                                 : run_window(rt, ready, o, assets, log, file_log, std::move(carried));
+    // (the console's services are ready before its watcher is read)
+    const int status = o.console ? [&] { local_services& s = ready(); return run_console(rt, s, o, assets, log, watcher); }()
+                                 : run_window(rt, ready, o, assets, log, file_log, carried, watcher);
     rt.set_services({});
     return status;
   } catch (const std::exception& e) {

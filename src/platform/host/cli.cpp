@@ -1,6 +1,8 @@
 #include "platform/host/cli.h"
 
+#include "platform/base/boards.h"
 #include "platform/console/words.h"
+#include "platform/online/wire.h"
 
 namespace engine {
 
@@ -21,7 +23,10 @@ std::string usage_text() {
          "  --record FILE      record this session (its start and every frame's input) into FILE\n"
          "  --replay FILE      play a recorded session back, in the window or with --console\n"
          "  --speed N          with --replay in the window: play N times as fast\n"
-         "  --until SECONDS    with --replay: stop SECONDS into the recording\n";
+         "  --until SECONDS    with --replay: stop SECONDS into the recording\n"
+         "  --verify FILE      replay a recorded run headless and print its version, state, value and times\n"
+         "  --board BOARD      with --verify: the ranking board whose value the run reached\n"
+         "  --ranking-url URL  send to the online ranking service at URL for this run (none: stay offline)\n";
 }
 
 cli_parse parse_command_line(const std::vector<std::string>& args) {
@@ -65,7 +70,8 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
       }
     if (matched) continue;
     if (name == "--data-dir" || name == "--seed" || name == "--scene" || name == "--record" ||
-        name == "--replay" || name == "--speed" || name == "--until") {
+        name == "--replay" || name == "--speed" || name == "--until" || name == "--verify" || name == "--board" ||
+        name == "--ranking-url") {
       if (!inline_value) {
         if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
         val = args[++i];
@@ -80,10 +86,20 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
                       val + "\"");
         o.seed = *n;
         o.seed_given = true;
+      } else if (name == "--ranking-url") {
+        std::string why;
+        if (val != "none" && !wire::valid_service_url(val, why))
+          return fail("option --ranking-url needs an http:// or https:// address or none: " + why);
+        o.ranking_url = val == "none" ? "" : val;
+        o.ranking_url_given = true;
       } else if (name == "--record") {
         o.record = val;
       } else if (name == "--replay") {
         o.replay = val;
+      } else if (name == "--verify") {
+        o.verify = val;
+      } else if (name == "--board") {
+        o.board = val;
       } else if (name == "--speed" || name == "--until") {
         auto n = parse_double(val);
         const bool speed = name == "--speed";
@@ -100,6 +116,14 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
     if (name.rfind("-", 0) == 0) return fail("unknown option " + name);
     return fail("unexpected argument \"" + args[i] + "\"");
   }
+  if (!o.verify.empty() || !o.board.empty()) {
+    if (o.verify.empty()) return fail("option --board needs --verify");
+    if (o.board.empty()) return fail("option --verify needs --board");
+    if (!find_board(o.board)) return fail("no ranking board named \"" + o.board + "\"");
+    if (o.console || o.check || o.render || o.strict || !o.record.empty() || !o.replay.empty() || o.seed_given ||
+        o.scene_given || o.speed != 1.0 || o.until >= 0.0 || o.fullscreen || o.fps)
+      return fail("option --verify takes only --board and --data-dir");
+  }
   if ((o.strict || o.render) && !o.console)
     return fail(std::string("option ") + (o.strict ? "--strict" : "--render") + " needs --console");
   if (o.check && o.console) return fail("options --check and --console do not go together");
@@ -109,6 +133,7 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
   if (!o.record.empty() && !o.replay.empty()) return fail("options --record and --replay do not go together");
   if (!o.record.empty() && (o.console || o.check))
     return fail(std::string("option --record needs the window (not --") + (o.console ? "console" : "check") + ")");
+  if (!o.replay.empty() && o.ranking_url_given) return fail("option --ranking-url does not go with --replay (a replay sends nothing)");
   if (!o.replay.empty() && (o.seed_given || o.scene_given || o.check))
     return fail(std::string("option --replay takes ") +
                 (o.check ? "no --check" : o.seed_given ? "its seed" : "its first scene") + " from the recording");

@@ -26,6 +26,10 @@ struct cli_options {
   std::string replay;    // play this recording back
   double speed = 1.0;    // --replay in the window: this many times as fast
   double until = -1.0;   // --replay: stop this many seconds in (< 0: at its end)
+  std::string verify;    // replay this recording headless and say what the run reached
+  std::string board;     // --verify: the ranking board whose value it reports
+  std::string ranking_url;  // --ranking-url: the online ranking service for this run ("none": off)
+  bool ranking_url_given = false;
 };
 
 struct cli_parse {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -29,7 +30,8 @@ enum : std::uint32_t {
   back_bit = 1u << 6,
   moved_bit = 1u << 7,  // the pointer position follows (x, y as 32-bit floats)
   keys_bit = 1u << 8,   // the keys pressed, then those released, follow
-  known_bits = (1u << 9) - 1,
+  events_bit = 1u << 9, // version 2: the console's loads and presses before the frame follow
+  known_bits = (1u << 10) - 1,
 };
 
 // Limits that keep a damaged file from asking for absurd amounts of memory.
@@ -38,6 +40,11 @@ constexpr std::uint64_t max_file = 1u << 26;        // a data folder file
 constexpr std::uint64_t max_count = 1u << 20;       // store keys, files
 constexpr std::uint64_t max_keys_a_frame = 1u << 10;
 constexpr std::uint64_t max_dt_us = 3600ull * 1000000;  // an hour in one frame is damage
+// A day of frames at 48 a second; more is a file made to exhaust memory.
+constexpr std::size_t max_frames = 1u << 22;
+constexpr std::uintmax_t max_bytes = 1u << 28;  // a whole file
+// Canvas pixels; a pointer this far off any screen, or not a number, is damage.
+constexpr float max_pointer = 1e7f;
 
 void put_varint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -64,6 +71,7 @@ struct reader {
   explicit reader(const std::string& b) : bytes(b) {}
   const std::string& bytes;
   std::size_t at = 0;
+  std::uint64_t version = 0;
   bool end = false;
   std::string error;
 
@@ -129,6 +137,7 @@ std::string encode_start(const recording_start& s) {
   put_text(out, s.scene);
   put_signed(out, s.wall_seconds);
   put_varint(out, s.shuffle);
+  put_varint(out, s.console ? 1 : 0);  // flags
   put_varint(out, s.store.size());
   for (const auto& [key, v] : s.store) {
     put_text(out, key);
@@ -148,7 +157,7 @@ std::string encode_start(const recording_start& s) {
   return out;
 }
 
-void read_start(reader& r, recording_start& s) {
+void read_start(reader& r, recording_start& s, std::size_t& scene_at) {
   if (r.bytes.compare(0, magic_size, magic) != 0) {
     if (r.bytes.size() < magic_size && std::string_view(magic).starts_with(r.bytes)) r.end = true;
     else r.wrong("not a recording of this game", 0);
@@ -157,14 +166,22 @@ void read_start(reader& r, recording_start& s) {
   r.at = magic_size;
   const std::size_t version_at = r.at;
   const std::uint64_t version = r.varint();
+  r.version = version;
   if (r.ok() && (version == 0 || version > recording_version))
     r.wrong("recording version " + std::to_string(version) + " (this game reads up to " +
                 std::to_string(recording_version) + ")",
             version_at);
   s.seed = r.varint();
+  scene_at = r.at;
   s.scene = r.text(max_text, "scene name length");
   s.wall_seconds = r.signed_varint();
   s.shuffle = r.varint();
+  if (version >= 2) {
+    const std::size_t flags_at = r.at;
+    const std::uint64_t flags = r.varint();
+    if (r.ok() && flags > 1) r.wrong("unknown start flags " + std::to_string(flags), flags_at);
+    s.console = flags & 1;
+  }
   const std::uint64_t keys = r.bounded(max_count, "store key count");
   for (std::uint64_t k = 0; k < keys && r.ok(); ++k) {
     std::string key = r.text(max_text, "store key length");
@@ -180,6 +197,44 @@ void read_start(reader& r, recording_start& s) {
     std::string content = r.text(max_file, "file size");
     s.files.emplace_back(std::move(name), std::move(content));
   }
+}
+
+std::string encode_frame(double real_dt, const input_events& ev, const std::vector<frame_event>& events,
+                         vec2& last_pointer) {
+  std::uint32_t bits = 0;
+  if (ev.quit) bits |= quit_bit;
+  if (ev.focus_lost) bits |= focus_lost_bit;
+  if (ev.focus_gained) bits |= focus_gained_bit;
+  if (ev.pointer_down) bits |= down_bit;
+  if (ev.pointer_up) bits |= up_bit;
+  if (ev.pointer_held) bits |= held_bit;
+  if (ev.back) bits |= back_bit;
+  const bool moved = compat::bit_cast<std::uint64_t>(ev.pointer) != compat::bit_cast<std::uint64_t>(last_pointer);
+  if (moved) bits |= moved_bit;
+  if (!ev.keys_down.empty() || !ev.keys_up.empty()) bits |= keys_bit;
+  if (!events.empty()) bits |= events_bit;
+  std::string out;
+  put_varint(out, bits);
+  put_varint(out, static_cast<std::uint64_t>(std::llround(whole_microseconds(real_dt) * 1e6)));
+  if (moved) {
+    put_f32(out, ev.pointer.x);
+    put_f32(out, ev.pointer.y);
+    last_pointer = ev.pointer;
+  }
+  if (bits & keys_bit) {
+    for (const auto* keys : {&ev.keys_down, &ev.keys_up}) {
+      put_varint(out, keys->size());
+      for (const std::string& k : *keys) put_text(out, k);
+    }
+  }
+  if (bits & events_bit) {
+    put_varint(out, events.size());
+    for (const frame_event& e : events) {
+      out.push_back(static_cast<char>(e.what));
+      put_text(out, e.name);
+    }
+  }
+  return out;
 }
 
 void read_keys(reader& r, std::vector<std::string>& keys) {
@@ -219,34 +274,15 @@ bool recording_writer::open(const std::string& path, const recording_start& star
   return true;
 }
 
-void recording_writer::frame(double real_dt, const input_events& ev) {
+void recording_writer::frame(double real_dt, const input_events& ev, const std::vector<frame_event>& events) {
   if (!file_ || !failed_.empty()) return;
-  std::uint32_t bits = 0;
-  if (ev.quit) bits |= quit_bit;
-  if (ev.focus_lost) bits |= focus_lost_bit;
-  if (ev.focus_gained) bits |= focus_gained_bit;
-  if (ev.pointer_down) bits |= down_bit;
-  if (ev.pointer_up) bits |= up_bit;
-  if (ev.pointer_held) bits |= held_bit;
-  if (ev.back) bits |= back_bit;
-  const bool moved = compat::bit_cast<std::uint64_t>(ev.pointer) != compat::bit_cast<std::uint64_t>(last_pointer_);
-  if (moved) bits |= moved_bit;
-  if (!ev.keys_down.empty() || !ev.keys_up.empty()) bits |= keys_bit;
-  std::string out;
-  put_varint(out, bits);
-  put_varint(out, static_cast<std::uint64_t>(std::llround(whole_microseconds(real_dt) * 1e6)));
-  if (moved) {
-    put_f32(out, ev.pointer.x);
-    put_f32(out, ev.pointer.y);
-    last_pointer_ = ev.pointer;
-  }
-  if (bits & keys_bit) {
-    for (const auto* keys : {&ev.keys_down, &ev.keys_up}) {
-      put_varint(out, keys->size());
-      for (const std::string& k : *keys) put_text(out, k);
-    }
-  }
-  put(out);
+  put(encode_frame(real_dt, ev, events, last_pointer_));
+}
+
+recording_buffer::recording_buffer(const recording_start& start) : bytes_(encode_start(start)) {}
+
+void recording_buffer::frame(double real_dt, const input_events& ev, const std::vector<frame_event>& events) {
+  bytes_ += encode_frame(real_dt, ev, events, last_pointer_);
 }
 
 void recording_writer::put(const std::string& bytes) {
@@ -258,28 +294,46 @@ void recording_writer::put(const std::string& bytes) {
 bool parse_recording(const std::string& bytes, recording& out, std::string& error) {
   out = recording{};
   reader r(bytes);
-  read_start(r, out.start);
+  read_start(r, out.start, out.scene_at);
   if (!r.ok()) {
-    error = r.end ? "ends before its first frame" : r.error;
+    error = r.end ? "byte " + std::to_string(bytes.size()) + ": ends before its first frame" : r.error;
     return false;
   }
   vec2 pointer{};
   while (r.at < bytes.size()) {
     const std::size_t from = r.at;
+    if (out.frames.size() >= max_frames) {
+      error = "byte " + std::to_string(from) + ": more than " + std::to_string(max_frames) + " frames";
+      return false;
+    }
     recorded_frame f;
     const std::uint64_t bits = r.varint();
-    if (r.ok() && (bits & ~static_cast<std::uint64_t>(known_bits)))
+    const std::uint64_t known = static_cast<std::uint64_t>(known_bits) & ~static_cast<std::uint64_t>(r.version >= 2 ? 0u : static_cast<std::uint32_t>(events_bit));
+    if (r.ok() && (bits & ~known))
       r.wrong("frame " + std::to_string(out.frames.size() + 1) + " has unknown input bits", from);
     const std::uint64_t us = r.bounded(max_dt_us, "frame time in microseconds");
     f.real_dt = static_cast<double>(us) / 1e6;
     if (bits & moved_bit) {
+      const std::size_t pointer_at = r.at;
       pointer.x = r.f32();
       pointer.y = r.f32();
+      if (r.ok() && !(std::fabs(pointer.x) <= max_pointer && std::fabs(pointer.y) <= max_pointer))
+        r.wrong("frame " + std::to_string(out.frames.size() + 1) + " puts the pointer out of any screen", pointer_at);
     }
     f.input.pointer = pointer;
     if (bits & keys_bit) {
       read_keys(r, f.input.keys_down);
       read_keys(r, f.input.keys_up);
+    }
+    if (bits & events_bit) {
+      const std::uint64_t n = r.bounded(max_keys_a_frame, "events before one frame");
+      for (std::uint64_t k = 0; k < n && r.ok(); ++k) {
+        const std::size_t kind_at = r.at;
+        const std::uint8_t kind = r.byte();
+        if (r.ok() && kind > 1) r.wrong("event of unknown kind " + std::to_string(kind), kind_at);
+        std::string name = r.text(max_text, "event name length");
+        f.events.push_back({static_cast<frame_event::kind>(kind), std::move(name)});
+      }
     }
     if (!r.error.empty()) {
       error = r.error;
@@ -301,15 +355,37 @@ bool parse_recording(const std::string& bytes, recording& out, std::string& erro
   return true;
 }
 
-bool read_recording(const std::string& path, recording& out, std::string& error) {
+bool read_recording_bytes(const std::string& path, std::string& bytes, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
     return false;
   }
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > max_bytes) {
+    error = path + ": byte " + std::to_string(max_bytes) + ": larger than any recording (" + std::to_string(size) +
+            " bytes)";
+    return false;
+  }
   std::ostringstream all;
   all << in.rdbuf();
-  if (!parse_recording(all.str(), out, error)) {
+  bytes = all.str();
+  return true;
+}
+
+std::uint64_t declared_version(const std::string& bytes) {
+  if (bytes.compare(0, magic_size, magic) != 0) return 0;
+  reader r(bytes);
+  r.at = magic_size;
+  const std::uint64_t v = r.varint();
+  return r.ok() ? v : 0;
+}
+
+bool read_recording(const std::string& path, recording& out, std::string& error) {
+  std::string bytes;
+  if (!read_recording_bytes(path, bytes, error)) return false;
+  if (!parse_recording(bytes, out, error)) {
     error = path + ": " + error;
     return false;
   }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/console/frame_step.h"
 #include "platform/present/null_presenter.h"
 
 namespace engine {
@@ -30,6 +31,10 @@ bool carried(const std::string& name) {
   // open; the database and its log are enough.
   if (name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0) return false;
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".rec") == 0) return false;
+  // The online side's own: never in a recording (the key is secret, the
+  // outbox holds earlier recordings).
+  if (name.rfind("identity.key", 0) == 0 || name.rfind("outbox.db", 0) == 0) return false;
+  if (name.rfind("best-", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".run") == 0) return false;
   return true;
 }
 
@@ -136,7 +141,7 @@ replay_world::replay_world(const registry& classes, const std::string& assets, c
     : services(
           [&] {
             local_services_options so;
-            so.simulate = true;  // as the recorded window had them
+            so.simulate = !rec.start.console;  // as the recorded window (or console) had them
             so.data_dir = folder;
             so.ads.seed = rec.start.seed;
             so.review.now = [this, start = rec.start.wall_seconds] {
@@ -169,6 +174,39 @@ void play_back(window_loop& loop, replay_presenter& feed, double& replayed, bool
   }
 }
 
+namespace {
+
+// A console session played again: its loads and presses before each frame,
+// then the frame as the console ran it.
+bool replay_console_frames(replay_world& world, const recording& rec, double until,
+                           const std::function<void(const std::string&)>& log) {
+  runtime& rt = world.rt;
+  double elapsed = 0.0;
+  for (const recorded_frame& f : rec.frames) {
+    if (until >= 0.0 && elapsed + f.real_dt > until + 1e-9) break;
+    elapsed += f.real_dt;
+    for (const frame_event& e : f.events) {
+      if (e.what == frame_event::kind::load) {
+        const auto names = rt.scene_names();
+        std::vector<load_error> errors;
+        if (std::find(names.begin(), names.end(), e.name) == names.end() || !rt.load_scene_now(e.name, errors)) {
+          log("aliftaxi: the recording loads a scene \"" + e.name + "\" that does not load");
+          return false;
+        }
+      } else {
+        const auto dot = e.name.find('.');
+        entity* b = dot == std::string::npos ? nullptr : button_bound(rt, e.name.substr(0, dot), e.name.substr(dot + 1));
+        if (b) rt.press(*b);
+      }
+    }
+    world.replayed += f.real_dt;
+    frame_step(rt, &world.services, f.input, f.real_dt);
+  }
+  return true;
+}
+
+}  // namespace
+
 int replay_headless(const registry& classes, const std::string& assets, const recording& rec,
                     const std::string& folder, double until, presenter* render,
                     const std::function<void(const std::string&)>& log,
@@ -179,15 +217,19 @@ int replay_headless(const registry& classes, const std::string& assets, const re
   auto none = make_null_presenter();
   std::vector<load_error> errors;
   int status = 1;
-  if (world.rt.load_scene_now(rec.start.scene, errors)) {
+  if (rec.start.console) {
+    // A console session may start with no scene: its first `load` is an event.
+    if ((rec.start.scene.empty() || world.rt.load_scene_now(rec.start.scene, errors)) &&
+        replay_console_frames(world, rec, until, log))
+      status = after(world.rt, world.services);
+  } else if (world.rt.load_scene_now(rec.start.scene, errors)) {
     replay_presenter feed(rec, render ? *render : *none, until);
     window_loop loop(world.rt, world.services, feed, *audio, false);
     play_back(loop, feed, world.replayed, false);
     status = after(world.rt, world.services);
-  } else {
-    for (const load_error& e : errors) log(e.text());
-    log("aliftaxi: scene \"" + rec.start.scene + "\" did not load");
   }
+  for (const load_error& e : errors) log(e.text());
+  if (!errors.empty()) log("aliftaxi: scene \"" + rec.start.scene + "\" did not load");
   world.rt.audio().set_device(nullptr);
   return status;
 }

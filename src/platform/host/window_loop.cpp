@@ -16,6 +16,7 @@ window_loop::window_loop(runtime& rt, local_services& services, presenter& windo
 bool window_loop::step(double real_dt, bool draw) {
   input_events ev;
   window_.poll(ev);
+  if (watch_) real_dt = watch_->input(real_dt, ev);
   if (record_) record_->frame(real_dt, ev);
   if (ev.quit) {
     rt_.store().commit();
@@ -59,6 +60,7 @@ bool window_loop::step(double real_dt, bool draw) {
   }
 
   frame_step(rt_, &services_, std::move(ev), real_dt);
+  if (watch_) watch_->after();
   settings_.apply(rt_.store(), audio_, window_);
   if (!draw) {
     stats_.add(real_dt);

@@ -8,6 +8,7 @@
 // controller) holds the game still, saying so, until it is pressed again.
 #pragma once
 
+#include "platform/console/frame_step.h"
 #include "platform/host/recording.h"
 #include "platform/host/settings_applier.h"
 #include "platform/present/frame_stats.h"
@@ -35,6 +36,9 @@ class window_loop {
   // Every pass from now on is written to `r` (its real time and the input
   // polled), before anything acts on it; null stops recording.
   void record_into(recording_writer* r) { record_ = r; }
+  // Every pass is also shown to `w` (the run's recording): its input first,
+  // the end of its frame after.
+  void watch(frame_watcher* w) { watch_ = w; }
   const frame_stats& stats() const { return stats_; }
 
  private:
@@ -46,6 +50,7 @@ class window_loop {
   bool paused_ = false;  // away: the window lost the focus
   bool held_ = false;    // the player paused
   recording_writer* record_ = nullptr;
+  frame_watcher* watch_ = nullptr;
   frame_view last_view_;
   vec2 last_pointer_;  // where the pointer was at the last poll
   frame_stats stats_;

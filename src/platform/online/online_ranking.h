@@ -34,7 +34,7 @@ struct online_options {
 
 // A run's new best, as the game hands it over when the run ends.
 struct run_claim_out {
-  std::string board;         // online_boards.h
+  std::string board;         // a board of platform/base/boards.h
   std::string value;         // "250", "37.512"
   double game_seconds = 0;   // game time the recording covers
   std::string state;         // 16 hex digits: the state hash the run ended on

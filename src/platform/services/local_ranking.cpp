@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/store/online_boards.h"
+#include "platform/base/boards.h"
 
 namespace engine {
 
@@ -31,7 +31,44 @@ local_ranking::local_ranking(const std::string& data_dir,
 
 local_ranking::~local_ranking() { scores_->retry(); }
 
+void local_ranking::go_online(std::unique_ptr<online_ranking> online, std::function<run_claim_out()> board0_run) {
+  online_ = std::move(online);
+  board0_run_ = std::move(board0_run);
+}
+
+std::vector<ranking_service::online_send> local_ranking::online_sends() const {
+  std::vector<online_send> out;
+  if (!online_) return out;
+  for (const outbox_record& r : online_->sends()) out.push_back({r.board, r.value, send_state_text(r.state), r.reason});
+  return out;
+}
+
+void local_ranking::fetch_online(const std::string& board, const std::string& window) {
+  if (online_) online_->fetch(board, window);
+}
+
+bool local_ranking::online_board(const std::string& board, const std::string& window, online_rows& out) const {
+  const board_view* v = online_ ? online_->rows(board, window) : nullptr;
+  if (!v) return false;
+  out = {};
+  for (const auto* from : {&v->top, &v->around}) {
+    auto& to = from == &v->top ? out.top : out.around;
+    for (const board_row& r : *from) to.push_back({r.rank, r.name, r.value, r.at, r.verified});
+  }
+  return true;
+}
+
+void local_ranking::delete_online_data() {
+  if (!online_ || delete_state_ == "deleting") return;
+  delete_state_ = "deleting";
+  online_->delete_my_data([this](bool ok, const std::string& reason) {
+    delete_state_ = ok ? "deleted" : "failed: " + reason;
+    if (!ok) log_("ranking: the online data was not deleted (" + reason + ")");
+  });
+}
+
 void local_ranking::tick(double real_seconds) {
+  if (online_) online_->tick(real_seconds);
   boards_.tick(real_seconds);
   since_retry_ += real_seconds;
   if (since_retry_ < retry_every_seconds) return;
@@ -42,7 +79,8 @@ void local_ranking::tick(double real_seconds) {
 void local_ranking::submit_and_show(int board, std::int64_t score) {
   const ranking_entry e = scores_->add(board, score, utc_now(), player_name());
   sent_.push_back(e);
-  if (online()) {
+  if (online_) {
+    online_->submit_board0(score, board0_run_ ? board0_run_() : run_claim_out{});
     show_online_board("0");
     return;
   }
@@ -67,6 +105,7 @@ void local_ranking::change_player_name() {
 void local_ranking::name_chosen(const std::string& name) {
   naming_ = false;
   scores_->set_player_name(name);
+  if (online_) online_->rename(player_name());
   if (showing_) rows_ = top(shown_board_, 10);
 }
 
@@ -87,8 +126,8 @@ std::vector<shown_row> local_ranking::device_rows(const std::string& board) cons
   std::vector<online_send> mine;
   for (const online_send& s : online_sends())
     if (s.board == board) mine.push_back(s);
-  const engine::online_board* b = find_online_board(board);
-  const bool lower_first = b && b->order == board_order::lower_first;
+  const board_info* b = find_board(board);
+  const bool lower_first = b && b->lower_first;
   std::stable_sort(mine.begin(), mine.end(), [lower_first](const online_send& a, const online_send& c) {
     const double x = std::strtod(a.value.c_str(), nullptr), y = std::strtod(c.value.c_str(), nullptr);
     return lower_first ? x < y : x > y;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/online/online_ranking.h"
 #include "platform/services/name_entry.h"
 #include "platform/services/online_board_view.h"
 #include "platform/services/overlay.h"
@@ -39,6 +40,20 @@ class local_ranking : public ranking_service, public service_overlay {
   // Opens the name dialog over whatever is up (on screen only); the name
   // chosen stands on every row of the board.
   void change_player_name() override;
+
+  // Online: every send also goes to the service's board through the outbox
+  // (board 0 with the recording `board0_run` gives, the run that set "Time"),
+  // and the service's boards can be fetched.
+  void go_online(std::unique_ptr<online_ranking> online, std::function<run_claim_out()> board0_run);
+  online_ranking* online_client() const { return online_.get(); }
+
+  bool online() const override { return online_ != nullptr; }
+  std::vector<online_send> online_sends() const override;
+  void fetch_online(const std::string& board, const std::string& window) override;
+  bool online_board(const std::string& board, const std::string& window, online_rows& out) const override;
+  bool online_unreachable() const override { return online_ && online_->offline(); }
+  void delete_online_data() override;
+  std::string delete_state() const override { return delete_state_; }
 
   // Every score sent in this process, oldest first (the console's `ranking`).
   const std::vector<ranking_entry>& sent() const { return sent_; }
@@ -73,6 +88,9 @@ class local_ranking : public ranking_service, public service_overlay {
   std::vector<ranking_entry> rows_;
   bool naming_ = false;  // the name dialog is up
   name_entry typed_{max_name_bytes};
+  std::unique_ptr<online_ranking> online_;
+  std::function<run_claim_out()> board0_run_;
+  std::string delete_state_;
   online_board_view boards_{*this, [this](const std::string& b) { return device_rows(b); }};
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/base/boards.h"
+
 namespace engine {
 
 const std::vector<board_title>& online_board_titles() {
@@ -57,7 +59,10 @@ constexpr rgba quiet_ink{0.7f, 0.72f, 0.8f, 1.0f};
 constexpr rgba warn_ink{1.0f, 0.75f, 0.45f, 1.0f};
 
 // Board 0 is kept for all time only.
-bool windowed(const std::string& board) { return board != "0"; }
+bool windowed(const std::string& board) {
+  const board_info* b = find_board(board);
+  return b && b->windows;
+}
 
 std::string title_of(const std::string& board) {
   for (const board_title& t : online_board_titles())

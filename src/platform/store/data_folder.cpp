@@ -263,6 +263,45 @@ bool data_folder::read_all(const std::string& name, std::string& out, std::strin
   return true;
 }
 
+bool data_folder::write_whole(const std::string& name, const std::string& bytes, bool private_file,
+                              std::string& why) const {
+  if (!can_save()) {
+    why = why_not_;
+    return false;
+  }
+  const std::string temp = name + ".new";
+  ::unlinkat(fd_, temp.c_str(), 0);  // a leftover of a kill (or a link someone put there)
+  int out = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     private_file ? 0600 : 0644);
+  if (out < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bool ok = done == bytes.size() && ::fsync(out) == 0;
+  if (!ok) why = std::strerror(errno ? errno : EIO);
+  ::close(out);
+  if (ok && ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) {
+    why = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) ::unlinkat(fd_, temp.c_str(), 0);
+  else ::fsync(fd_);
+  return ok;
+}
+
+bool data_folder::remove(const std::string& name, std::string& why) const {
+  if (::unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
 int data_folder::open_append(const std::string& name, std::string& why) const {
   int fd = ::openat(fd_, name.c_str(),
                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);

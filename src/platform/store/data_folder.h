@@ -55,6 +55,13 @@ class data_folder {
   // Opens `name` for appending (creating it), without following a link and
   // never waiting on a FIFO; -1 with `why` unless it is a regular file.
   int open_append(const std::string& name, std::string& why) const;
+  // Writes `bytes` as the regular file `name`: into NAME.new (made afresh,
+  // never through a link), flushed to the disk, then renamed over `name`, so
+  // a kill leaves the old file or the new one whole. `private_file`: mode
+  // 0600 (a key). False with `why`.
+  bool write_whole(const std::string& name, const std::string& bytes, bool private_file, std::string& why) const;
+  // Removes the file `name` of the folder (a link is removed, never followed).
+  bool remove(const std::string& name, std::string& why) const;
   // Renames one file of the folder over another (the log's rotation).
   bool rename(const std::string& from, const std::string& to, std::string& why) const;
 

@@ -27,7 +27,7 @@ inline bool is_final(send_state s) { return s >= send_state::verified; }
 
 struct outbox_record {
   std::int64_t id = 0;        // its row, oldest lowest
-  std::string board;          // a board name of online_boards.h
+  std::string board;          // a board name of platform/base/boards.h
   std::string value;          // as sent: "250", "37.512"
   std::string body;           // the request body exactly as it goes out (nonce and time inside)
   std::string run_id;         // the service's id for it, once it answered
@@ -45,8 +45,8 @@ struct online_player {
 class outbox_store {
  public:
   virtual ~outbox_store() = default;
-  // Keeps a new send; its id, or 0 when it could not be written (it is then
-  // kept in memory for this session and written at the next change).
+  // Keeps a new send and returns its id. One that cannot be written yet is
+  // kept in memory and written again at every later change.
   virtual std::int64_t add(outbox_record r) = 0;
   // Keeps what changed of a send (state, reason, run id, attempts, body).
   virtual bool update(const outbox_record& r) = 0;
@@ -56,6 +56,10 @@ class outbox_store {
   virtual bool set_player(const online_player& p) = 0;
   // Forgets every send and the player (after the online data was deleted).
   virtual bool clear() = 0;
+  // The "Online ranking" setting: the service's address, "" for off;
+  // nullopt while the player never set it (the build's default holds).
+  virtual std::optional<std::string> address() const = 0;
+  virtual bool set_address(const std::string& url) = 0;
   // "saving", or "memory: REASON".
   virtual std::string state() const = 0;
 };

@@ -1,0 +1,101 @@
+#include "http/signed_write.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "rate_limits.h"
+#include "signing.h"
+
+namespace rankd {
+
+namespace {
+
+bool hex_of_length(const std::string& s, std::size_t n) {
+  if (s.size() != n) return false;
+  for (char c : s) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+void take_or_refuse(service& svc, const std::string& address, const std::string& player) {
+  long long wait_ms = take_token(svc.link(), svc.config, address, player);
+  if (wait_ms > 0) {
+    int seconds = static_cast<int>((wait_ms + 999) / 1000);
+    throw refusal{"rate-limited", std::string("too many writes from this ") + (player.empty() ? "address" : "player") +
+                                      "; try again in " + std::to_string(seconds) + " s",
+                  seconds};
+  }
+}
+
+}  // namespace
+
+std::string signed_path(const httplib::Request& req) {
+  const std::string& target = req.target.empty() ? req.path : req.target;
+  return target.substr(0, target.find('?'));
+}
+
+std::string string_field(const nlohmann::json& body, const char* name) {
+  auto it = body.find(name);
+  if (it == body.end() || !it->is_string()) {
+    throw refusal{"malformed", std::string("the body wants \"") + name + "\" as a string"};
+  }
+  return it->get<std::string>();
+}
+
+signed_write check_signed_write(service& svc, const httplib::Request& req, const std::string& player,
+                                bool registration) {
+  signed_write out;
+  out.body = nlohmann::json::parse(req.body, nullptr, false);
+  if (out.body.is_discarded() || !out.body.is_object()) throw refusal{"malformed", "the body is not a JSON object"};
+  out.nonce = string_field(out.body, "nonce");
+  if (!hex_of_length(out.nonce, 32)) throw refusal{"malformed", "\"nonce\" wants 32 lowercase hex digits"};
+  auto time = out.body.find("time");
+  if (time == out.body.end() || !time->is_number_integer()) {
+    throw refusal{"malformed", "the body wants \"time\" as whole Unix seconds"};
+  }
+
+  take_or_refuse(svc, req.remote_addr, "");
+
+  std::string path = signed_path(req);
+  out.digest = request_digest(req.method, path, req.body);
+  redis_link& link = svc.link();
+  std::string owner;
+  bool tombstone = false;
+  if (registration) {
+    out.public_key = string_field(out.body, "public_key");
+    auto raw = base64_decode(out.public_key);
+    if (!raw || raw->size() != 32) throw refusal{"malformed", "\"public_key\" wants base64 of 32 bytes"};
+    owner = key_owner(out.public_key);
+  } else {
+    std::string header = req.get_header_value("X-Alif-Player");
+    if (header.empty()) throw refusal{"unknown-player", "X-Alif-Player is missing"};
+    if (!player.empty() && header != player) throw refusal{"bad-signature", "the signer is not the player named"};
+    out.player = header;
+    if (!hex_of_length(out.player, 32)) throw refusal{"unknown-player", "no such player"};
+    player_record record = find_player(link, out.player);
+    if (!record.found) throw refusal{"unknown-player", "no such player"};
+    out.public_key = record.public_key;
+    tombstone = record.deleted;
+    owner = player_owner(out.player);
+  }
+
+  std::string signature = req.get_header_value("X-Alif-Signature");
+  if (signature.empty() || !signature_holds(out.public_key, signature, req.method, path, req.body)) {
+    throw refusal{"bad-signature", "the signature does not hold for this request"};
+  }
+
+  if (!registration) take_or_refuse(svc, "", out.player);
+
+  long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+  bool fresh = std::fabs(time->get<double>() - static_cast<double>(now)) <= time_window_s;
+  if (!fresh || tombstone) {
+    bool resend = is_resend(link, owner, out.nonce, out.digest);
+    if (!resend && tombstone) throw refusal{"unknown-player", "this player was deleted"};
+    if (!resend) throw refusal{"stale-time", "\"time\" is more than 10 minutes from the service's clock"};
+  }
+  return out;
+}
+
+}  // namespace rankd

@@ -1,0 +1,32 @@
+#include "rate_limits.h"
+
+#include "redis/scripts.h"
+
+namespace rankd {
+
+namespace {
+
+std::string rate_text(double x) { return std::to_string(x); }
+
+}  // namespace
+
+long long take_token(redis_link& link, const settings& s, const std::string& address, const std::string& player) {
+  std::vector<std::string> keys;
+  std::vector<std::string> args;
+  if (s.address_rate > 0 && !address.empty()) {
+    keys.push_back("limit:{a:" + address + "}");
+    args.push_back(rate_text(s.address_rate));
+    args.push_back(rate_text(std::max(1.0, s.address_burst)));
+  }
+  if (s.player_rate > 0 && !player.empty()) {
+    keys.push_back("limit:{p:" + player + "}");
+    args.push_back(rate_text(s.player_rate));
+    args.push_back(rate_text(std::max(1.0, s.player_burst)));
+  }
+  if (keys.empty()) return 0;
+  reply r = link.script(scripts::take_tokens, keys, args);
+  if (is_error(r)) throw std::runtime_error("the limit script failed: " + text_of(r.get()));
+  return integer_of(r.get());
+}
+
+}  // namespace rankd

@@ -1,0 +1,148 @@
+#include "runs.h"
+
+#include <hiredis/hiredis.h>
+
+#include "redis/scripts.h"
+#include "players.h"
+#include "service.h"
+
+namespace rankd {
+
+namespace {
+const char* const group = "verify";
+}
+
+write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
+                         const std::string& run_id, const run_submission& run, long long now_ms) {
+  char seconds[40];
+  std::snprintf(seconds, sizeof seconds, "%.3f", run.game_seconds);
+  return outcome_of(link.script(
+      scripts::submit_run,
+      {nonce_key(player_owner(run.player), nonce), run_key(run_id), recording_key(run_id), queue_key, audit_key},
+      {digest, std::to_string(nonce_ttl_s), run_id, run.player, run.board->name, run.value.text, seconds,
+       run.version, run.state, run.recording_gz, std::to_string(now_ms), std::to_string(audit_length)}));
+}
+
+run_state find_run(redis_link& link, const std::string& run_id) {
+  run_state out;
+  reply r = link.command({"HMGET", run_key(run_id), "status", "reason", "rank"});
+  if (size_of(r.get()) != 3 || element(r.get(), 0)->type != REDIS_REPLY_STRING) return out;
+  out.found = true;
+  out.status = text_of(element(r.get(), 0));
+  out.reason = text_of(element(r.get(), 1));
+  out.rank = integer_of(element(r.get(), 2));
+  return out;
+}
+
+void ensure_queue(redis_link& link) {
+  reply r = link.command({"XGROUP", "CREATE", queue_key, group, "0", "MKSTREAM"});
+  if (is_error(r) && text_of(r.get()).rfind("BUSYGROUP", 0) != 0) {
+    throw std::runtime_error("cannot make the verification queue: " + text_of(r.get()));
+  }
+}
+
+namespace {
+
+// The run id of a stream entry [id, [field, value, ...]].
+std::string run_of_entry(const redisReply* entry) {
+  const redisReply* fields = element(entry, 1);
+  for (std::size_t i = 0; i + 1 < size_of(fields); i += 2) {
+    if (text_of(element(fields, i)) == "run") return text_of(element(fields, i + 1));
+  }
+  return "";
+}
+
+std::optional<std::pair<std::string, std::string>> first_entry(const redisReply* entries) {
+  for (std::size_t i = 0; i < size_of(entries); ++i) {
+    const redisReply* entry = element(entries, i);
+    if (size_of(entry) == 2) return std::make_pair(text_of(element(entry, 0)), run_of_entry(entry));
+  }
+  return std::nullopt;
+}
+
+reply checked(reply r, const char* what) {
+  if (is_error(r)) {
+    std::string why = text_of(r.get());
+    if (why.rfind("NOGROUP", 0) == 0) throw store_unavailable("the verification queue is missing");
+    throw std::runtime_error(std::string(what) + ": " + why);
+  }
+  return r;
+}
+
+}  // namespace
+
+std::optional<queued_run> take_run(redis_link& link, const std::string& consumer, long long reclaim_ms,
+                                   long long block_ms) {
+  std::optional<std::pair<std::string, std::string>> got;
+  // XAUTOCLAIM: [next, [[id, fields]...], [deleted...]]
+  reply stale = checked(link.command({"XAUTOCLAIM", queue_key, group, consumer, std::to_string(reclaim_ms), "0-0",
+                                      "COUNT", "1"}),
+                        "cannot look for abandoned runs");
+  got = first_entry(element(stale.get(), 1));
+  if (!got) {
+    // XREADGROUP: [[stream, [[id, fields]...]]] or nil
+    reply fresh = checked(link.command({"XREADGROUP", "GROUP", group, consumer, "COUNT", "1", "BLOCK",
+                                        std::to_string(block_ms), "STREAMS", queue_key, ">"}),
+                          "cannot read the verification queue");
+    got = first_entry(element(element(fresh.get(), 0), 1));
+  }
+  if (!got) return std::nullopt;
+  queued_run out;
+  out.entry = got->first;
+  out.run_id = got->second;
+  reply tries = link.command({"HINCRBY", run_key(out.run_id), "tries", "1"});
+  reply r = link.command({"HMGET", run_key(out.run_id), "player", "board", "value", "game_seconds", "version",
+                          "state", "at", "status"});
+  reply rec = link.command({"GET", recording_key(out.run_id)});
+  out.found = size_of(r.get()) == 8 && element(r.get(), 0)->type == REDIS_REPLY_STRING;
+  if (out.found) {
+    out.player = text_of(element(r.get(), 0));
+    out.board = text_of(element(r.get(), 1));
+    out.value = text_of(element(r.get(), 2));
+    out.game_seconds = std::strtod(text_of(element(r.get(), 3)).c_str(), nullptr);
+    out.version = text_of(element(r.get(), 4));
+    out.state = text_of(element(r.get(), 5));
+    out.at_ms = integer_of(element(r.get(), 6));
+    out.recording_gz = text_of(rec.get());
+    out.tries = integer_of(tries.get());
+  } else {
+    link.command({"DEL", run_key(out.run_id)});  // HINCRBY made a stray hash
+  }
+  return out;
+}
+
+long long queue_length(redis_link& link) { return integer_of(link.command({"XLEN", queue_key}).get()); }
+
+run_state settle_run(redis_link& link, const queued_run& run, const std::string& status, const std::string& reason) {
+  const board_def* board = find_board(run.board);
+  std::vector<std::string> keys = {run_key(run.run_id), recording_key(run.run_id), queue_key, audit_key,
+                                   player_key(run.player), player_rows_key(run.player)};
+  std::vector<std::string> args = {status,
+                                   reason,
+                                   run.entry,
+                                   run.player,
+                                   board ? row_member(*board, run.at_ms, run.player) : "",
+                                   run.value,
+                                   board && board->higher_first ? "hi" : "lo",
+                                   std::to_string(run_ttl_s),
+                                   std::to_string(audit_length),
+                                   run.board};
+  if (board != nullptr) {
+    for (window w : windows_of(*board)) {
+      std::string tag = window_tag(w, run.at_ms);
+      keys.push_back(rows_key(*board, true, tag));
+      keys.push_back(rows_key(*board, false, tag));
+      args.push_back(std::to_string(window_ttl(w)));
+    }
+  }
+  reply r = link.script(scripts::settle_run, keys, args);
+  if (is_error(r)) throw std::runtime_error("settling a run failed: " + text_of(r.get()));
+  run_state out;
+  out.found = true;
+  out.status = text_of(element(r.get(), 0));
+  out.reason = reason;
+  out.rank = integer_of(element(r.get(), 1));
+  return out;
+}
+
+}  // namespace rankd

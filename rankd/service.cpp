@@ -1,0 +1,30 @@
+#include "service.h"
+
+#include <memory>
+
+namespace rankd {
+
+service::service(settings s) : config(std::move(s)), finder(config) {}
+
+redis_link& service::link() {
+  // Long enough for WAIT and for a verification thread's blocking read.
+  thread_local std::unique_ptr<redis_link> mine;
+  if (!mine) {
+    auto timeout = std::chrono::milliseconds(std::max(5000, config.wait_timeout_ms + 2000));
+    mine = std::make_unique<redis_link>(finder, timeout);
+  }
+  return *mine;
+}
+
+std::string player_key(const std::string& id) { return "player:{p:" + id + "}"; }
+std::string player_rows_key(const std::string& id) { return "player:{p:" + id + "}:rows"; }
+std::string public_key_index(const std::string& public_key_b64) { return "key:{k:" + public_key_b64 + "}"; }
+std::string nonce_key(const std::string& owner, const std::string& nonce) {
+  return "nonce:{" + owner + "}:" + nonce;
+}
+std::string run_key(const std::string& run_id) { return "run:{r:" + run_id + "}"; }
+std::string recording_key(const std::string& run_id) { return "run:{r:" + run_id + "}:recording"; }
+const char* const queue_key = "{queue}:runs";
+const char* const audit_key = "{audit}:submissions";
+
+}  // namespace rankd
