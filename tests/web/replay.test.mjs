@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ask, go, launch, root, serve, site, sleep, started, watch } from './driver.mjs';
+import { ask, go, root, siteAndBrowser, sleep, started, watch } from './driver.mjs';
 
 const desktop = process.env.ALIFTAXI_DESKTOP || path.join(root, 'build/aliftaxi');
 const fixtures = path.join(root, 'tests/replay/fixtures');
@@ -26,17 +26,12 @@ function desktopState(file) {
 }
 
 describe('one recording, two builds', () => {
-  let server, browser, page, problems;
+  let opened, server, browser, page, problems;
   before(async () => {
-    server = await serve(site, 0);
-    browser = await launch();
-    page = await browser.newPage();
-    problems = watch(page);
+    opened = await siteAndBrowser();
+    ({ server, browser, page, problems } = opened);
   });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  after(() => opened?.close());
 
   test('every desktop fixture replays in the browser to its recorded state', async () => {
     await page.goto(`${server.url}?test&mute`, { waitUntil: 'load' });

@@ -13,14 +13,19 @@
 #include "platform/console/console.h"
 #include "platform/console/state_hash.h"
 #include "platform/host/cli.h"
+#include "platform/host/online_setup.h"
 #include "platform/host/recording.h"
+#include "platform/host/run_recorder.h"
 #include "platform/host/session.h"
+#include "platform/host/version.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"
+#include "platform/store/data_folder.h"
 #include "platform/store/store.h"
 #include "platform/web/page_audio.h"
+#include "platform/web/web_online.h"
 
 namespace engine {
 
@@ -44,6 +49,10 @@ struct web_session {
   std::unique_ptr<window_loop> loop;
   recording_writer recorder;
   bool recording = false;
+  std::unique_ptr<run_recorder> runs;        // online: the session behind each new best's send
+  webcrypto_identity* identity = nullptr;  // online: its signatures are handed over each frame
+  std::uint64_t outbox_changes = 0;
+  std::uint64_t outbox_changes_seen = 0;
   std::unique_ptr<console> probe;  // made on the first question from the page's tests
   double last_ms = 0;
   std::uint64_t writes_seen = 0;
@@ -74,11 +83,38 @@ EM_JS(void, report_frame_time, (double ms), {
   if (Module.aliftaxiFrameTime) Module.aliftaxiFrameTime(ms);
 });
 
+// The services go online over the page's fetch() and WebCrypto, as the
+// desktop's do over libcurl and libsodium: the session is recorded from its
+// start, each new best goes to the outbox, and board 0's send takes the run
+// that set "Time".
+void go_online(web_session& s, const cli_options& o, const std::string& url, std::unique_ptr<outbox_store> outbox,
+               const std::shared_ptr<data_folder>& folder,
+               const std::vector<std::pair<std::string, std::string>>& carried,
+               const std::function<void(const std::string&)>& log) {
+  online_options oo;
+  oo.url = url;
+  oo.version = game_version;
+  oo.player_name = [] { return session->services->ranking.player_name(); };
+  auto identity = std::make_unique<webcrypto_identity>();
+  s.identity = identity.get();
+  auto kept = std::make_unique<counted_outbox>(outbox ? std::move(outbox) : make_memory_outbox_store(), s.outbox_changes);
+  auto client = std::make_unique<online_ranking>(std::move(oo), std::move(kept),
+                                                 std::make_unique<fetch_transport>(), std::move(identity), log);
+  s.runs = std::make_unique<run_recorder>(*s.rt, recording_start_of(o.seed, o.scene, s.rt->store(), carried), folder,
+                                          [](const run_claim_out& c) {
+                                            if (online_ranking* on = session->services->ranking.online_client())
+                                              on->submit(c);
+                                          });
+  run_recorder* r = s.runs.get();
+  s.services->ranking.go_online(std::move(client), [r] { return r->board0(); });
+}
+
 void one_frame() {
   web_session& s = *session;
   const double now = emscripten_get_now();
   double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
-  if (s.recording) dt = whole_microseconds(dt);  // what the recording can hold exactly
+  if (s.recording || s.runs) dt = whole_microseconds(dt);  // what the recording can hold exactly
+  if (s.identity) s.identity->deliver();
   s.last_ms = now;
   const bool open = s.loop->step(dt);
   report_frame_time(emscripten_get_now() - now);
@@ -91,10 +127,12 @@ void one_frame() {
       if (Module.aliftaxiFirstFrame) Module.aliftaxiFirstFrame();
     });
   }
-  // Written back after every commit that reached the file, and after new log lines.
+  // Written back after every commit that reached the file, every change of
+  // the outbox, and after new log lines.
   const std::uint64_t writes = s.rt->store().writes();
-  if (writes != s.writes_seen || s.log_written) {
+  if (writes != s.writes_seen || s.log_written || s.outbox_changes != s.outbox_changes_seen) {
     s.writes_seen = writes;
+    s.outbox_changes_seen = s.outbox_changes;
     s.log_written = false;
     save_to_browser();
   }
@@ -128,9 +166,16 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   };
 
   try {
-    // A recording carries the data folder's files as they were before the
-    // services opened them.
-    auto carried = o.record.empty() ? std::vector<std::pair<std::string, std::string>>{} : carried_files(data_dir);
+    // Online ranking (?ranking=URL, the setting or the build's address): the
+    // outbox opens first, so the session's recording knows to carry the
+    // folder's files as they were before the services opened them.
+    std::string problem;
+    const std::shared_ptr<data_folder> folder = data_folder::open(data_dir, problem);
+    if (!folder) s.log("aliftaxi: " + problem);
+    std::unique_ptr<outbox_store> outbox = open_outbox_if_used(o, folder, log);
+    const std::string ranking_url = ranking_url_for(o, outbox.get());
+    auto carried = o.record.empty() && ranking_url.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                                                           : carried_files(data_dir);
     local_services_options so;
     so.simulate = true;
     so.data_dir = data_dir;
@@ -138,8 +183,9 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     s.services = std::make_unique<local_services>(so, log);
     s.rt = std::make_unique<runtime>(classes, runtime_options{assets_dir, o.seed});
     s.rt->set_log_sink(log);
-    s.rt->set_store(open_store(data_dir, log));
+    s.rt->set_store(folder ? open_store(folder, log) : open_store(data_dir, log));
     s.rt->set_services(s.services->interfaces());
+    if (!ranking_url.empty()) go_online(s, o, ranking_url, std::move(outbox), folder, carried, log);
 
     window_options wo;
     wo.assets_dir = assets_dir;
@@ -176,6 +222,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     }
     s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, o.fps);
     if (s.recording) s.loop->record_into(&s.recorder);
+    if (s.runs) s.loop->watch(s.runs.get());
     s.writes_seen = s.rt->store().writes();
   } catch (const std::exception& e) {
     s.log(std::string("aliftaxi: stopped by an internal error: ") + e.what());

@@ -3,6 +3,7 @@
 //   ?mute          no sound (the desktop's --mute)
 //   ?fps           the frame rate in a corner
 //   ?scene=NAME    start in another scene; ?seed=N the random seed
+//   ?ranking=URL   the online ranking service (the desktop's --ranking-url)
 //   ?test          window.aliftaxi answers console lines, for the browser tests
 //   ?record        (with ?test) the session is recorded, as the desktop's --record
 'use strict';
@@ -14,6 +15,7 @@
   for (const name of ['scene', 'seed']) {
     if (query.get(name)) args.push('--' + name, query.get(name));
   }
+  if (query.get('ranking')) args.push('--ranking-url', query.get('ranking'));
   const recordingFile = '/tmp/session.rec';
   if (query.has('test') && query.has('record')) args.push('--record', recordingFile);
 
