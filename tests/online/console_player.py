@@ -62,27 +62,55 @@ class console_game:
             pass
         return self.p.wait(timeout=30)
 
-    def play_shooter(self, steer_every=2, bad_steps=0):
-        """Enters the shooter from the title and plays until the finish panel."""
-        self.ok("store set playtoken int 5")
+    def steer(self):
+        """One bot step: toward the row of the next letter."""
+        nxt = int(self.say("get gamemanager.kananum")) + 1
+        rows = json.loads(self.say('list "t (%d)(Clone)"' % nxt))
+        if not rows:  # the practice's feeder letters drift in along a lane
+            rows = json.loads(self.say('list "drift (%d)(Clone)"' % nxt))
+        lane = int(self.say("get gamemanager.playerposition"))
+        if rows:
+            want = round((3.6 - rows[0]["y"]) / 1.2) + 1
+            # Lane numbers grow downward; "up" moves to a higher number.
+            if lane < want:
+                self.say("press playerup.playerup1")
+            elif lane > want:
+                self.say("press playerdown.playerdown1")
+
+    def enter(self, button):
+        # Tokens are set once, before the first frame: what the console sets
+        # between frames is not input, and a recording made over it would
+        # not replay to the same state.
+        if self.say("store get playtoken") == "missing":
+            self.ok("store set playtoken int 9")
         self.ok("load title")
         self.ok("frame")
-        self.ok("press card9comsean.LoadingNewScene")
+        self.ok("press %s" % button)
         self.ok("frame")
         self.ok("frame")
+
+    def play_shooter(self, steer_from=0, frames_a_step=2):
+        """Enters the shooter from the title and plays until the finish panel;
+        the bot steers only from step `steer_from` on (a weaker player)."""
+        self.enter("card9comsean.LoadingNewScene")
         for step in range(20000):
             if self.say("shown gamemanager.finish") == "true":
                 break
-            nxt = int(self.say("get gamemanager.kananum")) + 1
-            rows = json.loads(self.say('list "t (%d)(Clone)"' % nxt))
-            lane = int(self.say("get gamemanager.playerposition"))
-            if rows and step >= bad_steps:
-                want = round((3.6 - rows[0]["y"]) / 1.2) + 1
-                # Lane numbers grow downward; "up" moves to a higher number.
-                if lane < want:
-                    self.say("press playerup.playerup1")
-                elif lane > want:
-                    self.say("press playerdown.playerdown1")
-            self.ok("frame %d" % steer_every)
+            if step >= steer_from:
+                self.steer()
+            self.ok("frame %d" % frames_a_step)
         self.ok("frame")
         return int(self.say("text score"))
+
+    def play_practice(self, idle_steps=0, frames_a_step=2):
+        """Enters the practice from the title and plays until the clock stops;
+        `idle_steps` steps of waiting first make a slower time."""
+        self.enter("stagesean.LoadingNewScene")
+        for step in range(20000):
+            if self.say("get timer.pouse") == "true":
+                break
+            if step >= idle_steps:
+                self.steer()
+            self.ok("frame %d" % frames_a_step)
+        self.ok("frame")
+        return float(self.say("get timer.time"))

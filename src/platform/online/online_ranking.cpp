@@ -70,7 +70,7 @@ struct online_ranking::impl {
        std::unique_ptr<install_identity> id, std::function<void(const std::string&)> l)
       : owner(o), outbox(std::move(ob)), transport(std::move(t)), identity(std::move(id)), log(std::move(l)) {}
 
-  double now() const { return monotonic_seconds(); }
+  double now() const { return owner.options_.monotonic ? owner.options_.monotonic() : monotonic_seconds(); }
   std::int64_t unix_now() const {
     return owner.options_.clock ? owner.options_.clock() : static_cast<std::int64_t>(std::time(nullptr));
   }
@@ -107,6 +107,11 @@ struct online_ranking::impl {
       return;
     }
     if (!id.empty()) req.headers.emplace_back("X-Alif-Player", id);
+    std::string why;
+    if (!identity->ready(why)) {  // a later session reads the key kept at the first
+      done(http_answer{0, "", -1, "no key to sign with: " + why});
+      return;
+    }
     identity->sign(wire::signed_bytes(method, path, body),
                    [this, req = std::move(req), done = std::move(done)](const std::string& signature) mutable {
                      if (signature.empty()) {

@@ -26,6 +26,8 @@ struct online_options {
   std::string version;  // the game's version string, as --version says it
   // Unix seconds (tests move it); the system clock when empty.
   std::function<std::int64_t()> clock;
+  // Seconds on a steady clock, for backoff and polls; the system's when empty.
+  std::function<double()> monotonic;
   // 0..1 for the backoff's jitter; a random draw when empty.
   std::function<double()> jitter;
   // The name the rows stand under (the board's player name).

@@ -98,6 +98,7 @@ class curl_transport final : public ranking_transport {
       return;
     }
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    headers = curl_slist_append(headers, "Expect:");  // the body goes at once, no 100-continue round
     for (const auto& [name, value] : j.request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
     curl_easy_setopt(c, CURLOPT_URL, j.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -1,0 +1,56 @@
+"""The service down during a send: nothing listens at first (the send waits,
+the game plays on and says so in one log line), then the service answers
+503 with Retry-After for a while, then it takes the send: it is sent once.
+usage: service_down.py GAME WORKDIR"""
+import json
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from console_player import console_game  # noqa: E402
+from fake_service import fake_service  # noqa: E402
+from services import free_port  # noqa: E402
+
+game, work = sys.argv[1:3]
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+failures = []
+
+
+def check(what, ok, detail=""):
+    print(("ok    " if ok else "FAIL  ") + what + ("" if ok else ": " + str(detail)))
+    if not ok:
+        failures.append(what)
+
+
+port = free_port()
+g = console_game(game, os.path.join(work, "player"), "http://127.0.0.1:%d" % port)
+g.ok("load title")
+g.ok("frame")
+g.ok("store set best.shooter int 120")
+g.ok("frame")
+begun = time.time()
+for _ in range(40):
+    g.ok("frame")
+    time.sleep(0.05)
+check("frames go on while the service cannot be reached", time.time() - begun < 10)
+check("the send waits", [s["state"] for s in g.sends()] == ["waiting"], g.sends())
+check("offline: no rows to show", g.say("ranking online shooter all") == "offline")
+
+service = fake_service(port=port)
+service.down_until = time.time() + 2.0
+try:
+    sends = g.wait_sends(lambda s: s and s[0]["state"] == "verified", 60)
+    check("once the service is back the send is taken and verified", [s["state"] for s in sends] == ["verified"], sends)
+    check("the 503s were answered and retried", service.refused >= 1, service.refused)
+    check("it made one row", [r[2] for r in service.rows] == [120], service.rows)
+    check("the game ends cleanly", g.quit() == 0)
+    log = open(os.path.join(work, "player", "aliftaxi.log"), encoding="utf-8").read()
+    check("the log says once that the service cannot be reached, and once that it answers again",
+          log.count("cannot be reached") == 1 and log.count("answers again") == 1, log)
+finally:
+    service.stop()
+print("%d failed" % len(failures) if failures else "all passed")
+sys.exit(1 if failures else 0)
