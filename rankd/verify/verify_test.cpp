@@ -82,12 +82,12 @@ TEST(verify_run, a_real_run_is_verified_and_each_forgery_refused_with_its_reason
        }, verdict_status::rejected, "state-mismatch"},
       {"slowed clock", [](run_claim& c) { c.game_seconds = 150.0; }, verdict_status::rejected, "slowed-clock"},
       {"state edited", [](run_claim& c) { c.state = "0123456789abcdef"; }, verdict_status::rejected, "state-mismatch"},
-      {"another board", [](run_claim& c) { c.board = "shooter"; }, verdict_status::rejected, "no-new-best"},
+      {"another board", [](run_claim& c) { c.board = "practice"; }, verdict_status::rejected, "no-new-best"},
       {"another version", [](run_claim& c) { c.version = "0.0.9"; }, verdict_status::unverified,
        "unsupported-version"},
       {"a newer format", [&](run_claim& c) {
          std::string newer = rec;
-         newer[8] = 2;
+         newer[8] = 3;
          c.recording_gz = gzip(newer);
        }, verdict_status::unverified, "unsupported-version"},
       {"not gzip", [](run_claim& c) { c.recording_gz = "ALIFREC\n\x01"; }, verdict_status::rejected, "bad-recording"},

@@ -88,6 +88,7 @@ void register_shell(engine::registry& r) {
             .setting("fullscreenText", &G::fullscreenText)
             .setting("frametimeText", &G::frametimeText)
             .setting("letternamesText", &G::letternamesText)
+            .setting("onlineText", &G::onlineText)
             .op("musicdown", &G::musicdown)
             .op("musicup", &G::musicup)
             .op("sedown", &G::sedown)
@@ -96,6 +97,7 @@ void register_shell(engine::registry& r) {
             .op("fullscreen", &G::fullscreen)
             .op("frametime", &G::frametime)
             .op("letternames", &G::letternames)
+            .op("onlineranking", &G::onlineranking)
             .build());
 }
 

@@ -46,6 +46,9 @@ void settingmanager::update() {
   show_switch(*this, fullscreenText, "Full screen", p.fullscreen);
   show_switch(*this, frametimeText, "Show frame time", p.show_frame_time);
   show_switch(*this, letternamesText, "Latin letter names", engine::read_switch(s, keys::letternames));
+  const engine::ranking_service* ranking = rt().services().ranking;
+  const std::string address = ranking ? ranking->online_address() : "";
+  set_label(*this, onlineText, "Online ranking: " + (address.empty() ? std::string("off") : address));
 }
 
 void settingmanager::musicdown() { step_volume(rt().store(), keys::musicvolume, -volume_step); }
@@ -56,5 +59,8 @@ void settingmanager::muteall() { flip(rt().store(), keys::muteall); }
 void settingmanager::fullscreen() { flip(rt().store(), keys::fullscreen); }
 void settingmanager::frametime() { flip(rt().store(), keys::showframetime); }
 void settingmanager::letternames() { flip(rt().store(), keys::letternames); }
+void settingmanager::onlineranking() {
+  if (engine::ranking_service* ranking = rt().services().ranking) ranking->change_online_address();
+}
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The settings screen's controller: it shows the player's settings as the
 // store holds them and changes them (music and effects volumes, mute all,
-// full screen, the frame-time display, and the cue's Latin letter names).
+// full screen, the frame-time display, the cue's Latin letter names, and the
+// online ranking service's address, which the ranking service keeps).
 // The host applies the first five to the sound and the window.
 #pragma once
 
@@ -20,6 +21,7 @@ class settingmanager : public engine::component {
   engine::entity_handle fullscreenText;
   engine::entity_handle frametimeText;
   engine::entity_handle letternamesText;
+  engine::entity_handle onlineText;  // label of the "Online ranking" address
 
   void update() override;
 
@@ -31,6 +33,7 @@ class settingmanager : public engine::component {
   void fullscreen();
   void frametime();
   void letternames();
+  void onlineranking();  // opens the dialog to type the service's address
 };
 
 }  // namespace game

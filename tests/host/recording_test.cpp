@@ -173,7 +173,7 @@ TEST(recording, damage_is_one_line_naming_the_byte) {
   std::string huge_count = good.substr(0, ends[0]);
   huge_count += "\x80\x02\x01\xff\xff\xff\xff\x0f";  // keys follow, 1 us, ~4e9 keys pressed
   for (const row& r : {row{"", "ends before its first frame"}, row{"GIF89a", "byte 0: not a recording of this game"},
-                       row{newer, "byte 8: recording version 9 (this game reads up to 1)"},
+                       row{newer, "byte 8: recording version 9 (this game reads up to 2)"},
                        row{good.substr(0, 20), "ends before its first frame"},
                        row{bad_bits, "has unknown input bits"},
                        row{huge_count, "keys in one frame 4294967295 is beyond 1024"}}) {

@@ -78,8 +78,9 @@ TEST_F(verify_test, a_real_run_replays_to_its_state_and_the_value_it_set) {
   EXPECT_EQ(o.line("value"), "47");  // a wave (46) and one letter; "Time" was unset
   EXPECT_NEAR(std::stod(o.line("game_seconds")), 100.885, 0.01);
   EXPECT_GE(std::stod(o.line("real_seconds")), std::stod(o.line("game_seconds")));
-  // Another board's key was not set by this run.
-  EXPECT_EQ(verify(fixtures / "shooter_over.rec", "shooter").line("value"), "none");
+  // The shooter's own best was set too; the practice's was not.
+  EXPECT_EQ(verify(fixtures / "shooter_over.rec", "shooter").line("value"), "47");
+  EXPECT_EQ(verify(fixtures / "shooter_over.rec", "practice").line("value"), "none");
 }
 
 TEST_F(verify_test, only_a_best_the_run_itself_set_is_its_value) {
@@ -113,7 +114,7 @@ TEST_F(verify_test, damaged_and_hostile_files_are_one_line_and_a_newer_format_is
     good.assign(std::istreambuf_iterator<char>(in), {});
   }
   std::string newer = good;
-  newer[8] = 2;
+  newer[8] = 3;
   const fs::path escaping = edited("escaping", [](recording& r) { r.start.files = {{"../outside", "x"}}; });
   const fs::path no_scene = edited("no_scene", [](recording& r) { r.start.scene = "../../etc"; });
   struct row {
@@ -129,7 +130,7 @@ TEST_F(verify_test, damaged_and_hostile_files_are_one_line_and_a_newer_format_is
                        row{"cut", good.substr(0, 12), 2, "ends before its first frame"},
                        row{"escaping", bytes_of(escaping), 2, "not a plain file name"},
                        row{"no_scene", bytes_of(no_scene), 2, "no scene named \"../../etc\""},
-                       row{"newer", newer, 3, "unsupported version 2"}}) {
+                       row{"newer", newer, 3, "unsupported version 3"}}) {
     const fs::path p = temp("hostile-" + r.name + ".rec");
     std::ofstream(p, std::ios::binary) << r.bytes;
     const outcome o = verify(p, "0");

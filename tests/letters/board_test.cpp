@@ -171,8 +171,9 @@ TEST_F(board, a_bomb_with_the_last_letter_on_the_board_ends_the_wave) {
   const int items_before = count("letters_item");
   frames(1);
   EXPECT_FALSE(G::bombOn);
-  EXPECT_EQ(letter(28), nullptr);
-  EXPECT_TRUE(G::kananum == 28 || G::kananum2 == 1);
+  // Steps run in no fixed order: the board may lay out the next wave in the
+  // same frame (a new letter 28) or in the next.
+  EXPECT_TRUE((letter(28) == nullptr && G::kananum == 28) || G::kananum2 == 1);
   const auto s = sounds();
   EXPECT_TRUE(heard(s, "effect LevelClear"));
   EXPECT_EQ(count("letters_item"), items_before);  // a bomb drops nothing

@@ -212,6 +212,28 @@ TEST_F(client, a_send_outlives_the_client_and_goes_again_byte_for_byte) {
   EXPECT_EQ(o->sends()[0].state, send_state::verified);
 }
 
+TEST_F(client, deleting_asks_the_service_then_forgets_the_outbox_and_keeps_all_when_refused) {
+  auto o = make();
+  submitted(*o, claim());
+  reply(answer(202, R"({"run_id":"r1","status":"checking"})"));
+  std::vector<std::string> outcomes;
+  auto done = [&](bool ok, const std::string& why) { outcomes.push_back(ok ? "deleted" : "failed: " + why); };
+  o->delete_my_data(done);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.front().request.method, "DELETE");
+  EXPECT_EQ(calls.front().request.path, "/v1/players/p1");
+  reply(answer(0));
+  EXPECT_EQ(outcomes, std::vector<std::string>{"failed: offline"});
+  EXPECT_EQ(o->sends().size(), 1u) << "nothing forgotten while the service still holds it";
+  o->delete_my_data(done);
+  reply(answer(200, "{}"));
+  EXPECT_EQ(outcomes.back(), "deleted");
+  EXPECT_TRUE(o->sends().empty());
+  now += 3600;
+  o->tick(0);
+  EXPECT_TRUE(calls.empty()) << "no polls for forgotten sends";
+}
+
 TEST(identity, the_key_file_is_private_kept_and_signatures_verify) {
   test_kit::temp_folder dir;
   std::string problem, why;

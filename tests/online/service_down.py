@@ -40,8 +40,10 @@ check("the send waits", [s["state"] for s in g.sends()] == ["waiting"], g.sends(
 check("offline: no rows to show", g.say("ranking online shooter all") == "offline")
 
 service = fake_service(port=port)
-service.down_until = time.time() + 2.0
+service.down_until = float("inf")  # up, but answering 503 with Retry-After
 try:
+    g.wait_sends(lambda s: service.refused >= 1, 60)
+    service.down_until = 0.0
     sends = g.wait_sends(lambda s: s and s[0]["state"] == "verified", 60)
     check("once the service is back the send is taken and verified", [s["state"] for s in sends] == ["verified"], sends)
     check("the 503s were answered and retried", service.refused >= 1, service.refused)

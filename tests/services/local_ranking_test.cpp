@@ -121,3 +121,40 @@ TEST(ranking_name, escape_keeps_player_and_headless_asks_nothing) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(ranking_address, typed_checked_and_kept_empty_is_off_escape_changes_nothing) {
+  local_ranking board("", [](const std::string&) {}, true);
+  std::vector<std::string> kept;
+  board.address_setting("", [&](const std::string& url, std::string&) {
+    kept.push_back(url);
+    return true;
+  });
+  board.change_online_address();
+  ASSERT_TRUE(board.active());
+  board.handle(typing("ftp://nowhere"));
+  board.handle(typing("", "Return"));
+  EXPECT_TRUE(board.active()) << "not an address: the dialog stays";
+  EXPECT_TRUE(kept.empty());
+  for (int i = 0; i < 13; ++i) board.handle(typing("", "Backspace"));
+  board.handle(typing(" https://rank.example "));
+  board.handle(typing("", "Return"));
+  EXPECT_FALSE(board.active());
+  EXPECT_EQ(kept, std::vector<std::string>{"https://rank.example"});
+  EXPECT_EQ(board.online_address(), "https://rank.example");
+
+  board.change_online_address();
+  board.handle(back_key());
+  EXPECT_EQ(board.online_address(), "https://rank.example");
+  board.change_online_address();
+  for (int i = 0; i < 20; ++i) board.handle(typing("", "Backspace"));
+  board.handle(typing("", "Return"));
+  EXPECT_EQ(board.online_address(), "") << "empty is off";
+  EXPECT_EQ(kept.back(), "");
+  EXPECT_EQ(board.player_name(), "Player") << "the name is left alone";
+}
+
+}  // namespace
+}  // namespace engine

@@ -388,6 +388,18 @@ int run_app(int argc, char** argv, const registry& classes) {
         services = services_opening.get();
         rt.set_store(progress_opening.get());
         rt.set_services(services->interfaces());
+        // The setting shows this run's address; a new one is kept for the next start.
+        services->ranking.address_setting(ranking_url, [folder, log](const std::string& url, std::string& why) {
+          if (!folder || !folder->can_save()) {
+            why = folder ? folder->why_not() : "no data folder";
+            return false;
+          }
+          if (!open_outbox_store(folder, log)->set_address(url)) {
+            why = "outbox.db cannot be written";
+            return false;
+          }
+          return true;
+        });
         if (online) go_online(rt, *services, o, ranking_url, std::move(outbox), folder, carried, recorder, log);
         watcher = recorder.get();
       }

@@ -377,6 +377,9 @@ void online_ranking::delete_my_data(std::function<void(bool, const std::string&)
       impl_->identity->forget();
       impl_->timings.clear();
       impl_->views.clear();
+      impl_->busy.clear();
+      impl_->registration_body.clear();  // it named the key just forgotten
+      impl_->registration = {};
       done(true, "");
       return;
     }

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/base/boards.h"
+#include "platform/online/wire.h"
 
 namespace engine {
 
@@ -67,6 +68,18 @@ void local_ranking::delete_online_data() {
   });
 }
 
+void local_ranking::address_setting(std::string address, std::function<bool(const std::string&, std::string&)> keep) {
+  address_ = std::move(address);
+  keep_address_ = std::move(keep);
+}
+
+void local_ranking::change_online_address() {
+  if (!show_board_ || !keep_address_) return;
+  naming_ = addressing_ = true;
+  address_problem_.clear();
+  typed_address_.start(address_);
+}
+
 void local_ranking::tick(double real_seconds) {
   if (online_) online_->tick(real_seconds);
   boards_.tick(real_seconds);
@@ -103,6 +116,23 @@ void local_ranking::change_player_name() {
 }
 
 void local_ranking::name_chosen(const std::string& name) {
+  if (addressing_) {
+    // Spaces at the ends are dropped; empty is off.
+    const auto first = name.find_first_not_of(' ');
+    const std::string url = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    std::string why;
+    if (!url.empty() && !wire::valid_service_url(url, why)) {
+      address_problem_ = "Not an address: " + why;
+      return;  // the dialog stays up
+    }
+    if (!keep_address_(url, why)) {
+      address_problem_ = "Cannot be kept: " + why;
+      return;
+    }
+    address_ = url;
+    naming_ = addressing_ = false;
+    return;
+  }
   naming_ = false;
   scores_->set_player_name(name);
   if (online_) online_->rename(player_name());
@@ -153,10 +183,14 @@ constexpr screen_rect close_button{board_box.x + 200, board_box.y + board_box.h 
 void local_ranking::draw_naming(frame_view& view) const {
   overlay_draw::panel(view, {0, 0, canvas_width, canvas_height}, {0, 0, 0, 0.6f}, 0.0f);
   overlay_draw::panel(view, name_box, {0.95f, 0.95f, 0.97f, 1.0f});
-  overlay_draw::text(view, {name_box.x, name_box.y + 24, name_box.w, 48}, "Your name on the board", 32,
+  overlay_draw::text(view, {name_box.x, name_box.y + 24, name_box.w, 48},
+                     addressing_ ? "Online ranking address (empty: off)" : "Your name on the board", addressing_ ? 26 : 32,
                      {0.1f, 0.1f, 0.15f, 1.0f});
+  if (!address_problem_.empty())
+    overlay_draw::text(view, {name_box.x, name_box.y + 64, name_box.w, 32}, address_problem_, 18,
+                       {0.7f, 0.1f, 0.1f, 1.0f});
   overlay_draw::panel(view, name_field, {1, 1, 1, 1}, 8.0f);
-  overlay_draw::text(view, {name_field.x + 16, name_field.y + 8, name_field.w - 32, 48}, typed_.text() + "|",
+  overlay_draw::text(view, {name_field.x + 16, name_field.y + 8, name_field.w - 32, 48}, entry().text() + "|",
                      30, {0.1f, 0.1f, 0.15f, 1.0f}, text_align::left);
   overlay_draw::button(view, name_ok, "OK");
   overlay_draw::button(view, name_keep, "Cancel");
@@ -198,15 +232,16 @@ void local_ranking::draw(frame_view& view) const {
 
 void local_ranking::handle(const input_events& ev) {
   if (naming_) {
-    typed_.type(ev.text);
+    entry().type(ev.text);
     bool ok = ev.pointer_up && name_ok.contains(ev.pointer);
     bool keep = ev.back || (ev.pointer_up && name_keep.contains(ev.pointer));
     for (const std::string& key : ev.keys_down) {
-      if (key == "Backspace") typed_.backspace();
+      if (key == "Backspace") entry().backspace();
       if (key == "Return" || key == "Keypad Enter") ok = true;
     }
     // Cancel keeps the name there was (Player at the first send): it is not asked again.
-    if (ok) name_chosen(typed_.text());
+    if (ok) name_chosen(entry().text());
+    else if (keep && addressing_) naming_ = addressing_ = false;
     else if (keep) name_chosen(player_name());
     return;
   }

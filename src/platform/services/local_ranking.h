@@ -55,6 +55,12 @@ class local_ranking : public ranking_service, public service_overlay {
   void delete_online_data() override;
   std::string delete_state() const override { return delete_state_; }
 
+  // The address setting as it stands, and how a new one is kept (false with
+  // why when it cannot be).
+  void address_setting(std::string address, std::function<bool(const std::string&, std::string&)> keep);
+  std::string online_address() const override { return address_; }
+  void change_online_address() override;
+
   // Every score sent in this process, oldest first (the console's `ranking`).
   const std::vector<ranking_entry>& sent() const { return sent_; }
   // The best `n` of a board, best first: the file's rows and this session's.
@@ -88,9 +94,16 @@ class local_ranking : public ranking_service, public service_overlay {
   std::vector<ranking_entry> rows_;
   bool naming_ = false;  // the name dialog is up
   name_entry typed_{max_name_bytes};
+  name_entry typed_address_{256};
+  name_entry& entry() { return addressing_ ? typed_address_ : typed_; }
+  const name_entry& entry() const { return addressing_ ? typed_address_ : typed_; }
   std::unique_ptr<online_ranking> online_;
   std::function<run_claim_out()> board0_run_;
   std::string delete_state_;
+  std::string address_;
+  std::function<bool(const std::string&, std::string&)> keep_address_;
+  bool addressing_ = false;  // the dialog types the address, not the name
+  std::string address_problem_;
   online_board_view boards_{*this, [this](const std::string& b) { return device_rows(b); }};
 };
 
