@@ -1,8 +1,6 @@
 #include "platform/online/wire.h"
 
-#ifndef __EMSCRIPTEN__
 #include <zlib.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -73,39 +71,6 @@ std::string nonce() {
   return out;
 }
 
-#ifdef __EMSCRIPTEN__
-// The browser build has no zlib: a gzip stream of stored (uncompressed)
-// deflate blocks, which every gzip reader takes.
-std::string gzip(const std::string& bytes) {
-  std::uint32_t table[256];
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  crc ^= 0xFFFFFFFFu;
-  auto le = [](std::string& out, std::uint32_t v, int n) {
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-  };
-  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(bytes.size() - at, 65535);
-    out.push_back(at + n == bytes.size() ? 1 : 0);
-    le(out, static_cast<std::uint32_t>(n), 2);
-    le(out, static_cast<std::uint32_t>(~n & 0xFFFF), 2);
-    out.append(bytes, at, n);
-    at += n;
-  } while (at < bytes.size());
-  le(out, crc, 4);
-  le(out, static_cast<std::uint32_t>(bytes.size()), 4);
-  return out;
-}
-
-std::optional<std::string> gunzip(const std::string&, std::size_t) { return std::nullopt; }
-#else
 std::string gzip(const std::string& bytes) {
   z_stream z{};
   // 15 + 16: a gzip header and trailer around the deflate stream.
@@ -176,7 +141,6 @@ bool valid_service_url(const std::string& url, std::string& why) {
   return true;
 }
 
-#endif
 
 std::string json_text(const std::string& s) {
   std::string out = "\"";
