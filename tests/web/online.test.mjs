@@ -9,7 +9,7 @@
 // board 0.
 //   ALIFTAXI_SITE   the site folder (default build-web/site)
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,6 +19,7 @@ import { ask, go, launch, root, serve, site, sleep, started, watch } from './dri
 
 const rankd = path.join(root, 'build/rankd/rankd');
 const shots = process.env.ALIFTAXI_SHOTS || path.join(site, '..', 'shots');
+mkdirSync(shots, { recursive: true });
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -31,8 +32,20 @@ function freePort() {
   });
 }
 
-// scripts/ranking-server on a free loopback port, allowing the page's origin.
+// scripts/ranking-server on a free loopback port, allowing the page's
+// origin. A port taken by someone else between its choice and its use (a
+// busy machine) is a new start on other ports, twice at the most.
 async function rankingServer(origin) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startRankingServer(origin);
+    } catch (e) {
+      if (attempt === 3 || !/Address already in use|did not start/.test(e.message)) throw e;
+    }
+  }
+}
+
+async function startRankingServer(origin) {
   const port = await freePort();
   const data = mkdtempSync(path.join(os.tmpdir(), 'aliftaxi-ranking-'));
   const child = spawn(path.join(root, 'scripts/ranking-server'),
@@ -46,7 +59,11 @@ async function rankingServer(origin) {
       const m = /ranking service on (http:\/\/127\.0\.0\.1:\d+)/.exec(String(d));
       if (m) { clearTimeout(timer); resolve(m[1]); }
     });
-    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`ranking-server ended (${code}): ${said}`)); });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      rmSync(data, { recursive: true, force: true });
+      reject(new Error(`ranking-server ended (${code}): ${said}`));
+    });
   });
   return {
     url,
