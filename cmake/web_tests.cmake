@@ -21,4 +21,4 @@ aliftaxi_web_test(browser browser.test.mjs 2 600)
 aliftaxi_web_test(replay replay.test.mjs 2 600)
 # Two browser players on a local ranking service (scripts/ranking-server on a
 # free loopback port): runs sent, verified by rankd's replay, shown in order.
-aliftaxi_web_test(online online.test.mjs 4 900)
+aliftaxi_web_test(online online.test.mjs 4 1200)

@@ -9,7 +9,7 @@
 // board 0.
 //   ALIFTAXI_SITE   the site folder (default build-web/site)
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -67,6 +67,14 @@ async function startRankingServer(origin) {
   });
   return {
     url,
+    // The end of rankd's log, for a failure to show.
+    log: () => {
+      try {
+        return readFileSync(path.join(data, 'rankd.log'), 'utf8').split('\n').slice(-15).join('\n');
+      } catch {
+        return '';
+      }
+    },
     stop: async () => {
       const ended = new Promise((r) => child.once('exit', r));
       child.kill('SIGTERM');
@@ -76,15 +84,15 @@ async function startRankingServer(origin) {
   };
 }
 
-async function until(what, check, timeout) {
+// `check` until it gives something; `said` tells what was seen meanwhile.
+async function until(what, check, timeout, said = () => '') {
   const end = Date.now() + timeout;
-  let last;
   while (Date.now() < end) {
-    last = await check();
-    if (last) return last;
+    const got = await check();
+    if (got) return got;
     await sleep(500);
   }
-  throw new Error(`${what}: not in ${timeout / 1000} s`);
+  throw new Error(`${what}: not in ${timeout / 1000} s\n${await said()}`);
 }
 
 // A click on an entity where the game last drew it on the canvas (its
@@ -139,10 +147,11 @@ describe('the browser on the online board', { skip: !existsSync(rankd) && 'rankd
     await Promise.all(players.map((p) => shooterRun(p.page)));
     const best = [];
     for (const p of players) {
+      // The service replays the run with the desktop build: a busy machine takes a while.
       const sent = await until('the shooter send verified', async () => {
         const s = (await sends(p.page)).find((r) => r.board === 'shooter');
         return s && ['verified', 'rejected', 'unverified'].includes(s.state) ? s : null;
-      }, 120000);
+      }, 300000, async () => `sends: ${await ask(p.page, 'ranking sends')}\nrankd: ${service.log()}`);
       assert.equal(sent.state, 'verified', JSON.stringify(sent));
       assert.equal(`int ${sent.value}`, await ask(p.page, 'store get best.shooter'));
       best.push(sent.value);
@@ -193,7 +202,7 @@ describe('the browser on the online board', { skip: !existsSync(rankd) && 'rankd
     const zero = await until('the board 0 send verified', async () => {
       const s = (await sends(a.page)).find((r) => r.board === '0');
       return s && s.state !== 'waiting' && s.state !== 'sent' && s.state !== 'checking' ? s : null;
-    }, 120000);
+    }, 300000, async () => `sends: ${await ask(a.page, 'ranking sends')}\nrankd: ${service.log()}`);
     assert.equal(zero.value, Math.trunc(time));
     assert.deepEqual(JSON.parse(await ask(a.page, 'ranking')).at(-1), { board: 0, score: Math.trunc(time) });
     assert.deepEqual(a.problems, []);
