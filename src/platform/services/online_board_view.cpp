@@ -185,7 +185,7 @@ void online_board_view::draw_confirm(frame_view& view) const {
 
 void online_board_view::draw(frame_view& view) const {
   if (!open_) return;
-  overlay_draw::panel(view, {0, 0, canvas_width, canvas_height}, {0.08f, 0.09f, 0.14f, 0.97f}, 0.0f);
+  overlay_draw::panel(view, {0, 0, canvas_width, canvas_height}, {0.08f, 0.09f, 0.14f, 1.0f}, 0.0f);
   overlay_draw::button(view, prev_board, "<");
   overlay_draw::panel(view, board_name, {0.14f, 0.16f, 0.25f, 1.0f}, 12.0f);
   overlay_draw::text(view, board_name, title_of(board_), 32);
