@@ -30,6 +30,8 @@
 #include "data_folder.h"
 #include "game_classes.h"
 #include "letters/gamemanager.h"
+#include "platform/host/run_recorder.h"
+#include "platform/host/session.h"
 #include "platform/physics/box2d_access.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/runtime/runtime.h"
@@ -75,6 +77,7 @@ double peak_rss_mib() {
 struct session {
   std::unique_ptr<engine::runtime> rt;
   std::unique_ptr<bench::taxi_player> player;
+  std::unique_ptr<engine::run_recorder> recorder;  // online: the session's recording and its claims
   std::string error;
 
   session(const std::string& scene, bool with_player) {
@@ -93,7 +96,12 @@ struct session {
   double frame() {
     if (player) player->decide();
     const auto start = clock_type::now();
-    rt->frame(frame_dt);
+    if (recorder) {
+      rt->frame(recorder->input(frame_dt, {}));
+      recorder->after();
+    } else {
+      rt->frame(frame_dt);
+    }
     return seconds_since(start);
   }
   double play(double seconds) {
@@ -316,8 +324,12 @@ void render_in_run(benchmark::State& state, double minutes) {
 
 // Game seconds per wall second of a fresh session: the busiest stage kept
 // going for ten minutes, or one shooter run from its start to its finish.
-void stage_speed(benchmark::State& state, std::string scene, bool taxi) {
+void stage_speed(benchmark::State& state, std::string scene, bool taxi, bool recorded = false) {
   session g(scene, taxi);
+  // Online ranking on: every frame recorded and the board keys looked at after it.
+  if (recorded)
+    g.recorder = std::make_unique<engine::run_recorder>(
+        *g.rt, engine::recording_start_of(1, scene, g.rt->store(), {}), nullptr, [](const engine::run_claim_out&) {});
   if (!g.error.empty()) {
     state.SkipWithError(g.error.c_str());
     return;
@@ -664,13 +676,17 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(600);
-    once(benchmark::RegisterBenchmark(("game/fresh/speed/" + stage).c_str(), stage_speed, stage, true),
+    once(benchmark::RegisterBenchmark(("game/fresh/speed/" + stage).c_str(), stage_speed, stage, true, false),
          benchmark::kMillisecond);
   }
-  if (scene_exists("mainstage"))
+  if (scene_exists("mainstage")) {
     once(benchmark::RegisterBenchmark("game/fresh/speed/mainstage", stage_speed,
-                                      std::string("mainstage"), false),
+                                      std::string("mainstage"), false, false),
          benchmark::kMillisecond);
+    once(benchmark::RegisterBenchmark("game/fresh/speed/mainstage_recorded", stage_speed,
+                                      std::string("mainstage"), false, true),
+         benchmark::kMillisecond);
+  }
   if (busiest)
     benchmark::RegisterBenchmark(("game/board_fill/" + stage).c_str(), board_fill, stage,
                                  std::string("taxi_office"))

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev
-  libsodium-dev libcurl4-openssl-dev zlib1g-dev
+  libsodium-dev libcurl4-openssl-dev zlib1g-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   fonttools fonts-noto-core fonts-ipafont-gothic
   espeak-ng sox libsox-fmt-base

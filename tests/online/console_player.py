@@ -89,28 +89,24 @@ class console_game:
         self.ok("frame")
         self.ok("frame")
 
-    def play_shooter(self, steer_from=0, frames_a_step=2):
-        """Enters the shooter from the title and plays until the finish panel;
+    def play(self, button, over, steer_from=0, frames_a_step=2):
+        """Enters a mode from the title and plays until over() says it ended;
         the bot steers only from step `steer_from` on (a weaker player)."""
-        self.enter("card9comsean.LoadingNewScene")
+        self.enter(button)
         for step in range(20000):
-            if self.say("shown gamemanager.finish") == "true":
+            if over():
                 break
             if step >= steer_from:
                 self.steer()
             self.ok("frame %d" % frames_a_step)
         self.ok("frame")
+
+    def play_shooter(self, steer_from=0):
+        """A shooter run to its finish panel; its score."""
+        self.play("card9comsean.LoadingNewScene", lambda: self.say("shown gamemanager.finish") == "true", steer_from)
         return int(self.say("text score"))
 
-    def play_practice(self, idle_steps=0, frames_a_step=2):
-        """Enters the practice from the title and plays until the clock stops;
-        `idle_steps` steps of waiting first make a slower time."""
-        self.enter("stagesean.LoadingNewScene")
-        for step in range(20000):
-            if self.say("get timer.pouse") == "true":
-                break
-            if step >= idle_steps:
-                self.steer()
-            self.ok("frame %d" % frames_a_step)
-        self.ok("frame")
+    def play_practice(self, idle_steps=0):
+        """A practice until its clock stops; its time (idle steps first make it slower)."""
+        self.play("stagesean.LoadingNewScene", lambda: self.say("get timer.pouse") == "true", idle_steps)
         return float(self.say("get timer.time"))

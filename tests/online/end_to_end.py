@@ -2,32 +2,24 @@
 real service (scripts/ranking-server) on loopback ports of its own:
   two players (two data folders) each play a shooter run and a practice run,
   send, and each sees both rows, verified and in the board's order; board 0
-  holds the whole part of "Time" as the ranking button sends it; a claim
+  holds the whole part of "Time" as the ranking button sends it; a
+  district's best fare goes to its own board; a claim
   the service's replay does not bear out is kept rejected with its reason;
   and a game killed after the service took a send but before the answer
   came sends it again as the same request: one run on the service.
 usage: end_to_end.py GAME ROOT WORKDIR"""
 import json
 import os
-import shutil
 import signal
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from console_player import console_game  # noqa: E402
-from services import ranking_server, relay  # noqa: E402
+from services import checks, ranking_server, relay  # noqa: E402
 
 game, root, work = sys.argv[1:4]
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok    " if ok else "FAIL  ") + what + ("" if ok else ": " + str(detail)))
-    if not ok:
-        failures.append(what)
+check = checks(work)
 
 
 def final(sends):
@@ -78,6 +70,23 @@ try:
     for g, *_ in players:
         check("the game ends cleanly", g.quit() == 0)
 
+    # A district's best fare goes to that district's board: a short Asakusa
+    # run (seed 3: a fare comes before the police do) ended with End run.
+    g = console_game(game, os.path.join(work, "e"), server.url, seed=3)
+    g.ok("store set playtoken int 5")
+    for line in ("load title", "frame", "press taxissean.LoadingNewScene", "frame", "press selectsean.LoadingNewScene",
+                 "frame", "frame", "press asakusasean.LoadingNewScene", "frame", "frame", "run 6",
+                 "press resultbutton.resultui", "frame 5"):
+        g.ok(line)
+    fare = g.say("store get HighScore")
+    sends = g.wait_sends(final, 60)
+    check("a district's new best fare is sent to its board and verified",
+          fare.startswith("int ") and sends == [{"board": "asakusa", "value": int(fare.split()[1]), "state": "verified"}],
+          (fare, sends))
+    rows = g.board("asakusa", want=lambda r: len(r["top"]) == 1)
+    check("the district's board shows it", rows and rows["top"][0]["verified"], rows)
+    g.quit()
+
     # A best the run did not make: the service's replay refuses it, with why.
     g = console_game(game, os.path.join(work, "c"), server.url, seed=5)
     g.ok("load title")
@@ -114,5 +123,4 @@ try:
 finally:
     server.stop()
 
-print("%d failed" % len(failures) if failures else "all passed")
-sys.exit(1 if failures else 0)
+check.done()

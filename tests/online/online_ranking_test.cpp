@@ -234,6 +234,40 @@ TEST_F(client, deleting_asks_the_service_then_forgets_the_outbox_and_keeps_all_w
   EXPECT_TRUE(calls.empty()) << "no polls for forgotten sends";
 }
 
+TEST_F(client, ids_from_the_service_go_into_paths_and_headers_only_as_plain_words) {
+  auto o = make();
+  o->submit(claim());
+  reply(answer(201, R"({"player_id":"p1\r\nX-Evil: 1"})"));
+  now += 10;
+  o->tick(0);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.front().request.path, "/v1/players") << "not taken: registered again";
+  reply(answer(201, R"({"player_id":"p1"})"));
+  o->tick(0);
+  reply(answer(202, R"({"run_id":"../players/p1","status":"checking"})"));
+  now += 3600;
+  o->tick(0);
+  EXPECT_TRUE(calls.empty()) << "no poll to a path the service made up";
+}
+
+TEST_F(client, a_long_name_is_cut_to_16_characters_and_a_refused_one_gives_way_to_player) {
+  online_options o;
+  o.url = "http://127.0.0.1:1";
+  o.monotonic = [this] { return now; };
+  o.jitter = [] { return 1.0; };
+  o.player_name = [] { return std::string("ليلىليلىليلىليلىليلى"); };  // 20 letters, 40 bytes
+  online_ranking c(o, make_memory_outbox_store(), std::make_unique<scripted_transport>(&calls),
+                   std::make_unique<plain_identity>(), [](const std::string&) {});
+  c.submit(claim());
+  EXPECT_NE(calls.front().request.body.find(R"("name":"ليلىليلىليلىليلى")"), std::string::npos)
+      << calls.front().request.body;
+  reply(answer(422, R"({"error":"bad-name"})"));
+  now += 10;
+  c.tick(0);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls.front().request.body.find(R"("name":"Player")"), std::string::npos);
+}
+
 TEST(identity, the_key_file_is_private_kept_and_signatures_verify) {
   test_kit::temp_folder dir;
   std::string problem, why;

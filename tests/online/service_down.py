@@ -4,25 +4,16 @@ the game plays on and says so in one log line), then the service answers
 usage: service_down.py GAME WORKDIR"""
 import json
 import os
-import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from console_player import console_game  # noqa: E402
 from fake_service import fake_service  # noqa: E402
-from services import free_port  # noqa: E402
+from services import checks, free_port  # noqa: E402
 
 game, work = sys.argv[1:3]
-shutil.rmtree(work, ignore_errors=True)
-os.makedirs(work)
-failures = []
-
-
-def check(what, ok, detail=""):
-    print(("ok    " if ok else "FAIL  ") + what + ("" if ok else ": " + str(detail)))
-    if not ok:
-        failures.append(what)
+check = checks(work)
 
 
 port = free_port()
@@ -50,9 +41,12 @@ try:
     check("it made one row", [r[2] for r in service.rows] == [120], service.rows)
     check("the game ends cleanly", g.quit() == 0)
     log = open(os.path.join(work, "player", "aliftaxi.log"), encoding="utf-8").read()
-    check("the log says once that the service cannot be reached, and once that it answers again",
-          log.count("cannot be reached") == 1 and log.count("answers again") == 1, log)
+    # One line when it goes, one when it answers again; not one a retry (a
+    # read answered between the refused writes is a return, and may show).
+    said = [l for l in log.splitlines() if "cannot be reached" in l or "answers again" in l]
+    check("the log says when the service cannot be reached and when it answers again, not at every retry",
+          said and "cannot be reached" in said[0] and "answers again" in said[-1] and len(said) <= 4
+          and all(("cannot" in a) != ("cannot" in b) for a, b in zip(said, said[1:])), log)
 finally:
     service.stop()
-print("%d failed" % len(failures) if failures else "all passed")
-sys.exit(1 if failures else 0)
+check.done()

@@ -127,3 +127,24 @@ class relay:
 
     def close(self):
         self.s.close()
+
+
+class checks:
+    """A test's checks: each says ok or FAIL on a line of its own; done()
+    ends the process, failing when any check failed."""
+
+    def __init__(self, work):
+        import shutil
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        self.failures = []
+
+    def __call__(self, what, ok, detail=""):
+        print(("ok    " if ok else "FAIL  ") + what + ("" if ok else ": " + str(detail)), flush=True)
+        if not ok:
+            self.failures.append(what)
+
+    def done(self):
+        import sys
+        print("%d failed" % len(self.failures) if self.failures else "all passed")
+        sys.exit(1 if self.failures else 0)

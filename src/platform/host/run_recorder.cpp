@@ -69,6 +69,10 @@ double run_recorder::input(double real_dt, const input_events& ev) {
 }
 
 void run_recorder::after() {
+  // A key changes only in a commit that wrote: most frames write nothing.
+  const std::uint64_t writes = rt_.store().writes();
+  if (writes == writes_seen_) return;
+  writes_seen_ = writes;
   std::string state, gz;
   for (const board_info& b : boards) {
     const std::string board(b.name);

@@ -50,6 +50,7 @@ class run_recorder final : public frame_watcher {
   std::vector<frame_event> pending_;
   std::map<std::string, std::optional<stored_value>> last_;  // each board key as last seen
   std::optional<run_claim_out> board0_;
+  std::uint64_t writes_seen_ = ~std::uint64_t{0};
 };
 
 // The file a board's last claimed recording is kept in.

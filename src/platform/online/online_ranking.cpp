@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -42,6 +43,27 @@ std::string reason_of(const http_answer& a) {
   return code.empty() ? "status " + std::to_string(a.status) : code;
 }
 
+// An id the service chose goes into paths and a header: only a plain word is taken.
+std::string id_field(const json& j, const char* name) {
+  std::string id = text_field(j, name);
+  if (id.empty() || id.size() > 128) return "";
+  for (unsigned char c : id)
+    if (!std::isalnum(c) && c != '-' && c != '_') return "";
+  return id;
+}
+
+// The service takes names of 1 to 16 characters: a longer board name is cut
+// on a character boundary.
+std::string service_name(const std::string& name) {
+  std::size_t at = 0;
+  for (int chars = 0; at < name.size() && chars < 16; ++chars) {
+    ++at;
+    while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) ++at;
+  }
+  const std::string cut = name.substr(0, at);
+  return cut.empty() ? "Player" : cut;
+}
+
 bool retry_later(const http_answer& a) { return a.status == 0 || a.status == 429 || a.status >= 500; }
 
 }  // namespace
@@ -60,6 +82,8 @@ struct online_ranking::impl {
   std::map<std::int64_t, timing> timings;  // by send id
   std::set<std::int64_t> busy;             // sends with a call out
   bool registering = false;
+  bool name_refused = false;
+  bool said_no_key = false;
   timing registration;
   std::string registration_body;  // kept for the session: a resend is the same request
   bool said_unreachable = false;
@@ -129,11 +153,14 @@ struct online_ranking::impl {
     if (registering || now() < registration.due) return false;
     std::string why;
     if (!identity->ready(why)) {
-      log("ranking: no key to sign sends with: " + why);
+      if (!said_no_key) log("ranking: no key to sign sends with: " + why);
+      said_no_key = true;
       registration.due = now() + delay(registration.failures++, -1);
       return false;
     }
-    const std::string name = owner.options_.player_name ? owner.options_.player_name() : "Player";
+    // A name the service refused once is given up for the plain default.
+    const std::string name =
+        name_refused || !owner.options_.player_name ? "Player" : service_name(owner.options_.player_name());
     if (registration_body.empty())
       registration_body = "{\"public_key\":" + wire::json_text(identity->public_key()) + ",\"name\":" +
                           wire::json_text(name) + ",\"nonce\":\"" + wire::nonce() +
@@ -143,13 +170,14 @@ struct online_ranking::impl {
       registering = false;
       heard(a);
       const json j = parsed(a.body);
-      if ((a.status == 200 || a.status == 201) && !text_field(j, "player_id").empty()) {
-        outbox->set_player({text_field(j, "player_id"), name});
+      if ((a.status == 200 || a.status == 201) && !id_field(j, "player_id").empty()) {
+        outbox->set_player({id_field(j, "player_id"), name});
         registration = {};
         return;
       }
       if (!retry_later(a)) {
         log("ranking: the ranking service refused to register this install: " + reason_of(a));
+        if (reason_of(a) == "bad-name") name_refused = true;
         registration_body.clear();  // a new request next time (a stale time, a name put right)
       }
       registration.due = now() + delay(registration.failures++, a.retry_after);
@@ -172,7 +200,7 @@ struct online_ranking::impl {
     timing& t = timings[id];
     const json j = parsed(a.body);
     if (a.status == 200 || a.status == 201 || a.status == 202) {
-      r.run_id = text_field(j, "run_id");
+      r.run_id = id_field(j, "run_id");
       const auto s = send_state_of(text_field(j, "status"));
       r.state = s ? *s : send_state::sent;
       r.reason = text_field(j, "reason");
@@ -335,8 +363,8 @@ void online_ranking::fetch(const std::string& board, const std::string& window) 
   if (id.empty()) return;
   impl_->call("GET", "/v1/boards/" + board + "/around/" + id + "?window=" + window + "&n=5", "", false,
               [this, key, rows_of](const http_answer& a) {
-                const auto it = impl_->views.find(key);
-                if (it != impl_->views.end()) rows_of(a, it->second.around);
+                // May come before the top's answer (a transport that calls at once).
+                if (a.status == 200) rows_of(a, impl_->views[key].around);
               });
 }
 
@@ -346,7 +374,8 @@ const board_view* online_ranking::rows(const std::string& board, const std::stri
   return it == impl_->views.end() ? nullptr : &it->second;
 }
 
-void online_ranking::rename(const std::string& name) {
+void online_ranking::rename(const std::string& board_name) {
+  const std::string name = service_name(board_name);
   const online_player p = impl_->outbox->player();
   if (p.id.empty() || p.name == name) return;
   const std::string body = "{\"name\":" + wire::json_text(name) + ",\"nonce\":\"" + wire::nonce() +

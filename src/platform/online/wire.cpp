@@ -1,6 +1,8 @@
 #include "platform/online/wire.h"
 
+#ifndef ALIFTAXI_NO_ZLIB
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -71,10 +73,43 @@ std::string nonce() {
   return out;
 }
 
+#ifdef ALIFTAXI_NO_ZLIB
+// A browser build made without zlib: a gzip stream of stored (uncompressed)
+// deflate blocks, which every gzip reader takes.
+std::string gzip(const std::string& bytes) {
+  std::uint32_t table[256];
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  crc ^= 0xFFFFFFFFu;
+  auto le = [](std::string& out, std::uint32_t v, int n) {
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  };
+  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(bytes.size() - at, 65535);
+    out.push_back(at + n == bytes.size() ? 1 : 0);
+    le(out, static_cast<std::uint32_t>(n), 2);
+    le(out, static_cast<std::uint32_t>(~n & 0xFFFF), 2);
+    out.append(bytes, at, n);
+    at += n;
+  } while (at < bytes.size());
+  le(out, crc, 4);
+  le(out, static_cast<std::uint32_t>(bytes.size()), 4);
+  return out;
+}
+
+std::optional<std::string> gunzip(const std::string&, std::size_t) { return std::nullopt; }
+#else
 std::string gzip(const std::string& bytes) {
   z_stream z{};
   // 15 + 16: a gzip header and trailer around the deflate stream.
-  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
   std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   z.avail_in = static_cast<uInt>(bytes.size());
@@ -106,6 +141,8 @@ std::optional<std::string> gunzip(const std::string& gz, std::size_t limit) {
   if (rc != Z_STREAM_END) return std::nullopt;
   return out;
 }
+
+#endif
 
 bool valid_service_url(const std::string& url, std::string& why) {
   std::size_t host_at = 0;
