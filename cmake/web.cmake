@@ -21,11 +21,11 @@ set_target_properties(aliftaxi_browser PROPERTIES OUTPUT_NAME aliftaxi SUFFIX .j
   RUNTIME_OUTPUT_DIRECTORY ${web_site})
 target_link_options(aliftaxi_browser PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web -lidbfs.js
-  -sEXPORTED_FUNCTIONS=_main,_aliftaxi_console,_aliftaxi_overlay -sEXPORTED_RUNTIME_METHODS=ccall
-  "SHELL:--pre-js ${web_page}/pre.js"
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_aliftaxi_console,_aliftaxi_overlay,_aliftaxi_replay,_aliftaxi_fetch_done,_aliftaxi_signed -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  "SHELL:--pre-js ${web_page}/pre.js" "SHELL:--pre-js ${web_page}/online.js"
   # SDL's audio needs these JavaScript helpers; a response file keeps their $ intact.
   "@${web_page}/link.rsp")
-set_property(TARGET aliftaxi_browser APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js ${web_page}/link.rsp)
+set_property(TARGET aliftaxi_browser APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js ${web_page}/online.js ${web_page}/link.rsp)
 
 # The assets as one preloaded package, made once they are all in build-web/assets.
 add_custom_command(

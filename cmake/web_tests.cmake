@@ -8,8 +8,17 @@ add_test(NAME web.site COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/web)
 set_tests_properties(web.site PROPERTIES
   FIXTURES_SETUP web_site LABELS web PROCESSORS 4 TIMEOUT 5400
   ENVIRONMENT "ALIFTAXI_WEB_JOBS=4")
-add_test(NAME web.browser
-  COMMAND node --test ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/browser.test.mjs)
-set_tests_properties(web.browser PROPERTIES
-  FIXTURES_REQUIRED web_site LABELS web PROCESSORS 2 TIMEOUT 600
-  ENVIRONMENT "ALIFTAXI_DESKTOP=$<TARGET_FILE:aliftaxi>;ALIFTAXI_SITE=${CMAKE_CURRENT_SOURCE_DIR}/build-web/site;ALIFTAXI_SHOTS=${CMAKE_CURRENT_SOURCE_DIR}/build-web/shots")
+# One browser test file as test web.NAME, after the site is built.
+function(aliftaxi_web_test name file processors timeout)
+  add_test(NAME web.${name} COMMAND node --test ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/${file})
+  set_tests_properties(web.${name} PROPERTIES
+    FIXTURES_REQUIRED web_site LABELS web PROCESSORS ${processors} TIMEOUT ${timeout}
+    ENVIRONMENT "ALIFTAXI_DESKTOP=$<TARGET_FILE:aliftaxi>;ALIFTAXI_SITE=${CMAKE_CURRENT_SOURCE_DIR}/build-web/site;ALIFTAXI_SHOTS=${CMAKE_CURRENT_SOURCE_DIR}/build-web/shots")
+endfunction()
+aliftaxi_web_test(browser browser.test.mjs 2 600)
+# One recording, two builds: desktop fixtures replayed in the browser, and a
+# browser session replayed on the desktop.
+aliftaxi_web_test(replay replay.test.mjs 2 600)
+# Two browser players on a local ranking service (scripts/ranking-server on a
+# free loopback port): runs sent, verified by rankd's replay, shown in order.
+aliftaxi_web_test(online online.test.mjs 4 1200)

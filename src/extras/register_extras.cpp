@@ -9,6 +9,7 @@
 #include "extras/eggcracks.h"
 #include "extras/petnest.h"
 #include "extras/rankingbutton.h"
+#include "extras/rankboards.h"
 #include "extras/rankname.h"
 #include "extras/review.h"
 #include "extras/sendhint.h"
@@ -108,6 +109,10 @@ void register_extras(engine::registry& r) {
             .setting("label", &rankname::label)
             .setting("send", &rankname::send)
             .op("change", &rankname::change)
+            .build());
+  r.add(engine::class_def<rankboards>("rankboards")
+            .setting("button", &rankboards::button)
+            .op("open", &rankboards::open)
             .build());
   r.add(engine::class_def<sendhint>("sendhint").setting("hint", &sendhint::hint).build());
   r.add(engine::class_def<rankingbutton>("rankingbutton")

@@ -6,8 +6,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { serve } from './serve.mjs';
 
-export { serve } from './serve.mjs';
+export { serve };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
@@ -146,3 +147,18 @@ export async function go(page, scene, name, next, tapWith = (x, y) => page.mouse
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The site served on a free loopback port and a browser with one page
+// watched for problems; close() ends both.
+export async function siteAndBrowser() {
+  const server = await serve(site, 0);
+  const browser = await launch();
+  const page = await browser.newPage();
+  return {
+    server, browser, page, problems: watch(page),
+    close: async () => {
+      await browser.close();
+      server.close();
+    },
+  };
+}

@@ -2,15 +2,15 @@
 // the game context.
 #include "platform/runtime/game_context.h"
 
+#include "platform/base/uniform_draw.h"
 #include "platform/runtime/audio_device.h"
 
 namespace engine {
 
 std::int32_t random_source::range(std::int32_t a, std::int32_t b) {
   if (b <= a) return a;
-  // The distribution rejects out-of-range draws, so no value is favoured.
-  std::uniform_int_distribution<std::int32_t> d(a, b - 1);
-  return d(gen_);
+  // Unbiased, and drawn the same in every build (recordings replay anywhere).
+  return uniform_between(gen_, a, b - 1);
 }
 
 void audio_facade::music(const std::string& clip, const std::string& kind) {

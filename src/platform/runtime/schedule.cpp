@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/base/uniform_draw.h"
 #include "platform/runtime/runtime_impl.h"
 
 namespace engine {
@@ -95,7 +96,7 @@ const std::vector<component*>& runtime::impl::phase_list(runtime& rt, bool fixed
       for (auto& c : e->components_)
         if (c->alive_ && c->started_ && (shuffled || !has_no_step(*c))) out.push_back(c.get());
   if (shuffled) {
-    std::shuffle(out.begin(), out.end(), *rt.impl_->schedule.shuffle);
+    shuffle_list(out, *rt.impl_->schedule.shuffle);
     std::erase_if(out, [&](component* c) { return has_no_step(*c); });
   }
   return out;

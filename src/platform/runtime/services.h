@@ -106,6 +106,8 @@ class ranking_service {
   // "" (none asked), "deleting", "deleted", or "failed: REASON".
   virtual void delete_online_data() {}
   virtual std::string delete_state() const { return ""; }
+  // Opens the online ranking screen on that board (a service set only).
+  virtual void show_online_board(const std::string& /*board*/) {}
 
   // The "Online ranking" setting: the service's address ("" for off), and a
   // dialog to type another (where there is a screen), kept for the next start.

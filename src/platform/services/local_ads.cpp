@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/uniform_draw.h"
+
 namespace engine {
 
 const char* ads_error_name(ads_error e) {
@@ -84,10 +86,9 @@ void local_ads::load(const std::string& unit, ads_listener* listener) {
          "the advertising service is not initialised", listener);
     return;
   }
-  std::uniform_real_distribution<double> draw(0.0, 1.0);
   ads_event e;
   e.unit = unit;
-  if (draw(fill_) < options_.fill_rate) {
+  if (uniform_unit(fill_) < options_.fill_rate) {
     e.what = ads_event::kind::loaded;
   } else {
     e.what = ads_event::kind::load_failed;

@@ -1,8 +1,10 @@
 #include "platform/services/local_ranking.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
+#include "platform/base/boards.h"
 #include "platform/online/wire.h"
 
 namespace engine {
@@ -80,6 +82,7 @@ void local_ranking::change_online_address() {
 
 void local_ranking::tick(double real_seconds) {
   if (online_) online_->tick(real_seconds);
+  boards_.tick(real_seconds);
   since_retry_ += real_seconds;
   if (since_retry_ < retry_every_seconds) return;
   since_retry_ = 0;
@@ -89,7 +92,11 @@ void local_ranking::tick(double real_seconds) {
 void local_ranking::submit_and_show(int board, std::int64_t score) {
   const ranking_entry e = scores_->add(board, score, utc_now(), player_name());
   sent_.push_back(e);
-  if (online_) online_->submit_board0(score, board0_run_ ? board0_run_() : run_claim_out{});
+  if (online_) {
+    online_->submit_board0(score, board0_run_ ? board0_run_() : run_claim_out{});
+    show_online_board("0");
+    return;
+  }
   if (!show_board_) return;
   showing_ = true;
   shown_board_ = board;
@@ -132,6 +139,34 @@ void local_ranking::name_chosen(const std::string& name) {
   if (showing_) rows_ = top(shown_board_, 10);
 }
 
+void local_ranking::show_online_board(const std::string& board) {
+  if (!online()) return;
+  if (show_board_) boards_.open(board);
+  else fetch_online(board, "all");
+}
+
+// Board 0's rows are the on-device board's; another board's are the sends
+// this device made to it.
+std::vector<shown_row> local_ranking::device_rows(const std::string& board) const {
+  std::vector<shown_row> out;
+  if (board == "0") {
+    for (const ranking_entry& r : top(0, 5)) out.push_back({0, r.name, std::to_string(r.score), true, true});
+    return out;
+  }
+  std::vector<online_send> mine;
+  for (const online_send& s : online_sends())
+    if (s.board == board) mine.push_back(s);
+  const board_info* b = find_board(board);
+  const bool lower_first = b && b->lower_first;
+  std::stable_sort(mine.begin(), mine.end(), [lower_first](const online_send& a, const online_send& c) {
+    const double x = std::strtod(a.value.c_str(), nullptr), y = std::strtod(c.value.c_str(), nullptr);
+    return lower_first ? x < y : x > y;
+  });
+  for (const online_send& s : mine)
+    out.push_back({0, player_name(), s.value, s.state == "verified", true});
+  return out;
+}
+
 std::vector<ranking_entry> local_ranking::top(int board, int n) const {
   return scores_->top(board, std::max(n, 0));
 }
@@ -162,6 +197,11 @@ void local_ranking::draw_naming(frame_view& view) const {
 }
 
 void local_ranking::draw(frame_view& view) const {
+  if (boards_.active()) {
+    boards_.draw(view);
+    if (naming_) draw_naming(view);
+    return;
+  }
   // A board up stays behind the name dialog.
   if (!showing_) {
     if (naming_) draw_naming(view);
@@ -205,7 +245,8 @@ void local_ranking::handle(const input_events& ev) {
     else if (keep) name_chosen(player_name());
     return;
   }
-  if (showing_ && ev.pointer_up && close_button.contains(ev.pointer)) showing_ = false;
+  if (boards_.active()) boards_.handle(ev);
+  else if (showing_ && ev.pointer_up && close_button.contains(ev.pointer)) showing_ = false;
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 #include "platform/online/online_ranking.h"
 #include "platform/services/name_entry.h"
+#include "platform/services/online_board_view.h"
 #include "platform/services/overlay.h"
 #include "platform/runtime/services.h"
 #include "platform/store/ranking_store.h"
@@ -66,16 +67,21 @@ class local_ranking : public ranking_service, public service_overlay {
   std::vector<ranking_entry> top(int board, int n) const;
   // "saving", or "memory: REASON" when scores reach no disk.
   std::string state() const { return scores_->state(); }
+  // With a service set: opens the online ranking screen on `board` (on
+  // screen only; headless it still fetches the board).
+  void show_online_board(const std::string& board) override;
+  const online_board_view& online_screen() const { return boards_; }
 
   // service_overlay
   void tick(double real_seconds) override;
-  bool active() const override { return showing_ || naming_; }
+  bool active() const override { return showing_ || naming_ || boards_.active(); }
   void draw(frame_view& view) const override;
   void handle(const input_events& ev) override;
 
  private:
   void name_chosen(const std::string& name);
   void draw_naming(frame_view& view) const;
+  std::vector<shown_row> device_rows(const std::string& board) const;
 
   std::function<void(const std::string&)> log_;
   bool show_board_;
@@ -98,6 +104,7 @@ class local_ranking : public ranking_service, public service_overlay {
   std::function<bool(const std::string&, std::string&)> keep_address_;
   bool addressing_ = false;  // the dialog types the address, not the name
   std::string address_problem_;
+  online_board_view boards_{*this, [this](const std::string& b) { return device_rows(b); }};
 };
 
 }  // namespace engine

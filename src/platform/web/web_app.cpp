@@ -10,7 +10,13 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/console/state_hash.h"
 #include "platform/host/cli.h"
+#include "platform/host/online_setup.h"
+#include "platform/host/recording.h"
+#include "platform/host/run_recorder.h"
+#include "platform/host/session.h"
+#include "platform/host/version.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/window_identity.h"
@@ -20,6 +26,7 @@
 #include "platform/store/folder_log.h"
 #include "platform/store/store.h"
 #include "platform/web/page_audio.h"
+#include "platform/web/web_online.h"
 
 namespace engine {
 
@@ -43,6 +50,12 @@ struct web_session {
   page_audio audio;
   bool mute = false;
   std::unique_ptr<window_loop> loop;
+  recording_writer recorder;
+  bool recording = false;
+  std::unique_ptr<run_recorder> runs;        // online: the session behind each new best's send
+  webcrypto_identity* identity = nullptr;  // online: its signatures are handed over each frame
+  std::uint64_t outbox_changes = 0;
+  std::uint64_t outbox_changes_seen = 0;
   std::unique_ptr<console> probe;  // made on the first question from the page's tests
   double last_ms = 0;
   std::uint64_t writes_seen = 0;
@@ -56,6 +69,10 @@ struct web_session {
 };
 
 web_session* session = nullptr;
+const registry* the_classes = nullptr;
+// The class-wide state as a fresh program has it, for replays in the page
+// to start from (never destroyed: a class_state puts its values back then).
+class_state* fresh_classes = nullptr;
 
 // Asks the page to copy /data to IndexedDB (it coalesces requests).
 void save_to_browser() {
@@ -69,10 +86,38 @@ EM_JS(void, report_frame_time, (double ms), {
   if (Module.aliftaxiFrameTime) Module.aliftaxiFrameTime(ms);
 });
 
+// The services go online over the page's fetch() and WebCrypto, as the
+// desktop's do over libcurl and libsodium: the session is recorded from its
+// start, each new best goes to the outbox, and board 0's send takes the run
+// that set "Time".
+void go_online(web_session& s, const cli_options& o, const std::string& url, std::unique_ptr<outbox_store> outbox,
+               const std::shared_ptr<data_folder>& folder,
+               const std::vector<std::pair<std::string, std::string>>& carried,
+               const std::function<void(const std::string&)>& log) {
+  online_options oo;
+  oo.url = url;
+  oo.version = game_version;
+  oo.player_name = [] { return session->services->ranking.player_name(); };
+  auto identity = std::make_unique<webcrypto_identity>();
+  s.identity = identity.get();
+  auto kept = std::make_unique<counted_outbox>(outbox ? std::move(outbox) : make_memory_outbox_store(), s.outbox_changes);
+  auto client = std::make_unique<online_ranking>(std::move(oo), std::move(kept),
+                                                 std::make_unique<fetch_transport>(), std::move(identity), log);
+  s.runs = std::make_unique<run_recorder>(*s.rt, recording_start_of(o.seed, o.scene, s.rt->store(), carried), folder,
+                                          [](const run_claim_out& c) {
+                                            if (online_ranking* on = session->services->ranking.online_client())
+                                              on->submit(c);
+                                          });
+  run_recorder* r = s.runs.get();
+  s.services->ranking.go_online(std::move(client), [r] { return r->board0(); });
+}
+
 void one_frame() {
   web_session& s = *session;
   const double now = emscripten_get_now();
-  const double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
+  double dt = s.last_ms > 0 ? (now - s.last_ms) / 1000.0 : 0.0;
+  if (s.recording || s.runs) dt = whole_microseconds(dt);  // what the recording can hold exactly
+  if (s.identity) s.identity->deliver();
   s.last_ms = now;
   const bool open = s.loop->step(dt);
   report_frame_time(emscripten_get_now() - now);
@@ -85,10 +130,12 @@ void one_frame() {
       if (Module.aliftaxiFirstFrame) Module.aliftaxiFirstFrame();
     });
   }
-  // Written back after every commit that reached the file, and after new log lines.
+  // Written back after every commit that reached the file, every change of
+  // the outbox, and after new log lines.
   const std::uint64_t writes = s.rt->store().writes();
-  if (writes != s.writes_seen || s.log_written) {
+  if (writes != s.writes_seen || s.log_written || s.outbox_changes != s.outbox_changes_seen) {
     s.writes_seen = writes;
+    s.outbox_changes_seen = s.outbox_changes;
     s.log_written = false;
     save_to_browser();
   }
@@ -110,6 +157,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   }
   cli_options o = parsed.options;
   settle_seed(o);
+  the_classes = &classes;
+  fresh_classes = new class_state(classes.snapshot());
 
   session = new web_session;  // never freed: the page's life is the game's
   web_session& s = *session;
@@ -131,6 +180,16 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   log("aliftaxi: seed " + std::to_string(o.seed));
 
   try {
+    // Online ranking (?ranking=URL, the setting or the build's address): the
+    // outbox opens first, so the session's recording knows to carry the
+    // folder's files as they were before the services opened them.
+    std::string problem;
+    const std::shared_ptr<data_folder> folder = data_folder::open(data_dir, problem);
+    if (!folder) s.log("aliftaxi: " + problem);
+    std::unique_ptr<outbox_store> outbox = open_outbox_if_used(o, folder, log);
+    const std::string ranking_url = ranking_url_for(o, outbox.get());
+    auto carried = o.record.empty() && ranking_url.empty() ? std::vector<std::pair<std::string, std::string>>{}
+                                                           : carried_files(data_dir);
     local_services_options so;
     so.simulate = true;
     so.data_dir = data_dir;
@@ -141,6 +200,7 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     s.rt->set_log_sink(log);
     s.rt->set_store(folder ? open_store(folder, log) : open_store(data_dir, log));
     s.rt->set_services(s.services->interfaces());
+    if (!ranking_url.empty()) go_online(s, o, ranking_url, std::move(outbox), folder, carried, log);
 
     window_options wo;
     wo.assets_dir = assets_dir;
@@ -156,6 +216,15 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     s.mute = o.mute;
     s.rt->audio().set_device(&s.audio);
 
+    if (!o.record.empty()) {
+      std::string error;
+      if (!s.recorder.open(o.record, recording_start_of(o.seed, o.scene, s.rt->store(), std::move(carried)),
+                           error)) {
+        s.log("aliftaxi: " + error);
+        return 1;
+      }
+      s.recording = true;
+    }
     const auto names = s.rt->scene_names();
     std::vector<load_error> errors;
     if (std::find(names.begin(), names.end(), o.scene) == names.end()) {
@@ -169,6 +238,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     }
     EM_ASM({ performance.mark('aliftaxi-scene'); });
     s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, o.fps);
+    if (s.recording) s.loop->record_into(&s.recorder);
+    if (s.runs) s.loop->watch(s.runs.get());
     s.writes_seen = s.rt->store().writes();
   } catch (const std::exception& e) {
     s.log(std::string("aliftaxi: stopped by an internal error: ") + e.what());
@@ -197,4 +268,40 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_console(const char* line) {
 extern "C" EMSCRIPTEN_KEEPALIVE int aliftaxi_overlay() {
   engine::web_session* s = engine::session;
   return s && s->services && s->services->active_overlay() ? 1 : 0;
+}
+
+// For the page's tests: plays the recording at `path` headless, in a folder
+// of its own, as the desktop's --replay does (to `until` seconds into it when
+// that is 0 or more, as --until), and answers "state HEX" (the
+// state it ends in; its lines go to /tmp/replay.state) or "error: ..." The
+// page's own game is held still
+// meanwhile and its class-wide state put back afterwards.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, double until) {
+  static std::string answer;
+  using namespace engine;
+  if (!the_classes || !fresh_classes || !path) return (answer = "error: the game has not started").c_str();
+  recording rec;
+  std::string error;
+  if (!read_recording(path, rec, error)) return (answer = "error: " + error).c_str();
+  static int replays = 0;
+  const std::string dir = "/tmp/replay-" + std::to_string(++replays);
+  const std::string folder = make_replay_folder(rec.start, dir, error);
+  if (folder.empty()) return (answer = "error: " + error).c_str();
+  const class_state kept = the_classes->snapshot();
+  fresh_classes->restore();
+  answer = "error: the recording did not replay";
+  replay_headless(*the_classes, assets_dir, rec, folder, until, nullptr,
+                  [](const std::string& line) { std::cerr << line << '\n'; },
+                  [&](runtime& rt, local_services&) {
+                    const auto lines = state_lines(rt);
+                    answer = "state " + state_hash(lines);
+                    // What the state is made of, for a test to show what differs.
+                    std::ofstream out("/tmp/replay.state", std::ios::trunc);
+                    for (const auto& l : lines) out << l << '\n';
+                    return 0;
+                  });
+  kept.restore();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return answer.c_str();
 }

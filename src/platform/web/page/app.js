@@ -3,7 +3,9 @@
 //   ?mute          no sound (the desktop's --mute)
 //   ?fps           the frame rate in a corner
 //   ?scene=NAME    start in another scene; ?seed=N the random seed
+//   ?ranking=URL   the online ranking service (the desktop's --ranking-url)
 //   ?test          window.aliftaxi answers console lines, for the browser tests
+//   ?record        (with ?test) the session is recorded, as the desktop's --record
 'use strict';
 (function () {
   const query = new URLSearchParams(location.search);
@@ -13,6 +15,9 @@
   for (const name of ['scene', 'seed']) {
     if (query.get(name)) args.push('--' + name, query.get(name));
   }
+  if (query.get('ranking')) args.push('--ranking-url', query.get('ranking'));
+  const recordingFile = '/tmp/session.rec';
+  if (query.has('test') && query.has('record')) args.push('--record', recordingFile);
 
   const loading = document.getElementById('loading');
   const status = document.getElementById('status');
@@ -133,6 +138,31 @@
     window.aliftaxi.console = (line) => Module.ccall('aliftaxi_console', 'string', ['string'], [line]);
     window.aliftaxi.saving = () => Module.aliftaxiSaving && Module.aliftaxiSaving();
     window.aliftaxi.overlay = () => Module.ccall('aliftaxi_overlay', 'number', [], []) === 1;
+    // The session recorded so far (?record), base64, with the state it has
+    // reached: both read between the same two frames.
+    window.aliftaxi.recording = () => ({
+      recording: bytesToBase64(Module.FS.readFile(recordingFile)),
+      state: window.aliftaxi.console('state'),
+    });
+    // A recording (base64) played headless in the page: "state HEX" or
+    // "error: ..." (to `until` seconds into it, as --until); replayLines()
+    // the lines that state hashes.
+    window.aliftaxi.replay = (b64, until = -1) => {
+      const file = '/tmp/replay-in.rec';
+      Module.FS.writeFile(file, Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+      try {
+        return Module.ccall('aliftaxi_replay', 'string', ['string', 'number'], [file, until]);
+      } finally {
+        Module.FS.unlink(file);
+      }
+    };
+    window.aliftaxi.replayLines = () => Module.FS.readFile('/tmp/replay.state', { encoding: 'utf8' });
+  }
+
+  function bytesToBase64(bytes) {
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
   }
 
   for (const src of ['assets.js', 'aliftaxi.js']) {

@@ -1,0 +1,210 @@
+// The browser build on the online board, against a local ranking service
+// (scripts/ranking-server: Redis, sentinels and rankd, which verifies every
+// run by replaying it with the desktop build): two players, each in a
+// browser of their own, play a shooter run to its end; each send is signed
+// with the browser's WebCrypto key, goes out through fetch(), and is
+// verified; both rows stand on the shooter board in order, and the ranking
+// screen shows them. After a reload the outbox and the identity are still
+// there, and the ranking button's send puts the whole part of "Time" on
+// board 0.
+//   ALIFTAXI_SITE   the site folder (default build-web/site)
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { ask, go, launch, root, serve, site, sleep, started, watch } from './driver.mjs';
+
+const rankd = path.join(root, 'build/rankd/rankd');
+const shots = process.env.ALIFTAXI_SHOTS || path.join(site, '..', 'shots');
+mkdirSync(shots, { recursive: true });
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// scripts/ranking-server on a free loopback port, allowing the page's
+// origin. A port taken by someone else between its choice and its use (a
+// busy machine) is a new start on other ports, twice at the most.
+async function rankingServer(origin) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startRankingServer(origin);
+    } catch (e) {
+      if (attempt === 3 || !/Address already in use|did not start/.test(e.message)) throw e;
+    }
+  }
+}
+
+async function startRankingServer(origin) {
+  const port = await freePort();
+  const data = mkdtempSync(path.join(os.tmpdir(), 'aliftaxi-ranking-'));
+  const child = spawn(path.join(root, 'scripts/ranking-server'),
+    ['--port', String(port), '--data', data, '--no-build', '--cors-origins', origin],
+    { stdio: ['ignore', 'pipe', 'pipe'], detached: false });
+  let said = '';
+  child.stderr.on('data', (d) => { said += d; });
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no ranking service in 60 s: ${said}`)), 60000);
+    child.stdout.on('data', (d) => {
+      const m = /ranking service on (http:\/\/127\.0\.0\.1:\d+)/.exec(String(d));
+      if (m) { clearTimeout(timer); resolve(m[1]); }
+    });
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      rmSync(data, { recursive: true, force: true });
+      reject(new Error(`ranking-server ended (${code}): ${said}`));
+    });
+  });
+  return {
+    url,
+    // The end of rankd's log, for a failure to show.
+    log: () => {
+      try {
+        return readFileSync(path.join(data, 'rankd.log'), 'utf8').split('\n').slice(-15).join('\n');
+      } catch {
+        return '';
+      }
+    },
+    stop: async () => {
+      const ended = new Promise((r) => child.once('exit', r));
+      child.kill('SIGTERM');
+      await ended;
+      rmSync(data, { recursive: true, force: true });
+    },
+  };
+}
+
+// `check` until it gives something; `said` tells what was seen meanwhile.
+async function until(what, check, timeout, said = () => '') {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const got = await check();
+    if (got) return got;
+    await sleep(500);
+  }
+  throw new Error(`${what}: not in ${timeout / 1000} s\n${await said()}`);
+}
+
+// A click on an entity where the game last drew it on the canvas (its
+// `bounds`), as a player's: it is part of the session's recording.
+async function click(page, name) {
+  const { screen } = JSON.parse(await ask(page, `bounds ${name}`));
+  assert.ok(screen, `${name} is on screen`);
+  await page.mouse.click((screen[0] + screen[2]) / 2, (screen[1] + screen[3]) / 2);
+}
+
+// A shooter run played to its end on the keys, as a player would.
+async function shooterRun(page) {
+  await go(page, 'boot', 'StartButton', 'title');
+  await go(page, 'title', 'card9comseanButton', 'mainstage');
+  await sleep(500);
+  if (await ask(page, 'shown howtoplay.panel') === 'true') await click(page, 'HowToClose');
+  const keys = ['ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'ArrowDown'];
+  for (let k = 0; (await ask(page, 'get gamemanager.finishok')) !== 'true'; k++) {
+    assert.ok(k < 600, 'the run ended');
+    await page.keyboard.press(keys[k % keys.length]);
+    await sleep(400);
+  }
+}
+
+const sends = async (page) => JSON.parse(await ask(page, 'ranking sends'));
+
+describe('the browser on the online board', { skip: !existsSync(rankd) && 'rankd is not built' }, () => {
+  let server, service, players;
+  before(async () => {
+    server = await serve(site, 0);
+    service = await rankingServer(new URL(server.url).origin);
+    players = [];
+    for (const seed of [3, 11]) {
+      const browser = await launch();
+      const page = await browser.newPage();
+      players.push({ browser, page, problems: watch(page), seed });
+    }
+  });
+  after(async () => {
+    for (const p of players || []) await p.browser.close();
+    await service?.stop();
+    server?.close();
+  });
+
+  test('two players send their shooter bests, verified, and see both rows in order', async () => {
+    const open = (p) => `${server.url}?test&mute&seed=${p.seed}&ranking=${encodeURIComponent(service.url)}`;
+    await Promise.all(players.map(async (p) => {
+      await p.page.goto(open(p), { waitUntil: 'load' });
+      await started(p.page);
+      assert.equal(await ask(p.page, 'ranking url'), service.url);
+    }));
+    await Promise.all(players.map((p) => shooterRun(p.page)));
+    const best = [];
+    for (const p of players) {
+      // The service replays the run with the desktop build: a busy machine takes a while.
+      const sent = await until('the shooter send verified', async () => {
+        const s = (await sends(p.page)).find((r) => r.board === 'shooter');
+        return s && ['verified', 'rejected', 'unverified'].includes(s.state) ? s : null;
+      }, 300000, async () => `sends: ${await ask(p.page, 'ranking sends')}\nrankd: ${service.log()}`);
+      assert.equal(sent.state, 'verified', JSON.stringify(sent));
+      assert.equal(`int ${sent.value}`, await ask(p.page, 'store get best.shooter'));
+      best.push(sent.value);
+    }
+    const [a] = players;
+    const board = await until('both rows on the shooter board', async () => {
+      const answer = await ask(a.page, 'ranking online shooter all');
+      if (answer === 'offline') return null;
+      const rows = JSON.parse(answer);
+      return rows.top.length >= 2 ? rows : null;
+    }, 30000);
+    assert.deepEqual(board.top.map((r) => r.value), [...best].sort((x, y) => y - x));
+    assert.ok(board.top.every((r) => r.verified));
+    assert.deepEqual(board.top.map((r) => r.rank), [1, 2]);
+    assert.equal(board.around.length, 2, 'the rows around the player are there');
+
+    // The ranking screen: the title's Ranking, Online boards, the next board (shooter).
+    await ask(a.page, 'press titlesean.LoadingNewScene');
+    await until('the title', async () => (await ask(a.page, 'scene')) === 'title', 10000);
+    await go(a.page, 'title', 'rankseanButton', 'ranking');
+    await until('the Online boards button', async () => (await ask(a.page, 'list BoardsButton')).includes('"shown":true'), 5000);
+    await click(a.page, 'BoardsButton');
+    await until('the online screen', () => a.page.evaluate(() => window.aliftaxi.overlay()), 5000);
+    await a.page.mouse.click(568, 56);  // ">": board 0 to the shooter's
+    await sleep(1500);
+    writeFileSync(path.join(shots, 'browser-online-shooter.png'), await a.page.screenshot({ type: 'png' }));
+    await a.page.keyboard.press('Escape');
+    for (const p of players) assert.deepEqual(p.problems, []);
+  });
+
+  test('after a reload the outbox and the identity are kept, and board 0 takes the whole part of "Time"', async () => {
+    const [a] = players;
+    const before = await sends(a.page);
+    await a.page.reload({ waitUntil: 'load' });
+    await started(a.page);
+    assert.deepEqual(await sends(a.page), before, 'the outbox came back from IndexedDB');
+    // The same player: their row is among the rows around them.
+    const rows = await until('the shooter board again', async () => {
+      const answer = await ask(a.page, 'ranking online shooter all');
+      return answer === 'offline' ? null : JSON.parse(answer);
+    }, 30000);
+    assert.equal(rows.around.length, 2);
+
+    const time = Number((await ask(a.page, 'store get Time')).split(' ')[1]);
+    await go(a.page, 'boot', 'StartButton', 'title');
+    await go(a.page, 'title', 'rankseanButton', 'ranking');
+    await ask(a.page, 'press rankingbutton.rank');
+    const zero = await until('the board 0 send verified', async () => {
+      const s = (await sends(a.page)).find((r) => r.board === '0');
+      return s && s.state !== 'waiting' && s.state !== 'sent' && s.state !== 'checking' ? s : null;
+    }, 300000, async () => `sends: ${await ask(a.page, 'ranking sends')}\nrankd: ${service.log()}`);
+    assert.equal(zero.value, Math.trunc(time));
+    assert.deepEqual(JSON.parse(await ask(a.page, 'ranking')).at(-1), { board: 0, score: Math.trunc(time) });
+    assert.deepEqual(a.problems, []);
+  });
+});
