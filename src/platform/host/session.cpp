@@ -1,7 +1,5 @@
 #include "platform/host/session.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/utf8_path.h"
+#include "platform/host/os_process.h"
 #include "platform/present/null_presenter.h"
 
 namespace engine {
@@ -42,15 +42,15 @@ std::vector<std::pair<std::string, std::string>> carried_files(const std::string
   if (data_dir.empty()) return out;
   std::error_code ec;
   std::vector<fs::path> files;
-  for (const auto& f : fs::directory_iterator(data_dir, ec))
-    if (f.is_regular_file(ec) && carried(f.path().filename().string()) && f.file_size(ec) <= largest_carried)
+  for (const auto& f : fs::directory_iterator(utf8_path(data_dir), ec))
+    if (f.is_regular_file(ec) && carried(utf8_text(f.path().filename())) && f.file_size(ec) <= largest_carried)
       files.push_back(f.path());
   std::sort(files.begin(), files.end());
   for (const fs::path& p : files) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
-    if (in) out.emplace_back(p.filename().string(), all.str());
+    if (in) out.emplace_back(utf8_text(p.filename()), all.str());
   }
   return out;
 }
@@ -71,18 +71,18 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
   std::error_code ec;
   std::string folder = dir;
   if (folder.empty()) {
-    std::string pattern = (fs::temp_directory_path(ec) / "aliftaxi-replay-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      error = "cannot make a folder to replay in: " + std::string(std::strerror(errno));
+    std::string why;
+    folder = make_temp_folder("aliftaxi-replay", why);
+    if (folder.empty()) {
+      error = "cannot make a folder to replay in: " + why;
       return "";
     }
-    folder = pattern;
   } else {
-    if (fs::exists(fs::path(folder) / "progress.db", ec)) {
+    if (fs::exists(utf8_path(folder) / "progress.db", ec)) {
       error = folder + " holds saved progress; a replay starts from the recording's own copy, give it an empty folder";
       return "";
     }
-    fs::create_directories(folder, ec);
+    fs::create_directories(utf8_path(folder), ec);
     if (ec) {
       error = "cannot make the data folder " + folder + ": " + ec.message();
       return "";
@@ -90,14 +90,15 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
   }
   for (const auto& [name, content] : start.files) {
     // Names come from a file: only plain names in the folder itself.
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos || !carried(name)) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos ||
+        !carried(name)) {
       error = "the recording names a data file \"" + name + "\" that is not a plain file name";
       return "";
     }
-    std::ofstream out(fs::path(folder) / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(utf8_path(folder) / utf8_path(name), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) {
-      error = "cannot write " + (fs::path(folder) / name).string();
+      error = "cannot write " + utf8_text(utf8_path(folder) / utf8_path(name));
       return "";
     }
   }

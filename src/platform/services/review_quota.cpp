@@ -1,6 +1,5 @@
 #include "platform/services/review_quota.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,11 +7,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/utf8_path.h"
+#include "platform/store/plain_files.h"
+
 namespace engine {
 
 review_quota::review_quota(std::string path) : path_(std::move(path)) {
   if (path_.empty()) return;
-  std::ifstream in(path_);
+  std::ifstream in(utf8_path(path_));
   if (!in) return;
   std::stringstream text;
   text << in.rdbuf();
@@ -83,12 +85,12 @@ void review_quota::save() const {
   // Written aside and renamed over, so a cut never leaves half a file.
   const std::string aside = path_ + ".new";
   // Never through a link left in its place: that would write outside the folder.
-  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = create_no_follow(aside);
   if (fd < 0) return;
   const std::string text = to_text(memory_);
   const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ::close(fd);
-  if (whole) std::rename(aside.c_str(), path_.c_str());
+  if (whole) replace_file(aside, path_);
 }
 
 }  // namespace engine

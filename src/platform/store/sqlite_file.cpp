@@ -16,14 +16,12 @@
 //   copied aside first, and the log says how much was dropped.
 #include "platform/store/sqlite_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
+#include "platform/store/plain_files.h"
 #include "platform/store/wal_scan.h"
 
 namespace engine::sqlite_files {
@@ -78,8 +76,7 @@ sqlite3_vfs* system_vfs = nullptr;
 sqlite3_vfs folder_layer{};
 
 int folder_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
-  struct stat st{};
-  if (name && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (names_special_file(name)) {
     f->pMethods = nullptr;
     return SQLITE_CANTOPEN;  // a link is not followed, a FIFO never waited on
   }

@@ -1,0 +1,27 @@
+// What the program asks of its system at the start, where Linux and Windows
+// differ: its arguments in UTF-8, text streams that carry "\n" as it is (and,
+// for a Windows program started from a console, that console), a bot that
+// stops reading not ending the game, and a fresh temporary folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The arguments after the program's name, as UTF-8.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// Ties standard input, output and error to the console that started the
+// program when they lead nowhere (a Windows window program), and makes them
+// write "\n" unchanged.
+void attach_text_streams();
+
+// Writes to a closed pipe fail instead of ending the process.
+void ignore_broken_pipes();
+
+// Makes a new, empty folder named PREFIX-XXXXXX in the system's temporary
+// folder; its path, or empty with `error`.
+std::string make_temp_folder(const std::string& prefix, std::string& error);
+
+}  // namespace engine
