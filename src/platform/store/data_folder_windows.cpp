@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/base/utc_time.h"
 #include "platform/base/utf8_path.h"
 #include "platform/store/data_folder.h"
 
@@ -29,8 +30,7 @@ constexpr std::size_t sqlite_path_limit = 512 - sizeof("-journal");
 
 std::string utc_stamp() {
   auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_s(&tm, &now);
+  const std::tm tm = utc_time(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
   return text;
