@@ -47,9 +47,11 @@ TEST(session, a_replay_plays_in_a_folder_of_its_own_with_the_recorded_files) {
   std::string error;
   const std::string temp = make_replay_folder(start, "", error);
   ASSERT_FALSE(temp.empty()) << error;
-  std::ifstream in(fs::path(temp) / "review.txt");
   std::string line;
-  std::getline(in, line);
+  {
+    std::ifstream in(fs::path(temp) / "review.txt");
+    std::getline(in, line);
+  }  // closed first: Windows removes no open file
   EXPECT_EQ(line, "launches 2");
   fs::remove_all(temp);
 
@@ -70,7 +72,7 @@ TEST(session, a_replay_refuses_saved_progress_and_names_that_leave_its_folder) {
   std::string error;
   EXPECT_EQ(make_replay_folder(start, player.string(), error), "");
   EXPECT_NE(error.find("holds saved progress"), std::string::npos) << error;
-  for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db"}) {
+  for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db", "..\\escape", "c:escape"}) {
     start.files = {{bad, "x"}};
     error.clear();
     EXPECT_EQ(make_replay_folder(start, fresh_dir("bad").string(), error), "") << bad;

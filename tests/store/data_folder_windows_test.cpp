@@ -88,8 +88,7 @@ TEST(data_folder_windows, the_log_appends_in_binary_and_the_copy_aside_is_whole)
 
 // The game is run as a second process while this one holds the folder.
 TEST(data_folder_windows, a_second_program_on_one_folder_is_refused) {
-  const char* game = std::getenv("ALIFTAXI_GAME");
-  if (!game) GTEST_SKIP() << "ALIFTAXI_GAME names no game to run";
+  const std::string game = ALIFTAXI_GAME_FILE;
   temp_folder dir;
   log_lines log;
   auto s = engine::open_store(utf8(dir.path), log.fn());

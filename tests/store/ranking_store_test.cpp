@@ -71,7 +71,7 @@ TEST(ranking_names, a_board_from_before_names_is_carried_on) {
   temp_folder dir;
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").string().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT "
                            "NULL, score INTEGER NOT NULL, date TEXT NOT NULL);"
@@ -107,7 +107,7 @@ TEST(ranking_store, a_busy_file_is_waited_for_and_a_held_score_is_sent_again) {
   board->add(0, 5, "2026-12-24 03:00");
 
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").string().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   std::thread release([other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
