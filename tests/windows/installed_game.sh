@@ -31,6 +31,7 @@ echo "--check of the installed game: sound"
 
 # The same taxi run on both systems: the title, then Asakusa with the pointer.
 cat >"$WORK/run.txt" <<'RUN'
+store set playtoken int 20
 load title
 run 2
 press taxissean.LoadingNewScene
