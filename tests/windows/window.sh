@@ -14,25 +14,17 @@ rm -rf "$WORK" && mkdir -p "$WORK"
 . "$(dirname "$0")/wine_prefix.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
-display=""
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/xvfb.sh"
 game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  xvfb_done
   wine_done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy ALIFTAXI_FIRST_FRAME=line
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+export SDL_AUDIODRIVER=dummy ALIFTAXI_FIRST_FRAME=line
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # shot NAME COMMAND...: starts the game, waits for its first frame and window,
 # takes the picture 3 s later, and ends it.
 shot() {
