@@ -12,7 +12,7 @@ win_game="$1" linux_game="$2" assets="$3" runs="${4:-7}"
 WORK="$(mktemp -d /tmp/aliftaxi-winbench-XXXXXX)"
 tests="$(cd "$(dirname "$0")/../tests/windows" && pwd)"
 . "$tests/wine_prefix.sh"
-. "$tests/xvfb.sh"
+. "$tests/../kit/xvfb.sh"
 trap 'xvfb_done; wine_done; rm -rf "$WORK"' EXIT
 export SDL_AUDIODRIVER=dummy ALIFTAXI_FIRST_FRAME=quit
 

@@ -10,23 +10,16 @@ game="$1" work="$2" mode="$3"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing (scripts/setup.sh)"; exit 77; }
 rm -rf "$work" && mkdir -p "$work"
 
-# A display number nobody holds.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display number"; exit 1; }
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+WORK="$work"
+. "$(dirname "$0")/../kit/xvfb.sh"
 game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  xvfb_done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
-export DISPLAY="$display" SDL_AUDIODRIVER=dummy
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+export SDL_AUDIODRIVER=dummy
 
 "$game" --record "$work/session.rec" --data-dir "$work/data" >"$work/record.out" 2>"$work/record.err" &
 game_pid=$!
@@ -37,7 +30,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "the window did not open"; cat "$work/record.err"; exit 1; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 started=$(now_ms)
 # Waits until SECONDS (as 12 or 12.5) after the window opened.
 at() {

@@ -14,7 +14,7 @@ rm -rf "$WORK" && mkdir -p "$WORK"
 . "$(dirname "$0")/wine_prefix.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
-. "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/../kit/xvfb.sh"
 game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null || true

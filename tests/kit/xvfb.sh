@@ -1,7 +1,8 @@
-# Sourced by the Windows tests and benchmark: a virtual X server on a free
-# display, DISPLAY set, stopped by xvfb_done. Needs WORK set.
+# Sourced by the tests and benchmarks that open a real window: a virtual X
+# server on a display number nobody holds, DISPLAY set, its process in $xvfb,
+# stopped by xvfb_done. Needs WORK set (its log goes there).
 display=""
-for n in $(seq 141 190); do
+for n in $(seq 90 190); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || { echo "no free display number"; exit 1; }
