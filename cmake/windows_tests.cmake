@@ -22,7 +22,7 @@ add_test(NAME windows.suite
           -E ${win_not_run})
 set_tests_properties(windows.suite PROPERTIES
   FIXTURES_REQUIRED windows_build LABELS windows PROCESSORS 2 TIMEOUT 3600
-  ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${win_work}/suite-prefix")
+  ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${win_build}/wine")
 add_test(NAME windows.installed_game
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/installed_game.sh
           ${win_build}/aliftaxi-${PROJECT_VERSION}-setup.exe $<TARGET_FILE:aliftaxi>
