@@ -18,11 +18,9 @@ set_tests_properties(windows.build PROPERTIES
 # (not yet understood; the other offscreen tests pass).
 set(win_not_run "stderr_capture\\.library_lines_come_back|offscreen\\.labels_and_sprites_are_made_once")
 add_test(NAME windows.suite
-  COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${win_build} -j2 --output-on-failure --timeout 300
-          -E ${win_not_run})
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/suite.sh ${win_build} -j2 -E ${win_not_run})
 set_tests_properties(windows.suite PROPERTIES
-  FIXTURES_REQUIRED windows_build LABELS windows PROCESSORS 2 TIMEOUT 3600
-  ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${win_build}/wine")
+  FIXTURES_REQUIRED windows_build LABELS windows PROCESSORS 2 TIMEOUT 3600)
 add_test(NAME windows.installed_game
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/installed_game.sh
           ${win_build}/aliftaxi-${PROJECT_VERSION}-setup.exe $<TARGET_FILE:aliftaxi>

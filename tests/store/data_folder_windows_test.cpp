@@ -110,3 +110,49 @@ TEST(data_folder_windows, a_second_program_on_one_folder_is_refused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process ended by TerminateProcess after a frame keeps what that frame
+// saved: the store commits every frame, and SQLite's -wal replays on the
+// next open.
+TEST(data_folder_windows, a_killed_game_keeps_what_its_last_frame_saved) {
+  temp_folder dir;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE in_read, in_write, out_read, out_write;
+  ASSERT_TRUE(CreatePipe(&in_read, &in_write, &inherit, 0));
+  ASSERT_TRUE(CreatePipe(&out_read, &out_write, &inherit, 0));
+  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_read;
+  si.hStdOutput = out_write;
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  const std::string game = ALIFTAXI_GAME_FILE;
+  std::wstring line = L"\"" + fs::path(game).wstring() + L"\" --console --data-dir \"" + dir.path.wstring() + L"\"";
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                             &si, &pi));
+  CloseHandle(in_read);
+  CloseHandle(out_write);
+  const std::string commands = "store set kill_probe int 9\nframe\n";
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(in_write, commands.data(), static_cast<DWORD>(commands.size()), &n, nullptr));
+  std::string answers;
+  char buf[256];
+  while (answers.find("ok\nok\n") == std::string::npos && ReadFile(out_read, buf, sizeof buf, &n, nullptr) && n > 0)
+    answers.append(buf, n);
+  EXPECT_EQ(answers, "ok\nok\n");
+  TerminateProcess(pi.hProcess, 9);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  for (HANDLE h : {pi.hProcess, pi.hThread, in_write, out_read}) CloseHandle(h);
+
+  log_lines log;
+  auto s = engine::open_store(utf8(dir.path), log.fn());
+  EXPECT_EQ(s->state(), "saving");  // the lock went with the process
+  EXPECT_EQ(s->get_int("kill_probe", 0), 9);
+}
+
+}  // namespace
