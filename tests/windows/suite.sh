@@ -5,7 +5,7 @@
 # sometimes hangs on its way out under Wine 8, after its tests passed; a
 # test that runs out of time is tried once more for the same reason.
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"
 shift
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix in $WINEPREFIX: run scripts/windows first"; exit 1; }
