@@ -13,10 +13,8 @@ set_tests_properties(windows.build PROPERTIES
 # window, the console scenarios, the command line, the replay fixtures'
 # state hashes and the saves' reliability cases.
 # Left out there: catching a library's lines on standard error is about
-# Linux's audio library (and Windows files have no inode to compare), and the
-# offscreen presenter's texture-count test crashes inside SDL2 under Wine
-# (not yet understood; the other offscreen tests pass).
-set(win_not_run "stderr_capture\\.library_lines_come_back|offscreen\\.labels_and_sprites_are_made_once")
+# Linux's audio library (and Windows files have no inode to compare).
+set(win_not_run "stderr_capture\\.library_lines_come_back")
 add_test(NAME windows.suite
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/suite.sh ${win_build} -j2 -E ${win_not_run})
 set_tests_properties(windows.suite PROPERTIES
