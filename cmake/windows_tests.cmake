@@ -12,11 +12,8 @@ set_tests_properties(windows.build PROPERTIES
 # The Windows build's own tests under Wine: the unit suites that need no
 # window, the console scenarios, the command line, the replay fixtures'
 # state hashes and the saves' reliability cases.
-# Left out there: catching a library's lines on standard error is about
-# Linux's audio library (and Windows files have no inode to compare).
-set(win_not_run "stderr_capture\\.library_lines_come_back")
 add_test(NAME windows.suite
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/suite.sh ${win_build} -j2 -E ${win_not_run})
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/suite.sh ${win_build} -j2)
 set_tests_properties(windows.suite PROPERTIES
   FIXTURES_REQUIRED windows_build LABELS windows PROCESSORS 2 TIMEOUT 3600)
 add_test(NAME windows.installed_game
