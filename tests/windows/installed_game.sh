@@ -4,7 +4,8 @@
 # installs silently, finds the Start-menu entry, --check of the installed game,
 # a taxi run through the console giving the same state hash as the Linux game,
 # saves in %APPDATA%\alif\aliftaxi and in a folder named dätä-ü that reload,
-# and an uninstall that removes the game and leaves the saves.
+# an uninstall that removes the game and leaves the saves, and an install into
+# a folder whose name is not ASCII.
 set -euo pipefail
 setup="$1" linux_game="$2" linux_assets="$3" WORK="$4"
 rm -rf "$WORK" && mkdir -p "$WORK"
@@ -81,3 +82,18 @@ wineserver -w
   fail "the uninstaller left the Start-menu entry"
 [ -f "$appdata/alif/aliftaxi/progress.db" ] || fail "the uninstaller took the saves"
 echo "uninstalled; the saves stay"
+
+# Installed again into a folder whose name is not ASCII: the game finds its assets there.
+wine "$setup" /S '/D=C:\Jeux\Äliftaxi'
+wineserver -w
+other="$WINEPREFIX/drive_c/Jeux/Äliftaxi"
+[ -f "$other/aliftaxi.exe" ] || fail "the installer put nothing in C:\\Jeux\\Äliftaxi"
+wine "$other/aliftaxi.exe" --check >"$WORK/check2.out" 2>&1 || fail "--check in C:\\Jeux\\Äliftaxi: $(cat "$WORK/check2.out")"
+[ "$(printf 'load title\nscene\nquit\n' | wine "$other/aliftaxi.exe" --console --data-dir 'C:\x' | tail -1)" = title ] ||
+  fail "the game installed in C:\\Jeux\\Äliftaxi cannot load its title"
+wine "$other/uninstall.exe" /S
+wineserver -w
+sleep 1
+wineserver -w
+[ ! -e "$other/aliftaxi.exe" ] || fail "the uninstaller left C:\\Jeux\\Äliftaxi\\aliftaxi.exe"
+echo "installed in C:\\Jeux\\Äliftaxi, checked, played and uninstalled"

@@ -4,6 +4,7 @@
 // they change nothing).
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,16 @@ inline std::filesystem::path utf8_path(std::string_view text) {
 inline std::string utf8_text(const std::filesystem::path& p) {
   const std::u8string u = p.u8string();
   return std::string(u.begin(), u.end());
+}
+
+// std::fopen for a UTF-8 name (_wfopen on Windows, where fopen reads the
+// system's code page).
+inline std::FILE* utf8_fopen(const std::string& name, const char* mode) {
+#ifdef _WIN32
+  return _wfopen(utf8_path(name).c_str(), utf8_path(mode).c_str());
+#else
+  return std::fopen(name.c_str(), mode);
+#endif
 }
 
 }  // namespace engine
