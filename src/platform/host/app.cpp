@@ -277,14 +277,15 @@ int run_replay(const cli_options& o, const registry& classes, const std::string&
 }  // namespace
 
 int run_app(int argc, char** argv, const registry& classes) {
-  attach_text_streams();
   const std::vector<std::string> args = program_arguments(argc, argv);
   const cli_parse parsed = parse_command_line(args);
+  const cli_options& o = parsed.options;
+  // What answers on the console gets it on Windows; a window does not.
+  attach_text_streams(!parsed.ok || o.console || o.check || o.help || o.version);
   if (!parsed.ok) {
     std::cerr << "aliftaxi: " << parsed.error << "\n" << usage_text();
     return 2;
   }
-  const cli_options& o = parsed.options;
   if (o.help) {
     std::cout << usage_text();
     return 0;

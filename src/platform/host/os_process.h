@@ -12,10 +12,10 @@ namespace engine {
 // The arguments after the program's name, as UTF-8.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
-// Ties standard input, output and error to the console that started the
-// program when they lead nowhere (a Windows window program), and makes them
-// write "\n" unchanged.
-void attach_text_streams();
+// Makes standard input, output and error carry "\n" unchanged and, with
+// `to_console`, ties those that lead nowhere (a Windows window program's) to
+// the console that started the program.
+void attach_text_streams(bool to_console);
 
 // Writes to a closed pipe fail instead of ending the process.
 void ignore_broken_pipes();

@@ -33,12 +33,12 @@ bool leads_somewhere(DWORD which) {
 
 }  // namespace
 
-void attach_text_streams() {
+void attach_text_streams(bool to_console) {
   // A window program (-mwindows) has no console of its own; started from one,
   // it writes to that one, unless its streams were already given files or pipes.
   const bool in = leads_somewhere(STD_INPUT_HANDLE), out = leads_somewhere(STD_OUTPUT_HANDLE),
              err = leads_somewhere(STD_ERROR_HANDLE);
-  if ((!in || !out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+  if (to_console && (!in || !out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
     if (!in) (void)std::freopen("CONIN$", "r", stdin);
     if (!out) (void)std::freopen("CONOUT$", "w", stdout);
     if (!err) (void)std::freopen("CONOUT$", "w", stderr);
