@@ -56,7 +56,9 @@ TEST(session, a_link_or_a_second_name_in_the_place_of_a_carried_file_is_left_out
   const std::function<void(const fs::path&)> plants[] = {
       [&](const fs::path& at) { fs::create_symlink(secret, at); },
       [&](const fs::path& at) { fs::create_hard_link(secret, at); },
+#ifndef _WIN32  // a Windows folder holds no FIFOs
       [&](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+#endif
   };
   for (const auto& plant : plants) {
     const fs::path d = fresh_dir("links");
@@ -72,9 +74,11 @@ TEST(session, a_replay_plays_in_a_folder_of_its_own_with_the_recorded_files) {
   std::string error;
   const std::string temp = make_replay_folder(start, "", error);
   ASSERT_FALSE(temp.empty()) << error;
-  std::ifstream in(fs::path(temp) / "review.txt");
   std::string line;
-  std::getline(in, line);
+  {
+    std::ifstream in(fs::path(temp) / "review.txt");
+    std::getline(in, line);
+  }  // closed first: Windows removes no open file
   EXPECT_EQ(line, "launches 2");
   fs::remove_all(temp);
 
@@ -106,7 +110,7 @@ TEST(session, a_replay_refuses_saved_progress_and_names_that_leave_its_folder) {
     std::ifstream in(other / theirs);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's") << theirs;
   }
-  for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db"}) {
+  for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db", "..\\escape", "c:escape"}) {
     start.files = {{bad, "x"}};
     error.clear();
     EXPECT_EQ(make_replay_folder(start, fresh_dir("bad").string(), error), "") << bad;

@@ -10,25 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include "kit/environment.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/synth.h"
 #include "present_fixture.h"
 
 using namespace engine;
 
-namespace {
-// Sets an environment variable for one test and puts the old value back.
-struct scoped_env {
-  scoped_env(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value, 1);
-  }
-  ~scoped_env() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-}  // namespace
+using test_kit::scoped_env;
 
 TEST(audio, plays_music_and_overlapping_effects_on_the_dummy_driver) {
   scoped_env driver("SDL_AUDIODRIVER", "dummy");

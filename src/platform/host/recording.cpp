@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/base/std_compat.h"
+#include "platform/base/utf8_path.h"
 
 namespace engine {
 
@@ -206,7 +207,7 @@ recording_writer::~recording_writer() {
 
 bool recording_writer::open(const std::string& path, const recording_start& start, std::string& error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = utf8_fopen(path, "wb");
   if (!file_) {
     error = "cannot write the recording " + path + ": " + std::strerror(errno);
     return false;
@@ -302,7 +303,7 @@ bool parse_recording(const std::string& bytes, recording& out, std::string& erro
 }
 
 bool read_recording(const std::string& path, recording& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8_path(path), std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
     return false;

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/base/utc_time.h"
+
 namespace engine {
 
 namespace {
 
 std::string utc_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const std::tm tm = utc_time(std::time(nullptr));
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
   return buf;
