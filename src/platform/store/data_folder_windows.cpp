@@ -2,20 +2,17 @@
 // wide-character calls so that any folder name works. Links (reparse points)
 // and files with more than one name (hard links) are left alone; only regular
 // files are opened; one process holds the folder through LockFileEx on
-// aliftaxi.lock; names longer than MAX_PATH go through "\\?\".
+// aliftaxi.lock (one this user may not write is locked through a read-only
+// handle, one it may not even read replaced); names longer than MAX_PATH go
+// through "\\?\". The steps both systems share are data_folder_common.cpp.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <system_error>
 #include <utility>
 
-#include "platform/base/utc_time.h"
 #include "platform/base/utf8_path.h"
 #include "platform/store/data_folder.h"
 
@@ -24,17 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* lock_name = "aliftaxi.lock";
 // SQLite's file layer keeps paths under 512 bytes, and appends "-journal".
 constexpr std::size_t sqlite_path_limit = 512 - sizeof("-journal");
-
-std::string utc_stamp() {
-  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  const std::tm tm = utc_time(now);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
-  return text;
-}
 
 // The system's message for an error code, one line, UTF-8.
 std::string error_text(DWORD code) {
@@ -98,14 +86,6 @@ entry_kind kind_at(const std::wstring& dir, const std::string& name, long long* 
   return kind_of_open(h.h, size);
 }
 
-// A free name NAME.TAG-<time>[-n] beside `name`.
-std::string free_name(const std::wstring& dir, const std::string& name, const std::string& tag) {
-  std::string base = name + "." + tag + "-" + utc_stamp();
-  std::string out = base;
-  for (int n = 2; kind_at(dir, out) != entry_kind::missing; ++n) out = base + "-" + std::to_string(n);
-  return out;
-}
-
 // Opens the regular file `name` for reading; says why not.
 HANDLE open_regular(const std::wstring& dir, const std::string& name, std::string& why) {
   handle h(open_no_follow(full_name(dir, name), GENERIC_READ, OPEN_EXISTING));
@@ -134,32 +114,13 @@ std::wstring the_dir(const std::string& path) { return folder_name(path); }
 
 }  // namespace
 
-const char* entry_kind_text(entry_kind k) {
-  switch (k) {
-    case entry_kind::missing: return "missing";
-    case entry_kind::regular: return "a file";
-    case entry_kind::link: return "a link";
-    case entry_kind::folder: return "a folder";
-    case entry_kind::other: return "a FIFO or device";
-  }
-  return "?";
-}
-
-// One hold per folder and process: the stores of one game share it, and it
-// is let go when the last of them closes.
+// The process's hold on aliftaxi.lock.
 struct data_folder::lock {
   HANDLE h = INVALID_HANDLE_VALUE;
   ~lock() {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);  // closing lets the lock go
   }
 };
-
-namespace {
-
-std::mutex locks_mutex;
-std::map<std::pair<DWORD, unsigned long long>, std::weak_ptr<data_folder::lock>> held_locks;
-
-}  // namespace
 
 std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std::string& problem) {
   const std::string shown = dir_text.empty() ? "." : dir_text;
@@ -183,61 +144,86 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
   f->fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(dir.release()), _O_RDONLY);
   f->path_ = shown;
 
-  const auto key = std::make_pair(info.dwVolumeSerialNumber,
-                                  (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-                                      info.nFileIndexLow);
-  std::lock_guard<std::mutex> guard(locks_mutex);
-  if (auto held = held_locks[key].lock()) {
-    f->lock_ = std::move(held);
-    f->check_writable();
-    return f;
-  }
-
-  // The lock file: a device or folder in its place is moved aside (renaming
-  // opens nothing); a link is left alone.
-  entry_kind k = kind_at(wdir, lock_name);
-  std::string why;
-  if ((k == entry_kind::folder || k == entry_kind::other) &&
-      f->set_aside(lock_name, "damaged", why).empty()) {
-    k = entry_kind::link;  // cannot be moved: treat it like a link, never open it
-  }
-  if (k == entry_kind::link) {
-    f->why_not_ = "aliftaxi.lock is not a regular file";
-    f->why_not_line_ = "the data folder " + f->path_ + " has " + entry_kind_text(kind_at(wdir, lock_name)) +
-                       " in the place of aliftaxi.lock, left alone";
-    return f;
-  }
-  handle lf(open_no_follow(full_name(wdir, lock_name), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
-  if (!lf.ok()) {
-    f->why_not_ = "read-only";
-    f->why_not_line_ = "the data folder " + f->path_ + " is read-only (" + last_error() + ")";
-    return f;
-  }
-  OVERLAPPED whole{};
-  if (!LockFileEx(lf.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
-    const DWORD err = GetLastError();
-    const bool taken = err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING;
-    f->why_not_ = taken ? "another copy holds the folder" : "read-only";
-    f->why_not_line_ = taken ? "another copy of the game is using the data folder " + f->path_
-                             : "the data folder " + f->path_ + " cannot be locked (" + error_text(err) + ")";
-    return f;
-  }
-  auto held = std::make_shared<lock>();
-  held->h = lf.release();
-  held_locks[key] = held;
-  f->lock_ = std::move(held);
-  f->check_writable();
+  f->hold({info.dwVolumeSerialNumber,
+           (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow});
   return f;
 }
 
-// Holding the lock, the folder must also take new files: a folder whose
-// rights forbid new files may still let an old lock file be opened.
-void data_folder::check_writable() {
+namespace {
+
+bool same_file(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+}  // namespace
+
+// Locks aliftaxi.lock whole with LockFileEx. A lock file this user may not
+// write (left by a run as another user) is locked through a read-only
+// handle, which locks as well; one this user may not even read is replaced
+// by a fresh one when the folder takes new files. The lock counts only while
+// the name still leads to the file locked: one replaced meanwhile is seen,
+// and taken again.
+data_folder::lock_attempt data_folder::take_lock() const {
+  const std::wstring dir = the_dir(path_);
+  const std::wstring name = full_name(dir, lock_name);
+  lock_attempt a;
+  for (int tries = 0; tries < 4; ++tries) {
+    handle lf(open_no_follow(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS));
+    DWORD first = lf.ok() ? ERROR_SUCCESS : GetLastError();
+    if (!lf.ok() && first == ERROR_ACCESS_DENIED) {
+      lf.h = open_no_follow(name, GENERIC_READ, OPEN_EXISTING);
+      const DWORD second = lf.ok() ? ERROR_SUCCESS : GetLastError();
+      if (!lf.ok() && second != ERROR_FILE_NOT_FOUND) first = second;  // none there: the folder takes no new file
+    }
+    std::string ignored;
+    if (!lf.ok() && first == ERROR_ACCESS_DENIED && takes_new_files(ignored)) {
+      const std::wstring fresh = full_name(dir, std::string(lock_name) + ".new-" + std::to_string(GetCurrentProcessId()));
+      handle made(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!made.ok()) {
+        a.error = last_error();
+        return a;
+      }
+      CloseHandle(made.release());
+      if (!MoveFileExW(fresh.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        a.error = last_error();
+        DeleteFileW(fresh.c_str());
+        return a;
+      }
+      continue;  // lock it as any other
+    }
+    if (!lf.ok()) {
+      a.error = error_text(first);
+      return a;
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(lf.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+      const DWORD err = GetLastError();
+      a.busy = err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING;
+      a.error = error_text(err);
+      return a;
+    }
+    handle named(open_no_follow(name, FILE_READ_ATTRIBUTES, OPEN_EXISTING));
+    if (named.ok() && same_file(lf.h, named.h)) {
+      a.held = std::make_shared<lock>();
+      a.held->h = lf.release();
+      return a;
+    }
+  }
+  a.busy = true;
+  return a;
+}
+
+// A folder whose rights forbid new files may still let an old lock file be
+// opened: a probe file tells.
+bool data_folder::takes_new_files(std::string& why) const {
   handle probe(CreateFileW(full_name(the_dir(path_), "aliftaxi.probe").c_str(), GENERIC_WRITE, 0, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  if (probe.ok()) return;
-  why_not_ = "read-only";
-  why_not_line_ = "the data folder " + path_ + " is read-only (" + last_error() + ")";
+  if (probe.ok()) return true;
+  why = last_error();
+  return false;
 }
 
 data_folder::~data_folder() {
@@ -275,7 +261,7 @@ bool data_folder::out_of_room(const std::string&) const {
 std::string data_folder::set_aside(const std::string& name, const std::string& tag,
                                    std::string& why) const {
   const std::wstring dir = the_dir(path_);
-  std::string to = free_name(dir, name, tag);
+  std::string to = free_name(name, tag);
   if (!MoveFileExW(full_name(dir, name).c_str(), full_name(dir, to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     why = last_error();
     return "";
@@ -288,7 +274,7 @@ std::string data_folder::copy_aside(const std::string& name, const std::string& 
   const std::wstring dir = the_dir(path_);
   handle in(open_regular(dir, name, why));
   if (!in.ok()) return "";
-  std::string to = free_name(dir, name, tag);
+  std::string to = free_name(name, tag);
   const std::wstring out_name = full_name(dir, to);
   handle out(CreateFileW(out_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                          nullptr));
@@ -336,13 +322,16 @@ int data_folder::open_append(const std::string& name, std::string& why) const {
     why = "it is a link, left alone";
     return -1;
   }
-  handle h(open_no_follow(full_name(dir, name), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS));
+  // Write access as well as appending: the review file's writer empties it first.
+  handle h(open_no_follow(full_name(dir, name), FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                          OPEN_ALWAYS));
   if (!h.ok()) {
     why = last_error();
     return -1;
   }
-  if (kind_of_open(h.h, nullptr) != entry_kind::regular) {
-    why = "it is not a regular file";
+  const entry_kind opened = kind_of_open(h.h, nullptr);
+  if (opened != entry_kind::regular) {
+    why = opened == entry_kind::link ? "it has another name (a hard link), left alone" : "it is not a regular file";
     return -1;
   }
   // A C runtime descriptor, written in binary: the log's lines end in "\n".
