@@ -159,8 +159,9 @@ TEST(review_quota, reads_and_writes_only_its_own_regular_file) {
       {"review.txt is a link",
        [](const fs::path& d) {
          std::ofstream(d / "secret") << "launches 7\n";
-         fs::create_symlink(d / "secret", d / "review.txt");
-         return true;
+         std::error_code ec;  // Wine makes no symbolic links
+         fs::create_symlink(d / "secret", d / "review.txt", ec);
+         return !ec;
        },
        [&](const fs::path& d) {
          EXPECT_TRUE(fs::is_symlink(d / "review.txt"));
@@ -192,7 +193,7 @@ TEST(review_quota, reads_and_writes_only_its_own_regular_file) {
   };
   for (const planted_case& c : cases) {
     test_kit::temp_folder dir;
-    if (!c.plant(dir.path)) continue;  // devices need root
+    if (!c.plant(dir.path)) continue;  // devices need root; Wine makes no symbolic links
     review_quota q((dir.path / "review.txt").string());
     EXPECT_EQ(q.memory().launches, 0) << c.what;  // nothing of it was read
     q.launch();

@@ -66,6 +66,27 @@ TEST(data_folder_windows, a_second_name_for_the_store_is_left_alone) {
   EXPECT_EQ(kept, "kept");
 }
 
+// A lock file left read-only (as by another user's run) is locked through a
+// read-only handle: the folder still saves, and a second hold is refused.
+TEST(data_folder_windows, a_read_only_lock_file_still_locks) {
+  temp_folder dir;
+  { std::ofstream(dir.path / "aliftaxi.lock"); }
+  ASSERT_TRUE(SetFileAttributesW((dir.path / "aliftaxi.lock").c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string problem;
+  auto folder = engine::data_folder::open(utf8(dir.path), problem);
+  ASSERT_TRUE(folder) << problem;
+  EXPECT_TRUE(folder->can_save()) << folder->why_not_line();
+  HANDLE other = CreateFileW((dir.path / "aliftaxi.lock").c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  EXPECT_FALSE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
+  CloseHandle(other);
+  folder.reset();
+  SetFileAttributesW((dir.path / "aliftaxi.lock").c_str(), FILE_ATTRIBUTE_NORMAL);  // for the cleanup
+}
+
 TEST(data_folder_windows, the_log_appends_in_binary_and_the_copy_aside_is_whole) {
   temp_folder dir;
   std::string problem, why;
