@@ -86,6 +86,11 @@ std::uintmax_t size_of(const std::string& file) {
 // opened (the saved settings at start) and changed while it plays both reach
 // what is written out, for the music and for the effects.
 TEST(audio, volumes_reach_the_mixed_output_at_start_and_at_once) {
+#ifdef _WIN32
+  // SDL's disk driver opens its file unshared on Windows: nothing else may
+  // read it while it plays, so what was mixed cannot be looked at here.
+  GTEST_SKIP() << "the disk driver's output cannot be read while it plays on Windows";
+#endif
   const std::string file = (std::filesystem::temp_directory_path() /
                             ("aliftaxi-disk-audio-" + std::to_string(getpid()) + ".raw"))
                                .string();
