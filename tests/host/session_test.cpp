@@ -40,8 +40,9 @@ TEST(session, a_recording_carries_the_services_files_but_not_the_store_log_or_re
   const fs::path secret = fresh_dir("carry-outside") / "secret";
   put(secret, "private");
   put(d / "notes", "the player's own");
-  fs::create_symlink(secret, d / "linked");
-  fs::create_symlink(secret, d / "ranking.db-journal");
+  std::error_code no_links;  // Wine makes none: the rest still counts
+  fs::create_symlink(secret, d / "linked", no_links);
+  fs::create_symlink(secret, d / "ranking.db-journal", no_links);
   const auto files = carried_files(d.string());
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0], (std::pair<std::string, std::string>{"ranking.db", std::string("\0db", 3)}));
@@ -53,14 +54,26 @@ TEST(session, a_recording_carries_the_services_files_but_not_the_store_log_or_re
 TEST(session, a_link_or_a_second_name_in_the_place_of_a_carried_file_is_left_out) {
   const fs::path secret = fresh_dir("links-outside") / "secret";
   put(secret, "private");
-  const std::function<void(const fs::path&)> plants[] = {
-      [&](const fs::path& at) { fs::create_symlink(secret, at); },
-      [&](const fs::path& at) { fs::create_hard_link(secret, at); },
-      [&](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); },
+  // Each plants one kind, or says the system cannot (Wine makes no symbolic links).
+  const std::function<bool(const fs::path&)> plants[] = {
+      [&](const fs::path& at) {
+        std::error_code ec;
+        fs::create_symlink(secret, at, ec);
+        return !ec;
+      },
+      [&](const fs::path& at) {
+        fs::create_hard_link(secret, at);
+        return true;
+      },
+#ifndef _WIN32  // a Windows folder holds no FIFOs
+      [&](const fs::path& at) { return mkfifo(at.c_str(), 0644) == 0; },
+#endif
   };
   for (const auto& plant : plants) {
     const fs::path d = fresh_dir("links");
-    for (const char* n : {"ranking.db", "ranking.db-wal", "review.txt"}) plant(d / n);
+    bool planted = true;
+    for (const char* n : {"ranking.db", "ranking.db-wal", "review.txt"}) planted = plant(d / n) && planted;
+    if (!planted) continue;
     EXPECT_TRUE(carried_files(d.string()).empty());
   }
 }
@@ -72,9 +85,11 @@ TEST(session, a_replay_plays_in_a_folder_of_its_own_with_the_recorded_files) {
   std::string error;
   const std::string temp = make_replay_folder(start, "", error);
   ASSERT_FALSE(temp.empty()) << error;
-  std::ifstream in(fs::path(temp) / "review.txt");
   std::string line;
-  std::getline(in, line);
+  {
+    std::ifstream in(fs::path(temp) / "review.txt");
+    std::getline(in, line);
+  }  // closed first: Windows removes no open file
   EXPECT_EQ(line, "launches 2");
   fs::remove_all(temp);
 
@@ -106,7 +121,7 @@ TEST(session, a_replay_refuses_saved_progress_and_names_that_leave_its_folder) {
     std::ifstream in(other / theirs);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's") << theirs;
   }
-  for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db"}) {
+  for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db", "..\\escape", "c:escape"}) {
     start.files = {{bad, "x"}};
     error.clear();
     EXPECT_EQ(make_replay_folder(start, fresh_dir("bad").string(), error), "") << bad;

@@ -12,9 +12,18 @@ namespace test_kit {
 struct temp_folder {
   std::filesystem::path path;
   temp_folder() {
+#ifdef _WIN32
+    // No mkdtemp: a random name, made only when it is free.
+    static unsigned count = 0;
+    const auto base = std::filesystem::temp_directory_path();
+    do {
+      path = base / ("aliftaxi-test-" + std::to_string(std::rand()) + "-" + std::to_string(++count));
+    } while (!std::filesystem::create_directory(path));
+#else
     std::string pattern =
         (std::filesystem::temp_directory_path() / "aliftaxi-test-XXXXXX").string();
     path = mkdtemp(pattern.data());
+#endif
   }
   ~temp_folder() {
     std::error_code ec;

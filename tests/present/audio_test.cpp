@@ -10,25 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include "kit/environment.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/synth.h"
 #include "present_fixture.h"
 
 using namespace engine;
 
-namespace {
-// Sets an environment variable for one test and puts the old value back.
-struct scoped_env {
-  scoped_env(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value, 1);
-  }
-  ~scoped_env() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-}  // namespace
+using test_kit::scoped_env;
 
 TEST(audio, plays_music_and_overlapping_effects_on_the_dummy_driver) {
   scoped_env driver("SDL_AUDIODRIVER", "dummy");
@@ -97,6 +86,11 @@ std::uintmax_t size_of(const std::string& file) {
 // opened (the saved settings at start) and changed while it plays both reach
 // what is written out, for the music and for the effects.
 TEST(audio, volumes_reach_the_mixed_output_at_start_and_at_once) {
+#ifdef _WIN32
+  // SDL's disk driver opens its file unshared on Windows: nothing else may
+  // read it while it plays, so what was mixed cannot be looked at here.
+  GTEST_SKIP() << "the disk driver's output cannot be read while it plays on Windows";
+#endif
   const std::string file = (std::filesystem::temp_directory_path() /
                             ("aliftaxi-disk-audio-" + std::to_string(getpid()) + ".raw"))
                                .string();

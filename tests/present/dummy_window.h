@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/environment.h"
 #include "platform/present/sdl_presenter.h"
 
 namespace present_test {
@@ -19,13 +20,13 @@ namespace present_test {
 inline std::unique_ptr<engine::presenter> dummy_window(const std::string& assets_dir,
                                                        std::function<void(const std::string&)> log,
                                                        std::string& error) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  test_kit::set_env("SDL_VIDEODRIVER", "dummy");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   engine::window_options options;
   options.assets_dir = assets_dir;
   options.log = std::move(log);
   auto window = engine::make_window_presenter(options, error);
-  unsetenv("SDL_VIDEODRIVER");
+  test_kit::unset_env("SDL_VIDEODRIVER");
   return window;
 }
 

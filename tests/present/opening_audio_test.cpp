@@ -8,19 +8,15 @@
 #include <mutex>
 #include <thread>
 
+#include "kit/environment.h"
 #include "platform/present/sdl_presenter.h"
 #include "present_fixture.h"
 
 namespace {
 
-struct scoped_driver {
-  explicit scoped_driver(const char* value) {
-    if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old, had_ = true;
-    setenv("SDL_AUDIODRIVER", value, 1);
-  }
-  ~scoped_driver() { had_ ? setenv("SDL_AUDIODRIVER", old_.c_str(), 1) : unsetenv("SDL_AUDIODRIVER"); }
-  std::string old_;
-  bool had_ = false;
+// SDL's audio driver for one test.
+struct scoped_driver : test_kit::scoped_env {
+  explicit scoped_driver(const char* value) : scoped_env("SDL_AUDIODRIVER", value) {}
 };
 
 // Log lines written from any thread; waits up to 10 s for one containing `part`.

@@ -21,12 +21,15 @@ TEST(stderr_capture, library_lines_come_back_and_stderr_is_restored) {
     lines = capture.finish();
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"ALSA lib pcm.c:2666: Unknown PCM default", "second line"}));
-  // Still the same terminal (or file) as before the capture.
+  // Still the same terminal (or file) as before the capture (Windows'
+  // descriptors have no inode to compare).
+#ifndef _WIN32
   struct stat a {}, b {};
   ASSERT_EQ(fstat(before, &a), 0);
   ASSERT_EQ(fstat(STDERR_FILENO, &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);
   EXPECT_EQ(a.st_dev, b.st_dev);
+#endif
   close(before);
 }
 

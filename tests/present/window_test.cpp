@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "kit/environment.h"
 #include "platform/present/image_file.h"
 #include "platform/present/sdl_presenter.h"
 #include "present_fixture.h"
@@ -11,9 +13,7 @@
 using namespace engine;
 
 TEST(window, draws_letterboxed_and_reads_back_what_it_shows) {
-  const char* old = std::getenv("SDL_VIDEODRIVER");
-  const std::string saved = old ? old : "";
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::optional<test_kit::scoped_env> driver(std::in_place, "SDL_VIDEODRIVER", "dummy");
   window_options options;
   options.assets_dir = assets_dir();
   options.width = 1000;  // square: bars above and below the canvas
@@ -22,7 +22,7 @@ TEST(window, draws_letterboxed_and_reads_back_what_it_shows) {
   options.log = [&](const std::string& l) { log.push_back(l); };
   std::string error;
   auto window = make_window_presenter(options, error);
-  old ? setenv("SDL_VIDEODRIVER", saved.c_str(), 1) : unsetenv("SDL_VIDEODRIVER");
+  driver.reset();
   if (!window) GTEST_SKIP() << "no dummy video driver: " << error;
   EXPECT_TRUE(window->has_window());
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "fixture.h"
+#include "kit/environment.h"
 #include "platform/runtime/assets.h"
 
 using rtest::harness;
@@ -494,11 +495,11 @@ TEST(log, goes_to_the_sink_and_is_kept_for_taking) {
 TEST(assets, environment_variable_wins) {
   const char* old = std::getenv("ALIFTAXI_ASSETS");
   std::string saved = old ? old : "";
-  setenv("ALIFTAXI_ASSETS", "/some/where", 1);
+  test_kit::set_env("ALIFTAXI_ASSETS", "/some/where");
   EXPECT_EQ(engine::find_assets_dir("x"), "/some/where");
-  unsetenv("ALIFTAXI_ASSETS");
+  test_kit::unset_env("ALIFTAXI_ASSETS");
   EXPECT_FALSE(engine::find_assets_dir("x").empty());
-  if (old) setenv("ALIFTAXI_ASSETS", saved.c_str(), 1);
+  if (old) test_kit::set_env("ALIFTAXI_ASSETS", saved.c_str());
 }
 
 }  // namespace

@@ -189,6 +189,14 @@ TEST(check_all, reports_every_file_with_its_errors) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->name(), "shared(Clone)");
   EXPECT_FALSE(rt.load_scene_now("nosuch", errors));
+
+  // A folder with no scenes (a wrong or unreadable assets folder) is no sound game.
+  fs::remove_all(dir / "scenes");
+  engine::runtime empty(rtest::classes(), {dir.string(), 1});
+  errors.clear();
+  EXPECT_FALSE(empty.check_all(errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].message, "no scene files (.json) found");
   fs::remove_all(dir);
 }
 

@@ -1,11 +1,16 @@
 // The local review service's quota: when a request may show the rating
 // dialog, and the memory that carries it from one launch to the next.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -134,22 +139,29 @@ TEST(review_quota, reads_and_writes_only_its_own_regular_file) {
     std::ifstream in(p);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
+#ifdef _WIN32
+  // A Windows folder holds no FIFOs or devices.
+  const auto fifo = [](const fs::path&) { return false; };
+  const auto device = fifo;
+#else
   const auto fifo = [](const fs::path& p) { return mkfifo(p.c_str(), 0644) == 0; };
+  const auto device = [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; };
+#endif
   const planted_case cases[] = {
       // A FIFO or device is moved aside, unopened, and a fresh file written.
       {"review.txt is a FIFO", [&](const fs::path& d) { return fifo(d / "review.txt"); },
        [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
       {"review.txt.new is a FIFO", [&](const fs::path& d) { return fifo(d / "review.txt.new"); },
        [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
-      {"review.txt is a device",
-       [](const fs::path& d) { return mknod((d / "review.txt").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; },
+      {"review.txt is a device", [&](const fs::path& d) { return device(d / "review.txt"); },
        [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
       // A link of either kind is left as it is, and what it leads to too.
       {"review.txt is a link",
        [](const fs::path& d) {
          std::ofstream(d / "secret") << "launches 7\n";
-         fs::create_symlink(d / "secret", d / "review.txt");
-         return true;
+         std::error_code ec;  // Wine makes no symbolic links
+         fs::create_symlink(d / "secret", d / "review.txt", ec);
+         return !ec;
        },
        [&](const fs::path& d) {
          EXPECT_TRUE(fs::is_symlink(d / "review.txt"));
@@ -181,7 +193,7 @@ TEST(review_quota, reads_and_writes_only_its_own_regular_file) {
   };
   for (const planted_case& c : cases) {
     test_kit::temp_folder dir;
-    if (!c.plant(dir.path)) continue;  // devices need root
+    if (!c.plant(dir.path)) continue;  // devices need root; Wine makes no symbolic links
     review_quota q((dir.path / "review.txt").string());
     EXPECT_EQ(q.memory().launches, 0) << c.what;  // nothing of it was read
     q.launch();
@@ -196,15 +208,25 @@ TEST(review_quota, a_second_copy_of_the_game_leaves_the_file_alone) {
   const auto file = dir.path / "review.txt";
   { std::ofstream(file) << "launches 4\n"; }
   // The other copy holds the folder's lock.
+#ifdef _WIN32
+  HANDLE other = CreateFileW((dir.path / "aliftaxi.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  OVERLAPPED whole{};
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
+  const auto let_go = [&] { CloseHandle(other); };
+#else
   const int other = ::open((dir.path / "aliftaxi.lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  const auto let_go = [&] { ::close(other); };
+#endif
   {
     review_quota q(file.string());
     EXPECT_EQ(q.memory().launches, 4);  // read, as the store is
     q.launch();
     q.rated();
   }
-  ::close(other);
+  let_go();
   EXPECT_EQ(review_quota(file.string()).memory().launches, 4);
   review_quota mine(file.string());
   mine.launch();

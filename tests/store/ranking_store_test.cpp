@@ -21,7 +21,7 @@ using test_kit::temp_folder;
 // Runs fixture SQL on the folder's ranking.db, as another program would.
 void run_sql(const temp_folder& dir, const char* sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").string().c_str(), &db), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
   sqlite3_close(db);
 }
@@ -157,7 +157,7 @@ TEST(ranking_store, a_busy_file_is_waited_for_and_a_held_score_is_sent_again) {
   board->add(0, 5, "2026-12-24 03:00");
 
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir.path / "ranking.db").string().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   std::thread release([other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -184,7 +184,7 @@ void make_store_with_rows(const fs::path& dir, int rows) {
 // Runs fixed fixture SQL on a database file.
 void run_sql(const fs::path& file, const char* sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
   char* err = nullptr;
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
   sqlite3_free(err);
@@ -306,7 +306,7 @@ TEST(sqlite_store, other_tables_in_the_file_are_left_alone) {
   EXPECT_TRUE(damaged_copies(dir.path).empty());
   EXPECT_EQ(engine::open_store(dir.path.string(), log.fn())->get_int("playtoken"), 10);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.db().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(dir.db().string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT score FROM ranking", -1, &st, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -324,7 +324,7 @@ TEST(sqlite_store, locked_file_is_left_in_place_and_saving_resumes_when_free) {
   ASSERT_TRUE(game->commit());
 
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.db().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(dir.db().string().c_str(), &other), SQLITE_OK);
   const std::string insert = "BEGIN IMMEDIATE; INSERT INTO progress VALUES ('growth', 0, 4, " +
                              std::to_string(engine::value_checksum("growth", 0, 4)) + ");";
   ASSERT_EQ(sqlite3_exec(other, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
@@ -394,7 +394,9 @@ TEST(sqlite_store, unwritable_data_folder_runs_in_memory_and_says_so) {
   temp_folder dir;
   write_bytes(dir.path / "a-file", "");
   std::vector<fs::path> folders = {dir.path / "a-file" / "data"};  // cannot be created
-  // A folder that exists but takes no new files (permissions do not stop root).
+  // A folder that exists but takes no new files (permissions do not stop
+  // root; Windows' read-only mark does not stop new files).
+#ifndef _WIN32
   if (geteuid() == 0) {
     folders.push_back("/proc/self");
   } else {
@@ -402,6 +404,7 @@ TEST(sqlite_store, unwritable_data_folder_runs_in_memory_and_says_so) {
     fs::permissions(dir.path / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
     folders.push_back(dir.path / "read-only");
   }
+#endif
   for (const auto& folder : folders) {
     SCOPED_TRACE(folder.string());
     log_lines log;

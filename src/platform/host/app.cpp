@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +13,13 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/base/utf8_path.h"
 #include "platform/console/console.h"
 #include "platform/console/state_hash.h"
 #include "platform/host/cli.h"
 #include "platform/host/install_place.h"
 #include "platform/host/online_setup.h"
+#include "platform/host/os_process.h"
 #include "platform/host/recording.h"
 #include "platform/host/run_recorder.h"
 #include "platform/host/session.h"
@@ -55,7 +56,7 @@ std::string data_folder_path(const cli_options& o, std::string& problem) {
     }
   }
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(utf8_path(dir), ec);
   if (ec) problem = "cannot make the data folder " + dir + ": " + ec.message();
   return dir;
 }
@@ -103,7 +104,7 @@ int run_console(runtime& rt, local_services& services, const cli_options& o,
                 frame_watcher* watcher) {
   // A bot that stops reading must not kill the game before it commits: a
   // write to a closed pipe fails instead, and the console ends as it would.
-  std::signal(SIGPIPE, SIG_IGN);
+  ignore_broken_pipes();
   auto audio = make_null_audio();
   device_lease lease(rt, audio.get());
   std::unique_ptr<presenter> render;
@@ -297,7 +298,7 @@ int run_replay(const cli_options& o, const registry& classes, const std::string&
   }
   if (o.data_dir.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);  // the temporary folder it played in
+    std::filesystem::remove_all(utf8_path(folder), ec);  // the temporary folder it played in
   }
   return status;
 }
@@ -305,13 +306,15 @@ int run_replay(const cli_options& o, const registry& classes, const std::string&
 }  // namespace
 
 int run_app(int argc, char** argv, const registry& classes) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = program_arguments(argc, argv);
   const cli_parse parsed = parse_command_line(args);
+  cli_options o = parsed.options;
+  // What answers on the console gets it on Windows; a window does not.
+  attach_text_streams(!parsed.ok || o.console || o.check || o.help || o.version);
   if (!parsed.ok) {
     std::cerr << "aliftaxi: " << parsed.error << "\n" << usage_text();
     return 2;
   }
-  cli_options o = parsed.options;
   settle_seed(o);
   if (o.help) {
     std::cout << usage_text();

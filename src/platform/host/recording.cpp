@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/base/std_compat.h"
+#include "platform/base/utf8_path.h"
 
 namespace engine {
 
@@ -261,7 +262,7 @@ recording_writer::~recording_writer() {
 
 bool recording_writer::open(const std::string& path, const recording_start& start, std::string& error) {
   path_ = path;
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = utf8_fopen(path, "wb");
   if (!file_) {
     error = "cannot write the recording " + path + ": " + std::strerror(errno);
     return false;
@@ -356,13 +357,13 @@ bool parse_recording(const std::string& bytes, recording& out, std::string& erro
 }
 
 bool read_recording_bytes(const std::string& path, std::string& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8_path(path), std::ios::binary);
   if (!in) {
     error = path + ": cannot be read";
     return false;
   }
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const std::uintmax_t size = std::filesystem::file_size(utf8_path(path), ec);
   if (!ec && size > max_bytes) {
     error = path + ": byte " + std::to_string(max_bytes) + ": larger than any recording (" + std::to_string(size) +
             " bytes)";

@@ -1,7 +1,5 @@
 #include "platform/host/session.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,8 +11,10 @@
 #include <thread>
 
 #include "platform/console/frame_step.h"
+#include "platform/base/utf8_path.h"
 #include "platform/present/null_presenter.h"
 #include "platform/store/data_folder.h"
+#include "platform/store/plain_files.h"
 
 namespace engine {
 
@@ -67,24 +67,24 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
   std::error_code ec;
   std::string folder = dir;
   if (folder.empty()) {
-    std::string pattern = (fs::temp_directory_path(ec) / "aliftaxi-replay-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      error = "cannot make a folder to replay in: " + std::string(std::strerror(errno));
+    std::string why;
+    folder = make_temp_folder("aliftaxi-replay", why);
+    if (folder.empty()) {
+      error = "cannot make a folder to replay in: " + why;
       return "";
     }
-    folder = pattern;
   } else {
-    if (fs::exists(fs::path(folder) / "progress.db", ec)) {
+    if (fs::exists(utf8_path(folder) / "progress.db", ec)) {
       error = folder + " holds saved progress; a replay starts from the recording's own copy, give it an empty folder";
       return "";
     }
     // A replay writes only into a folder of its own: never over a player's
     // ranking board or review memory.
-    if (fs::exists(folder, ec) && !fs::is_empty(folder, ec)) {
+    if (fs::exists(utf8_path(folder), ec) && !fs::is_empty(utf8_path(folder), ec)) {
       error = folder + " is not empty; a replay plays in a folder of its own, give it an empty or new folder";
       return "";
     }
-    fs::create_directories(folder, ec);
+    fs::create_directories(utf8_path(folder), ec);
     if (ec) {
       error = "cannot make the data folder " + folder + ": " + ec.message();
       return "";
@@ -92,14 +92,15 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
   }
   for (const auto& [name, content] : start.files) {
     // Names come from a file: only plain names in the folder itself.
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos || !carried(name)) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos ||
+        !carried(name)) {
       error = "the recording names a data file \"" + name + "\" that is not a plain file name";
       return "";
     }
-    std::ofstream out(fs::path(folder) / name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(utf8_path(folder) / utf8_path(name), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) {
-      error = "cannot write " + (fs::path(folder) / name).string();
+      error = "cannot write " + utf8_text(utf8_path(folder) / utf8_path(name));
       return "";
     }
   }

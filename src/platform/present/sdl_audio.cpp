@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 
+#include "platform/base/utf8_path.h"
 #include "platform/present/art.h"
 #include "platform/present/null_presenter.h"
 #include "platform/present/sdl_libraries.h"
@@ -208,8 +209,8 @@ class sdl_audio final : public audio_device {
 
   void preload() {
     std::error_code ec;
-    for (const auto& file : std::filesystem::directory_iterator(sounds_dir_, ec))
-      if (file.path().extension() == ".json") load(file.path().stem().string());
+    for (const auto& file : std::filesystem::directory_iterator(utf8_path(sounds_dir_), ec))
+      if (file.path().extension() == ".json") load(utf8_text(file.path().stem()));
   }
 
   log_fn log_;

@@ -9,11 +9,15 @@ namespace engine {
 
 namespace {
 
-// The file names of Debian's and Android's builds.
+// The file names of Debian's, Android's and the Windows builds.
 #ifdef __ANDROID__
 constexpr const char* image_file = "libSDL2_image.so";
 constexpr const char* font_file = "libSDL2_ttf.so";
 constexpr const char* mixer_file = "libSDL2_mixer.so";
+#elif defined(_WIN32)
+constexpr const char* image_file = "SDL2_image.dll";
+constexpr const char* font_file = "SDL2_ttf.dll";
+constexpr const char* mixer_file = "SDL2_mixer.dll";
 #else
 constexpr const char* image_file = "libSDL2_image-2.0.so.0";
 constexpr const char* font_file = "libSDL2_ttf-2.0.so.0";

@@ -46,6 +46,7 @@ class window_presenter final : public sdl_presenter {
   ~window_presenter() override {
     pads_.close();
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    painter_.drop_caches();  // its textures go before the renderer that frees them all
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -237,6 +238,7 @@ class offscreen_presenter final : public sdl_presenter {
       : surface_(surface), renderer_(renderer), painter_(renderer, assets_dir, std::move(log)) {}
 
   ~offscreen_presenter() override {
+    painter_.drop_caches();  // its textures go before the renderer that frees them all
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
   }

@@ -3,17 +3,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/base/utf8_path.h"
+#include "platform/runtime/program_file.h"
+
 namespace engine {
 
 std::string find_assets_dir(const char* argv0) {
   namespace fs = std::filesystem;
   if (const char* env = std::getenv("ALIFTAXI_ASSETS"); env && *env) return env;
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec && argv0 && *argv0) exe = fs::absolute(argv0, ec);
+  const fs::path exe = program_file(argv0);
   if (!exe.empty()) {
     fs::path beside = exe.parent_path() / "assets";
-    if (fs::is_directory(beside, ec)) return beside.string();
+    if (fs::is_directory(beside, ec)) return utf8_text(beside);
   }
   return "./assets";
 }

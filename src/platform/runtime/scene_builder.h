@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/utf8_path.h"
 #include "platform/runtime/json_source.h"
 #include "platform/runtime/part_readers.h"
 #include "platform/runtime/scene_loader.h"
@@ -365,7 +366,7 @@ inline std::vector<std::string> json_files(const fs::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return out;
   for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".json") out.push_back(entry.path().string());
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".json") out.push_back(utf8_text(entry.path()));
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/utf8_path.h"
 #include "platform/runtime/scene_builder.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 
 bool read_text_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(utf8_path(path), std::ios::binary);
   if (!in) return false;
   std::ostringstream ss;
   ss << in.rdbuf();
@@ -41,12 +42,12 @@ scene_library::scene_library(const registry& classes, std::string assets_dir)
 scene_library::~scene_library() = default;
 
 std::string scene_library::scene_file(const std::string& name) const {
-  return (fs::path(assets_dir_) / "scenes" / (name + ".json")).string();
+  return utf8_text(utf8_path(assets_dir_) / "scenes" / utf8_path(name + ".json"));
 }
 
 std::vector<std::string> scene_library::scene_names() const {
   std::vector<std::string> out;
-  for (const auto& f : json_files(fs::path(assets_dir_) / "scenes")) out.push_back(fs::path(f).stem().string());
+  for (const auto& f : json_files(utf8_path(assets_dir_) / "scenes")) out.push_back(utf8_text(utf8_path(f).stem()));
   return out;
 }
 
@@ -54,7 +55,7 @@ std::vector<std::string> scene_library::scene_names() const {
 // checked on their own, not with every scene).
 std::unique_ptr<scene_library::shared_templates> scene_library::read_shared(bool build) const {
   auto out = std::make_unique<shared_templates>();
-  for (const auto& f : json_files(fs::path(assets_dir_) / "templates")) {
+  for (const auto& f : json_files(utf8_path(assets_dir_) / "templates")) {
     std::string text;
     if (!read_text_file(f, text)) continue;
     auto src = std::make_shared<json_source>();
@@ -193,13 +194,17 @@ bool scene_library::check_all(std::vector<load_error>& errors) {
     return false;
   };
   std::swap(shared_, common);  // scenes are checked against the fresh templates
-  for (const auto& f : json_files(fs::path(assets_dir_) / "scenes")) {
+  const auto scene_files = json_files(utf8_path(assets_dir_) / "scenes");
+  // No scenes at all is no sound game: a wrong or unreadable assets folder.
+  if (scene_files.empty())
+    errors.push_back({utf8_text(utf8_path(assets_dir_) / "scenes"), "", 0, "no scene files (.json) found"});
+  for (const auto& f : scene_files) {
     std::string text;
     scene_blueprint bp;
     if (read(f, text)) scene(f, text, bp, errors);
   }
   std::swap(shared_, common);
-  for (const auto& f : json_files(fs::path(assets_dir_) / "templates")) {
+  for (const auto& f : json_files(utf8_path(assets_dir_) / "templates")) {
     std::string text;
     if (read(f, text)) check_template_file(f, text, *common, errors);
   }

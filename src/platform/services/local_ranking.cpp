@@ -6,15 +6,14 @@
 
 #include "platform/base/boards.h"
 #include "platform/online/wire.h"
+#include "platform/base/utc_time.h"
 
 namespace engine {
 
 namespace {
 
 std::string utc_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const std::tm tm = utc_time(std::time(nullptr));
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
   return buf;

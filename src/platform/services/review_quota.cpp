@@ -1,14 +1,13 @@
 #include "platform/services/review_quota.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <sstream>
 
+#include "platform/base/utf8_path.h"
 #include "platform/store/data_folder.h"
+#include "platform/store/plain_files.h"
 
 namespace engine {
 
@@ -22,10 +21,10 @@ review_quota::review_quota(std::string path) : path_(std::move(path)) {
   // The file lives in the data folder and goes by its rules: only a regular
   // file of one name is read (never a link, FIFO or device), and only this
   // game's own small file.
-  const fs::path p(path_);
-  name_ = p.filename().string();
+  const fs::path p = utf8_path(path_);
+  name_ = utf8_text(p.filename());
   std::string problem;
-  folder_ = data_folder::open(p.parent_path().string(), problem);
+  folder_ = data_folder::open(utf8_text(p.parent_path()), problem);
   if (!folder_) return;
   const entry_kind k = folder_->kind_of(name_);
   std::string text, why;
@@ -113,9 +112,8 @@ void review_quota::save() const {
   const int fd = folder_->open_append(aside, why);
   if (fd < 0) return;
   const std::string text = to_text(memory_);
-  const bool whole = ::ftruncate(fd, 0) == 0 &&
-                     ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-  ::close(fd);
+  const bool whole = write_whole(fd, text);
+  close_file(fd);
   if (whole) folder_->rename(aside, name_, why);
 }
 

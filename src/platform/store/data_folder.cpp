@@ -8,12 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <utility>
 
 namespace engine {
@@ -21,18 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* lock_name = "aliftaxi.lock";
 // SQLite's file layer keeps paths under 512 bytes, and appends "-journal".
 constexpr std::size_t sqlite_path_limit = 512 - sizeof("-journal");
-
-std::string utc_stamp() {
-  auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
-  return text;
-}
 
 entry_kind kind_at(int dir, const std::string& name) {
   struct stat st{};
@@ -46,29 +32,9 @@ entry_kind kind_at(int dir, const std::string& name) {
   return entry_kind::other;
 }
 
-// A free name NAME.TAG-<time>[-n] beside `name`.
-std::string free_name(int dir, const std::string& name, const std::string& tag) {
-  std::string base = name + "." + tag + "-" + utc_stamp();
-  std::string out = base;
-  for (int n = 2; kind_at(dir, out) != entry_kind::missing; ++n) out = base + "-" + std::to_string(n);
-  return out;
-}
-
 }  // namespace
 
-const char* entry_kind_text(entry_kind k) {
-  switch (k) {
-    case entry_kind::missing: return "missing";
-    case entry_kind::regular: return "a file";
-    case entry_kind::link: return "a link";
-    case entry_kind::folder: return "a folder";
-    case entry_kind::other: return "a FIFO or device";
-  }
-  return "?";
-}
-
-// One hold per folder and process: the stores of one game share it, and it
-// is let go when the last of them closes.
+// The process's hold on aliftaxi.lock.
 struct data_folder::lock {
   int fd = -1;
   ~lock() {
@@ -78,17 +44,13 @@ struct data_folder::lock {
 
 namespace {
 
-std::mutex locks_mutex;
-std::map<std::pair<dev_t, ino_t>, std::weak_ptr<data_folder::lock>> held_locks;
-std::string elsewhere_line;  // set: another tab of the browser holds the saves
-
 // Opens aliftaxi.lock and holds it, or -1 with `err` (EWOULDBLOCK: another
 // process holds it). A lock file this user may not write (left by a run as
 // another user) is locked through a read-only descriptor, which locks as
 // well; one this user may not even read is replaced by a fresh one when the
 // folder takes new files. The lock counts only while the name still leads
 // to the file locked: one replaced meanwhile is seen, and taken again.
-int take_lock(int dir, int& err) {
+int lock_at(int dir, const char* lock_name, int& err) {
   constexpr int open_flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   for (int tries = 0; tries < 4; ++tries) {
     int lfd = ::openat(dir, lock_name, O_RDWR | O_CREAT | open_flags, 0644);
@@ -150,67 +112,28 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
 
   struct stat st{};
   fstat(fd, &st);
-  const auto key = std::make_pair(st.st_dev, st.st_ino);
-  std::lock_guard<std::mutex> guard(locks_mutex);
-  if (!elsewhere_line.empty()) {
-    f->why_not_ = "another copy holds the folder";
-    f->why_not_line_ = elsewhere_line;
-    return f;
-  }
-  if (auto held = held_locks[key].lock()) {
-    f->lock_ = std::move(held);
-    f->check_writable();
-    return f;
-  }
-
-  // The lock file: a FIFO, device or folder in its place is moved aside
-  // (renaming opens nothing); a link is left alone.
-  entry_kind k = kind_at(fd, lock_name);
-  std::string why;
-  if ((k == entry_kind::folder || k == entry_kind::other) &&
-      f->set_aside(lock_name, "damaged", why).empty()) {
-    k = entry_kind::link;  // cannot be moved: treat it like a link, never open it
-  }
-  if (k == entry_kind::link) {
-    f->why_not_ = "aliftaxi.lock is not a regular file";
-    f->why_not_line_ = "the data folder " + f->path_ + " has " + entry_kind_text(kind_at(fd, lock_name)) +
-                       " in the place of aliftaxi.lock, left alone";
-    return f;
-  }
-  int err = 0;
-  int lfd = take_lock(fd, err);
-  if (lfd < 0) {
-    f->why_not_ = err == EWOULDBLOCK ? "another copy holds the folder" : "read-only";
-    if (err == EWOULDBLOCK) {
-      f->why_not_line_ = "another copy of the game is using the data folder " + f->path_;
-    } else if (faccessat(fd, ".", W_OK, AT_EACCESS) == 0) {
-      f->why_not_ = "cannot lock the folder";
-      f->why_not_line_ = "the data folder " + f->path_ + " cannot be locked: aliftaxi.lock cannot be opened or replaced (" +
-                         std::strerror(err) + ")";
-    } else {
-      f->why_not_line_ = "the data folder " + f->path_ + " is read-only (" + std::strerror(err) + ")";
-    }
-    return f;
-  }
-  auto held = std::make_shared<lock>();
-  held->fd = lfd;
-  held_locks[key] = held;
-  f->lock_ = std::move(held);
-  f->check_writable();
+  f->hold({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
   return f;
 }
 
-void data_folder::held_elsewhere(const std::string& line) {
-  std::lock_guard<std::mutex> guard(locks_mutex);
-  elsewhere_line = line;
+data_folder::lock_attempt data_folder::take_lock() const {
+  lock_attempt a;
+  int err = 0;
+  const int lfd = lock_at(fd_, lock_name, err);
+  if (lfd < 0) {
+    a.busy = err == EWOULDBLOCK;
+    a.error = std::strerror(err);
+    return a;
+  }
+  a.held = std::make_shared<lock>();
+  a.held->fd = lfd;
+  return a;
 }
 
-// Holding the lock, the folder must also take new files: a read-only mount
-// may still let an old lock file be opened.
-void data_folder::check_writable() {
-  if (faccessat(fd_, ".", W_OK, AT_EACCESS) == 0) return;
-  why_not_ = "read-only";
-  why_not_line_ = "the data folder " + path_ + " is read-only (" + std::strerror(errno) + ")";
+bool data_folder::takes_new_files(std::string& why) const {
+  if (faccessat(fd_, ".", W_OK, AT_EACCESS) == 0) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 data_folder::~data_folder() {
@@ -252,7 +175,7 @@ bool data_folder::out_of_room(const std::string& name) const {
 
 std::string data_folder::set_aside(const std::string& name, const std::string& tag,
                                    std::string& why) const {
-  std::string to = free_name(fd_, name, tag);
+  std::string to = free_name(name, tag);
   if (::renameat(fd_, name.c_str(), fd_, to.c_str()) != 0) {
     why = std::strerror(errno);
     return "";
@@ -269,7 +192,7 @@ std::string data_folder::copy_aside(const std::string& name, const std::string& 
     if (in >= 0) ::close(in);
     return "";
   }
-  std::string to = free_name(fd_, name, tag);
+  std::string to = free_name(name, tag);
   int out = ::openat(fd_, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   bool ok = out >= 0;
   char buf[65536];

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -80,8 +81,24 @@ class data_folder {
   struct lock;  // the process's hold on a folder, shared by its stores
 
  private:
+  static constexpr const char* lock_name = "aliftaxi.lock";
+  // What identifies the folder on its disk (device and inode, or volume and file index).
+  using folder_key = std::pair<unsigned long long, unsigned long long>;
+  struct lock_attempt {
+    std::shared_ptr<lock> held;  // null: not taken
+    bool busy = false;           // another process holds it
+    std::string error;           // the system's words otherwise
+  };
+
   data_folder() = default;
+  // The same on every system (data_folder_common.cpp): the lock-file steps
+  // once the folder is open, and the check that it takes new files.
+  void hold(const folder_key& key);
   void check_writable();
+  std::string free_name(const std::string& name, const std::string& tag) const;
+  // Each system's own (data_folder.cpp, data_folder_windows.cpp).
+  lock_attempt take_lock() const;
+  bool takes_new_files(std::string& why) const;
   int fd_ = -1;
   std::string path_;
   std::string why_not_, why_not_line_;

@@ -19,9 +19,6 @@
 // - A 0-byte file, and a start on a full disk, are said too.
 #include "platform/store/sqlite_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +27,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/base/utf8_path.h"
+#include "platform/store/plain_files.h"
 #include "platform/store/wal_scan.h"
 
 namespace engine::sqlite_files {
@@ -86,8 +85,7 @@ sqlite3_vfs* system_vfs = nullptr;
 sqlite3_vfs folder_layer{};
 
 int folder_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
-  struct stat st{};
-  if (name && ::lstat(name, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {
+  if (names_special_file(name)) {
     f->pMethods = nullptr;
     return SQLITE_CANTOPEN;  // a link is not followed nor written through, a FIFO never waited on
   }
@@ -256,19 +254,18 @@ attempt read_copy(const data_folder& folder, const file_kind& kind) {
   std::string main, wal, why;
   if (!folder.read_all(kind.name, main, why) || !folder.read_all(kind.name + "-wal", wal, why))
     return failed(SQLITE_CANTOPEN, why);
-  std::error_code ec;
-  std::string dir = (fs::temp_directory_path(ec) / "aliftaxi-read-XXXXXX").string();
-  if (ec || !::mkdtemp(dir.data())) return failed(SQLITE_CANTOPEN, "no place for a copy to read");
+  const std::string dir = make_temp_folder("aliftaxi-read", why);
+  if (dir.empty()) return failed(SQLITE_CANTOPEN, "no place for a copy to read (" + why + ")");
   struct removed {
     std::string dir;
     ~removed() {
       std::error_code ignored;
-      fs::remove_all(dir, ignored);
+      fs::remove_all(utf8_path(dir), ignored);
     }
   } gone{dir};
   for (const auto& [file, bytes] : {std::pair<std::string, const std::string*>{kind.name, &main},
                                     {kind.name + "-wal", &wal}}) {
-    std::ofstream out(fs::path(dir) / file, std::ios::binary);
+    std::ofstream out(utf8_path(dir) / utf8_path(file), std::ios::binary);
     out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     if (!out.flush()) return failed(SQLITE_CANTOPEN, "no room for a copy to read");
   }
