@@ -1,6 +1,6 @@
 #include "platform/host/online_setup.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef ALIFTAXI_ONLINE_DESKTOP
 #include "platform/online_desktop/curl_transport.h"
 #include "platform/online_desktop/sodium_identity.h"
 #endif
@@ -28,7 +28,7 @@ std::string ranking_url_for(const cli_options& o, const outbox_store* outbox) {
 std::unique_ptr<online_ranking> make_desktop_online(online_options options, std::unique_ptr<outbox_store> outbox,
                                                     std::shared_ptr<data_folder> folder,
                                                     std::function<void(const std::string&)> log) {
-#ifdef __EMSCRIPTEN__
+#ifndef ALIFTAXI_ONLINE_DESKTOP
   (void)options, (void)outbox, (void)folder, (void)log;
   return nullptr;
 #else
