@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -56,10 +57,15 @@ struct temp_folder {
   temp_folder& operator=(const temp_folder&) = delete;
 };
 
+// The lines a store logs; stores on threads of their own may log at once.
 struct log_lines {
   std::vector<std::string> lines;
+  std::mutex lock;
   std::function<void(const std::string&)> fn() {
-    return [this](const std::string& line) { lines.push_back(line); };
+    return [this](const std::string& line) {
+      std::lock_guard<std::mutex> hold(lock);
+      lines.push_back(line);
+    };
   }
   bool says(const std::string& part) const {
     for (const auto& l : lines)

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -342,6 +343,45 @@ int data_folder::open_append(const std::string& name, std::string& why) const {
   }
   h.release();
   return fd;
+}
+
+// Written aside, flushed to the disk and renamed over, so a cut never
+// leaves half a file; a private file is the user's alone by the data
+// folder's own rights under %APPDATA%.
+bool data_folder::write_whole(const std::string& name, const std::string& bytes, bool /*private_file*/,
+                              std::string& why) const {
+  if (!can_save()) {
+    why = why_not_;
+    return false;
+  }
+  const std::wstring dir = the_dir(path_);
+  const std::string temp = name + ".new";
+  DeleteFileW(full_name(dir, temp).c_str());  // a leftover of a kill
+  handle out(open_no_follow(full_name(dir, temp), GENERIC_WRITE, CREATE_NEW));
+  if (!out.ok()) {
+    why = last_error();
+    return false;
+  }
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    ok = WriteFile(out.h, bytes.data() + done, chunk, &n, nullptr) && n > 0;
+    done += n;
+  }
+  ok = ok && FlushFileBuffers(out.h);
+  if (!ok) why = last_error();
+  CloseHandle(out.release());  // closed before the rename
+  if (ok && !rename(temp, name, why)) ok = false;
+  if (!ok) DeleteFileW(full_name(dir, temp).c_str());
+  return ok;
+}
+
+bool data_folder::remove(const std::string& name, std::string& why) const {
+  if (DeleteFileW(full_name(the_dir(path_), name).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+  why = last_error();
+  return false;
 }
 
 bool data_folder::rename(const std::string& from, const std::string& to, std::string& why) const {
