@@ -11,9 +11,11 @@ set_tests_properties(windows.build PROPERTIES
   ENVIRONMENT "ALIFTAXI_WIN_JOBS=4")
 # The Windows build's own tests under Wine: the unit suites that need no
 # window, the console scenarios, the command line, the replay fixtures'
-# state hashes and the saves' reliability cases.
+# state hashes and the saves' reliability cases. The include checks read the
+# sources, not the build, and run with the Linux suite (a Windows build links
+# no online client, so its layer list is narrower than the code it reads).
 add_test(NAME windows.suite
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/suite.sh ${win_build} -j2)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/suite.sh ${win_build} -j2 -E "^build[.]include")
 set_tests_properties(windows.suite PROPERTIES
   FIXTURES_REQUIRED windows_build LABELS windows PROCESSORS 2 TIMEOUT 3600)
 add_test(NAME windows.installed_game
