@@ -107,11 +107,12 @@ async function click(page, name) {
 async function shooterRun(page) {
   await go(page, 'boot', 'StartButton', 'title');
   await go(page, 'title', 'card9comseanButton', 'mainstage');
-  await sleep(500);
-  if (await ask(page, 'shown howtoplay.panel') === 'true') await click(page, 'HowToClose');
   const keys = ['ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'ArrowDown'];
   for (let k = 0; (await ask(page, 'get gamemanager.finishok')) !== 'true'; k++) {
     assert.ok(k < 600, 'the run ended');
+    // The how-to holds the clock while it is up; on a busy machine it may
+    // come up after the first look, so it is closed whenever it shows.
+    if (await ask(page, 'shown howtoplay.panel') === 'true') await click(page, 'HowToClose');
     await page.keyboard.press(keys[k % keys.length]);
     await sleep(400);
   }
