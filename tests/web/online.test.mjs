@@ -103,19 +103,29 @@ async function click(page, name) {
   await page.mouse.click((screen[0] + screen[2]) / 2, (screen[1] + screen[3]) / 2);
 }
 
-// A shooter run played to its end on the keys, as a player would.
+// A shooter run played to its end on the keys, as a player would: the
+// craft steered toward the next letter's row until it has hit something (a
+// run with no score has no best to send), then left to be brought down.
 async function shooterRun(page) {
   await go(page, 'boot', 'StartButton', 'title');
   await go(page, 'title', 'card9comseanButton', 'mainstage');
-  const keys = ['ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowUp', 'ArrowDown', 'ArrowDown'];
+  const y = async (name) => JSON.parse(await ask(page, `list ${name}`))[0]?.y;
   for (let k = 0; (await ask(page, 'get gamemanager.finishok')) !== 'true'; k++) {
-    assert.ok(k < 600, 'the run ended');
+    assert.ok(k < 3000, 'the run ended');
     // The how-to holds the clock while it is up; on a busy machine it may
     // come up after the first look, so it is closed whenever it shows.
     if (await ask(page, 'shown howtoplay.panel') === 'true') await click(page, 'HowToClose');
-    await page.keyboard.press(keys[k % keys.length]);
-    await sleep(400);
+    if (Number(await ask(page, 'get score.time')) === 0) {
+      const next = Number(await ask(page, 'get gamemanager.kananum')) + 1;
+      const [letter, craft] = [await y(`t?(${next})(Clone)`), await y('player')];
+      if (letter !== undefined && craft !== undefined) {
+        if (letter - craft > 0.6) await page.keyboard.press('ArrowUp');
+        else if (letter - craft < -0.6) await page.keyboard.press('ArrowDown');
+      }
+    }
+    await sleep(150);
   }
+  assert.notEqual(await ask(page, 'store get best.shooter'), 'missing', 'the run has a best');
 }
 
 const sends = async (page) => JSON.parse(await ask(page, 'ranking sends'));
