@@ -185,8 +185,8 @@ const char* const cone_stage = "asakusa";
 struct long_run {
   std::string stage;
   std::unique_ptr<session> game;
-  double played = 0.0;      // game-clock seconds so far
-  double game_wall = 0.0;   // wall seconds inside the game's frames so far
+  double played = 0.0;     // game-clock seconds so far
+  double game_wall = 0.0;  // wall seconds inside the game's frames so far
   double frames = 0.0;
 
   static long_run& get(const std::string& stage = busiest_stage) {
@@ -230,7 +230,8 @@ frame_vs_box2d measure_vs_box2d(session& g, const std::function<double()>& frame
     double wall = 0.0;
     for (int f = 0; f < frames_per_round; ++f) wall += frame();
     game_ns.push_back(wall * 1e9 / frames_per_round);
-    const int steps = static_cast<int>(std::lround((g.rt->now() - clock_before) / engine::fixed_step));
+    const int steps =
+        static_cast<int>(std::lround((g.rt->now() - clock_before) / engine::fixed_step));
     const b2World* native = engine::box2d_world_of(*g.rt->physics());
     if (!native) continue;
     std::unique_ptr<b2World> bare = bare_copy(*native);
@@ -264,7 +265,8 @@ void run_point(benchmark::State& state, std::string stage, double minutes) {
   state.counters["entities"] = g.entities();
   if (stage == cone_stage) {
     int cones = 0;
-    for (const engine::entity* e : g.rt->entities_in_order()) cones += e->name() == "taxi_cone(Clone)";
+    for (const engine::entity* e : g.rt->entities_in_order())
+      cones += e->name() == "taxi_cone(Clone)";
     state.counters["cones"] = cones;
   }
   state.counters["bodies"] = g.bodies();
@@ -389,7 +391,8 @@ void stage_speed(benchmark::State& state, std::string scene, bool taxi, bool rec
   // Online ranking on: every frame recorded and the board keys looked at after it.
   if (recorded)
     g.recorder = std::make_unique<engine::run_recorder>(
-        *g.rt, engine::recording_start_of(1, scene, g.rt->store(), {}), nullptr, [](const engine::run_claim_out&) {});
+        *g.rt, engine::recording_start_of(1, scene, g.rt->store(), {}), nullptr,
+        [](const engine::run_claim_out&) {});
   if (!g.error.empty()) {
     state.SkipWithError(g.error.c_str());
     return;
@@ -410,12 +413,12 @@ void stage_speed(benchmark::State& state, std::string scene, bool taxi, bool rec
 
 #ifdef ALIFTAXI_APP
 struct app_result {
-  bool clean = false;              // ended with status 0
+  bool clean = false;  // ended with status 0
   double peak_rss_mib = 0.0;
-  double seconds_to_answer = 0.0;  // exec to the chosen line
+  double seconds_to_answer = 0.0;    // exec to the chosen line
   std::vector<double> line_seconds;  // exec to each line
-  double seconds = 0.0;            // exec to exit
-  std::vector<std::string> lines;  // what it printed, one entry per line
+  double seconds = 0.0;              // exec to exit
+  std::vector<std::string> lines;    // what it printed, one entry per line
 };
 
 // Runs `program` with `args` on a data folder (`data`, or a fresh one: a
@@ -424,8 +427,9 @@ struct app_result {
 // alone removes); times the arrival of line `answer` (1-based) from just
 // before exec.
 app_result run_program(const std::string& program, std::vector<std::string> args,
-                       const std::string& script, int answer, const std::vector<std::string>& env = {},
-                       bool data_dir = true, const std::string& data = {}) {
+                       const std::string& script, int answer,
+                       const std::vector<std::string>& env = {}, bool data_dir = true,
+                       const std::string& data = {}) {
   app_result result;
   data_folder dir;
   if (dir.path.empty()) return result;
@@ -433,7 +437,8 @@ app_result run_program(const std::string& program, std::vector<std::string> args
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return result;
   args.insert(args.begin(), program);
-  if (data_dir) args.insert(args.end(), {"--data-dir", data.empty() ? (dir.path / "data").string() : data});
+  if (data_dir)
+    args.insert(args.end(), {"--data-dir", data.empty() ? (dir.path / "data").string() : data});
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -527,7 +532,8 @@ void first_answer_headless(benchmark::State& state, bool returning) {
 // opened and the answer comes back before any image is encoded.
 void first_frame_offscreen(benchmark::State& state) {
   std::vector<double> drawn, rss;
-  const std::string script = "load boot\nframe\nscreenshot /nonexistent-aliftaxi-bench/first.png\nquit\n";
+  const std::string script =
+      "load boot\nframe\nscreenshot /nonexistent-aliftaxi-bench/first.png\nquit\n";
   for (auto _ : state) {
     for (int r = 0; r < start_rounds; ++r) {
       app_result a = run_app({"--console", "--render"}, script, 3);
@@ -564,7 +570,8 @@ void first_frame_window(benchmark::State& state, bool mute) {
     for (int r = 0; r < start_rounds; ++r) {
       app_result a = run_app(args, "", 1, env);
       app_result b = run_program(ALIFTAXI_BARE_WINDOW, {}, "", 1, env, false);
-      if (a.lines.empty() || a.lines[0] != "presented" || b.lines.empty() || b.lines[0] != "presented") {
+      if (a.lines.empty() || a.lines[0] != "presented" || b.lines.empty() ||
+          b.lines[0] != "presented") {
         state.SkipWithError("the game or the bare window did not report a presented frame");
         return;
       }
@@ -722,12 +729,12 @@ const bool registered = [] {
   if (busiest) {
     for (double minutes : {1.0, 10.0, 30.0, 60.0}) {
       const std::string at = std::to_string(int(minutes)) + "min";
-      once(benchmark::RegisterBenchmark(("game/run/" + stage + "/frame_at_" + at).c_str(), run_point,
-                                        stage, minutes),
+      once(benchmark::RegisterBenchmark(("game/run/" + stage + "/frame_at_" + at).c_str(),
+                                        run_point, stage, minutes),
            benchmark::kMicrosecond);
       if (minutes == 30.0)
-        benchmark::RegisterBenchmark(("game/run/" + stage + "/render_at_" + at).c_str(), render_in_run,
-                                     minutes)
+        benchmark::RegisterBenchmark(("game/run/" + stage + "/render_at_" + at).c_str(),
+                                     render_in_run, minutes)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(600);
@@ -736,8 +743,9 @@ const bool registered = [] {
   if (scene_exists(cone_stage)) {
     const std::string cones = cone_stage;
     for (double minutes : {1.0, 10.0, 60.0})
-      once(benchmark::RegisterBenchmark(("game/run/" + cones + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
-                                        run_point, cones, minutes),
+      once(benchmark::RegisterBenchmark(
+               ("game/run/" + cones + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
+               run_point, cones, minutes),
            benchmark::kMicrosecond);
   }
   if (busiest) {
@@ -745,10 +753,16 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(600);
-    once(benchmark::RegisterBenchmark(("game/fresh/speed/" + stage).c_str(), stage_speed, stage, true, false),
+    once(benchmark::RegisterBenchmark(("game/fresh/speed/" + stage).c_str(), stage_speed, stage,
+                                      true, false),
          benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("game/sleeping/" + stage).c_str(), sleeping_passengers)
-        ->Arg(0)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Arg(800)
+        ->Arg(0)
+        ->Arg(50)
+        ->Arg(100)
+        ->Arg(200)
+        ->Arg(400)
+        ->Arg(800)
         ->Unit(benchmark::kMicrosecond)
         ->UseManualTime()
         ->Iterations(1);
@@ -775,7 +789,8 @@ const bool registered = [] {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
 #ifdef ALIFTAXI_APP
-  once(benchmark::RegisterBenchmark("game/start/headless_first_answer", first_answer_headless, false),
+  once(benchmark::RegisterBenchmark("game/start/headless_first_answer", first_answer_headless,
+                                    false),
        benchmark::kMillisecond);
   once(benchmark::RegisterBenchmark("game/start/headless_first_answer_returning",
                                     first_answer_headless, true),
@@ -787,8 +802,9 @@ const bool registered = [] {
   once(benchmark::RegisterBenchmark("game/start/window_first_presented_mute", first_frame_window,
                                     true),
        benchmark::kMillisecond);
-  if (busiest) once(benchmark::RegisterBenchmark("game/memory/app_stage_50s", app_memory),
-                    benchmark::kMillisecond);
+  if (busiest)
+    once(benchmark::RegisterBenchmark("game/memory/app_stage_50s", app_memory),
+         benchmark::kMillisecond);
   benchmark::RegisterBenchmark("game/check_all_scenes", app_check)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()

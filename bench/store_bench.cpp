@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "data_folder.h"
-#include "platform/store/store.h"
 #include "kit/store_testing.h"
+#include "platform/store/store.h"
 
 namespace {
 
@@ -95,7 +95,11 @@ void store_open_whole(benchmark::State& state) {
   }
   state.counters["keys"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(store_open_whole)->Name("store_open/whole")->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(store_open_whole)
+    ->Name("store_open/whole")
+    ->Arg(40)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // A checkpoint after N one-key commits (the app's on going to the
 // background, and the store's own every 30 s of committing play).

@@ -45,8 +45,10 @@ class taxi_player {
       return;
     }
     if (holding_) {
-      if (++held_frames_ >= hold_target_) release();
-      else rt_.set_input(pointer(false, true, false));
+      if (++held_frames_ >= hold_target_)
+        release();
+      else
+        rt_.set_input(pointer(false, true, false));
       return;
     }
     const float y = car->position().y, vy = car->velocity().y;
@@ -68,8 +70,10 @@ class taxi_player {
         break;
       }
     }
-    if (best >= 0 && !wait_is_as_good) press(std::max(1, best * 6 / 5));  // 5 steps every 6 frames
-    else rt_.set_input(pointer(false, false, false));
+    if (best >= 0 && !wait_is_as_good)
+      press(std::max(1, best * 6 / 5));  // 5 steps every 6 frames
+    else
+      rt_.set_input(pointer(false, false, false));
   }
 
  private:
@@ -80,7 +84,9 @@ class taxi_player {
   static constexpr float step = 0.02f;
   static constexpr int horizon = 170;
 
-  static float force_for(int held_steps) { return std::min(2000.0f, 100.0f + 20.0f * static_cast<float>(held_steps)); }
+  static float force_for(int held_steps) {
+    return std::min(2000.0f, 100.0f + 20.0f * static_cast<float>(held_steps));
+  }
 
   static engine::input_events pointer(bool down, bool held, bool up) {
     engine::input_events ev;
@@ -107,8 +113,10 @@ class taxi_player {
     engine::entity* panel = rt_.find_by_name("PausePanel");
     if (panel && panel->active()) {  // a charge being held stays held
       engine::entity* cont = rt_.find_by_name("ContinueButton");
-      if (cont && cont->active() && rt_.press(*cont)) ++continues;
-      else if (engine::entity* refill = rt_.find_by_name("RefillButton"); refill && rt_.press(*refill))
+      if (cont && cont->active() && rt_.press(*cont))
+        ++continues;
+      else if (engine::entity* refill = rt_.find_by_name("RefillButton");
+               refill && rt_.press(*refill))
         ++refills;
       return true;
     }

@@ -39,14 +39,18 @@ void verify_shooter_run(benchmark::State& state) {
     }
     game += c.game_seconds;
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
   const double speed = wall > 0 ? game / wall : 0.0;
   state.counters["game_s_per_wall_s"] = speed;
   state.counters["budget_min_game_s_per_wall_s"] = 100;
   state.counters["met"] = speed >= 100;
   state.SetLabel(std::string("sandbox: ") + rankd::sandbox_in_use(s));
 }
-BENCHMARK(verify_shooter_run)->Name("ranking/verify/shooter_100s")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(verify_shooter_run)
+    ->Name("ranking/verify/shooter_100s")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

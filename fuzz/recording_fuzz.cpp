@@ -2,12 +2,13 @@
 // damage with one line naming a byte, keep its memory within the bounds the
 // bytes can justify, and what it accepts must read back the same when
 // written again.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "platform/host/recording.h"
 
@@ -16,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::recording r;
   std::string error;
   if (!engine::parse_recording(bytes, r, error)) {
-    if (error.empty() || error.find('\n') != std::string::npos || error.rfind("byte ", 0) != 0) std::abort();
+    if (error.empty() || error.find('\n') != std::string::npos || error.rfind("byte ", 0) != 0)
+      std::abort();
     return 0;
   }
   if (r.frames.size() > size) std::abort();  // every frame takes a byte at least
@@ -33,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       again.start.files != r.start.files || again.start.store.size() != r.start.store.size())
     std::abort();
   for (std::size_t k = 0; k < r.frames.size(); ++k)
-    if (again.frames[k].real_dt != r.frames[k].real_dt || again.frames[k].input.keys_down != r.frames[k].input.keys_down)
+    if (again.frames[k].real_dt != r.frames[k].real_dt ||
+        again.frames[k].input.keys_down != r.frames[k].input.keys_down)
       std::abort();
   std::remove(path.c_str());
   return 0;

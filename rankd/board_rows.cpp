@@ -27,14 +27,16 @@ nlohmann::json rows_of(const board_def& b, const reply& r) {
 }  // namespace
 
 nlohmann::json top_rows(redis_link& link, const board_def& b, const std::string& tag, int n) {
-  return rows_of(b, link.script(scripts::read_rows, {rows_key(b, true, tag), rows_key(b, false, tag)},
-                                {b.higher_first ? "hi" : "lo", "top", std::to_string(n)}));
+  return rows_of(b,
+                 link.script(scripts::read_rows, {rows_key(b, true, tag), rows_key(b, false, tag)},
+                             {b.higher_first ? "hi" : "lo", "top", std::to_string(n)}));
 }
 
-nlohmann::json rows_around(redis_link& link, const board_def& b, const std::string& tag, const std::string& player,
-                           int k) {
-  return rows_of(b, link.script(scripts::read_rows, {rows_key(b, true, tag), rows_key(b, false, tag)},
-                                {b.higher_first ? "hi" : "lo", "around", player, std::to_string(k)}));
+nlohmann::json rows_around(redis_link& link, const board_def& b, const std::string& tag,
+                           const std::string& player, int k) {
+  return rows_of(b,
+                 link.script(scripts::read_rows, {rows_key(b, true, tag), rows_key(b, false, tag)},
+                             {b.higher_first ? "hi" : "lo", "around", player, std::to_string(k)}));
 }
 
 }  // namespace rankd

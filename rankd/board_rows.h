@@ -2,9 +2,8 @@
 // verified rows first, then the unverified ones, listed apart below them.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "boards.h"
 #include "redis/connection.h"
@@ -13,7 +12,7 @@ namespace rankd {
 
 // {rows:[{rank, name, value, at, verified}]}
 nlohmann::json top_rows(redis_link& link, const board_def& b, const std::string& tag, int n);
-nlohmann::json rows_around(redis_link& link, const board_def& b, const std::string& tag, const std::string& player,
-                           int k);
+nlohmann::json rows_around(redis_link& link, const board_def& b, const std::string& tag,
+                           const std::string& player, int k);
 
 }  // namespace rankd

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/base/boards.h"
@@ -58,16 +57,19 @@ std::string window_tag(window w, std::int64_t at_ms) {
     gmtime_r(&t, &day);
   }
   char out[48];
-  std::snprintf(out, sizeof out, "%c%04d%02d%02d", w == window::week ? 'w' : 'd', day.tm_year + 1900,
-                day.tm_mon + 1, day.tm_mday);
+  std::snprintf(out, sizeof out, "%c%04d%02d%02d", w == window::week ? 'w' : 'd',
+                day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
   return out;
 }
 
 int window_ttl(window w) {
   switch (w) {
-    case window::all: return 0;
-    case window::week: return 15 * 86400;
-    case window::day: return 3 * 86400;
+    case window::all:
+      return 0;
+    case window::week:
+      return 15 * 86400;
+    case window::day:
+      return 3 * 86400;
   }
   return 0;
 }
@@ -160,8 +162,8 @@ std::string implausible(const board_def& b, double value, double g) {
     // the score's bound is the larger of the two.
     if (value < 0) return "a score is never below 0";
     if (value > shooter_bound(g)) {
-      std::snprintf(why, sizeof why, "%.0f is more than a run of %.3f s can score (at most %.0f)", value, g,
-                    shooter_bound(g));
+      std::snprintf(why, sizeof why, "%.0f is more than a run of %.3f s can score (at most %.0f)",
+                    value, g, shooter_bound(g));
       return why;
     }
     return "";
@@ -182,7 +184,8 @@ std::string implausible(const board_def& b, double value, double g) {
   double bottom = bound == "twael" ? 0.0 : -200000.0;
   double n = boardings_in(g);
   if (value > top * n || value < bottom * n) {
-    std::snprintf(why, sizeof why, "%.0f yen is beyond what %.0f boardings in %.3f s can earn", value, n, g);
+    std::snprintf(why, sizeof why, "%.0f yen is beyond what %.0f boardings in %.3f s can earn",
+                  value, n, g);
     return why;
   }
   return "";

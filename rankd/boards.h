@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace rankd {
 
@@ -17,9 +16,10 @@ enum class value_kind { integer, seconds };
 struct board_def {
   std::string name;
   bool higher_first;
-  bool windows;         // all, week and day; false: all time only
+  bool windows;  // all, week and day; false: all time only
   value_kind kind;
-  std::string bound;    // which plausibility rule applies: "shooter", "practice", "time", "fare", "twael"
+  std::string
+      bound;  // which plausibility rule applies: "shooter", "practice", "time", "fare", "twael"
 };
 
 const board_def* find_board(const std::string& name);

@@ -39,12 +39,14 @@ std::string ask_game_version(const std::string& game) {
   std::string text;
   char buf[256];
   ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0 && text.size() < 4096) text.append(buf, static_cast<size_t>(n));
+  while ((n = read(out[0], buf, sizeof buf)) > 0 && text.size() < 4096)
+    text.append(buf, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r'))
+    text.pop_back();
   auto space = text.find_last_of(" \n");
   return space == std::string::npos ? text : text.substr(space + 1);
 }
@@ -117,17 +119,19 @@ int main(int argc, char** argv) {
       svc.stopping = true;
       front.stop();
     });
-    rankd::log_line("listening on http://" + config.listen + ":" + std::to_string(config.port) + "; store: " +
-                    store_words(config) + "; acknowledges after " +
-                    (config.replicas_to_wait() > 0 ? std::to_string(config.replicas_to_wait()) + " replica(s)"
-                                                   : std::string("the primary's fsync")) +
-                    "; " + std::to_string(config.workers) + " verification thread(s), " +
-                    (config.game.empty() ? std::string("no game to replay with (runs stay unverified)")
-                                         : "replaying with " + config.game + " " + config.game_version + " (sandbox: " +
-                                               rankd::sandbox_in_use(how) + ")"));
+    rankd::log_line(
+        "listening on http://" + config.listen + ":" + std::to_string(config.port) +
+        "; store: " + store_words(config) + "; acknowledges after " +
+        (config.replicas_to_wait() > 0 ? std::to_string(config.replicas_to_wait()) + " replica(s)"
+                                       : std::string("the primary's fsync")) +
+        "; " + std::to_string(config.workers) + " verification thread(s), " +
+        (config.game.empty() ? std::string("no game to replay with (runs stay unverified)")
+                             : "replaying with " + config.game + " " + config.game_version +
+                                   " (sandbox: " + rankd::sandbox_in_use(how) + ")"));
     if (config.workers > 0 && config.reclaim_after_s <= config.verify_timeout_s) {
-      rankd::log_line("note: --reclaim-after is not above --verify-timeout, so a long replay may be taken over "
-                      "and run twice (its verdict is still settled once)");
+      rankd::log_line(
+          "note: --reclaim-after is not above --verify-timeout, so a long replay may be taken over "
+          "and run twice (its verdict is still settled once)");
     }
     front.run();
     if (!svc.stopping) {

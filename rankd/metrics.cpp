@@ -43,7 +43,8 @@ std::string number(double x) {
 std::string metrics::text(long long queue_length) const {
   std::lock_guard<std::mutex> hold(lock_);
   std::string out;
-  auto buckets = [&out](const std::string& name, const std::string& labels, const histogram& h, double scale) {
+  auto buckets = [&out](const std::string& name, const std::string& labels, const histogram& h,
+                        double scale) {
     std::string sep = labels.empty() ? "" : ",";
     for (std::size_t i = 0; i < h.bounds.size(); ++i) {
       out += name + "_bucket{" + labels + sep + "le=\"" + number(h.bounds[i] * scale) + "\"} " +
@@ -57,22 +58,25 @@ std::string metrics::text(long long queue_length) const {
   auto family = [&out](const char* name, const char* type, const char* help) {
     out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
   };
-  auto counters = [&out](const char* name, const char* label, const std::map<std::string, unsigned long long>& m) {
+  auto counters = [&out](const char* name, const char* label,
+                         const std::map<std::string, unsigned long long>& m) {
     for (const auto& [value, n] : m) {
       out += std::string(name) + "{" + label + "=\"" + value + "\"} " + std::to_string(n) + "\n";
     }
   };
   family("rankd_requests_total", "counter", "Requests answered, by route and status.");
   for (const auto& [key, n] : requests_) {
-    out += "rankd_requests_total{route=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"} " +
-           std::to_string(n) + "\n";
+    out += "rankd_requests_total{route=\"" + key.first + "\",status=\"" +
+           std::to_string(key.second) + "\"} " + std::to_string(n) + "\n";
   }
   family("rankd_request_seconds", "histogram", "Time to answer a request, by route.");
-  for (const auto& [route, h] : latency_) buckets("rankd_request_seconds", "route=\"" + route + "\"", h, 1.0);
+  for (const auto& [route, h] : latency_)
+    buckets("rankd_request_seconds", "route=\"" + route + "\"", h, 1.0);
   family("rankd_refusals_total", "counter", "Requests refused, by reason.");
   counters("rankd_refusals_total", "reason", refusals_);
   family("rankd_verify_queue_length", "gauge", "Runs waiting for or in verification.");
-  out += "rankd_verify_queue_length " + (queue_length < 0 ? std::string("NaN") : std::to_string(queue_length)) + "\n";
+  out += "rankd_verify_queue_length " +
+         (queue_length < 0 ? std::string("NaN") : std::to_string(queue_length)) + "\n";
   family("rankd_verifications_total", "counter", "Runs this copy settled, by verdict.");
   counters("rankd_verifications_total", "status", verdicts_);
   family("rankd_verify_seconds", "histogram", "Wall time of one replay.");

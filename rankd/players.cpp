@@ -44,13 +44,15 @@ player_record find_player(redis_link& link, const std::string& id) {
   return player_of(link.command(find_player_command(id)));
 }
 
-bool is_resend(redis_link& link, const std::string& owner, const std::string& nonce, const std::string& digest) {
+bool is_resend(redis_link& link, const std::string& owner, const std::string& nonce,
+               const std::string& digest) {
   reply r = link.command({"HGET", nonce_key(owner, nonce), "digest"});
   return text_of(r.get()) == digest;
 }
 
 write_outcome register_player(redis_link& link, const std::string& digest, const std::string& nonce,
-                              const std::string& public_key, const std::string& name, long long now_ms) {
+                              const std::string& public_key, const std::string& name,
+                              long long now_ms) {
   std::string id = random_hex(16);
   return outcome_of(link.script(
       scripts::register_player,
@@ -61,8 +63,9 @@ write_outcome register_player(redis_link& link, const std::string& digest, const
 write_outcome rename_player(redis_link& link, const std::string& digest, const std::string& nonce,
                             const std::string& id, const std::string& name) {
   std::string answer = nlohmann::json{{"player_id", id}, {"name", name}}.dump();
-  reply r = link.script(scripts::rename_player, {nonce_key(player_owner(id), nonce), player_key(id)},
-                        {digest, std::to_string(nonce_ttl_s), name, answer});
+  reply r =
+      link.script(scripts::rename_player, {nonce_key(player_owner(id), nonce), player_key(id)},
+                  {digest, std::to_string(nonce_ttl_s), name, answer});
   if (text_of(element(r.get(), 0)) == "gone") return write_outcome{};
   return outcome_of(r);
 }
@@ -72,7 +75,8 @@ write_outcome delete_player(redis_link& link, const std::string& digest, const s
   std::string answer = nlohmann::json{{"player_id", id}, {"deleted", true}}.dump();
   return outcome_of(link.script(
       scripts::delete_player,
-      {nonce_key(player_owner(id), nonce), player_key(id), player_rows_key(id), public_key_index(public_key)},
+      {nonce_key(player_owner(id), nonce), player_key(id), player_rows_key(id),
+       public_key_index(public_key)},
       {digest, std::to_string(nonce_ttl_s), id, answer, std::to_string(tombstone_ttl_s)}));
 }
 

@@ -22,14 +22,16 @@ std::vector<std::string> find_player_command(const std::string& id);
 player_record player_of(const reply& r);
 
 write_outcome register_player(redis_link& link, const std::string& digest, const std::string& nonce,
-                              const std::string& public_key, const std::string& name, long long now_ms);
+                              const std::string& public_key, const std::string& name,
+                              long long now_ms);
 write_outcome rename_player(redis_link& link, const std::string& digest, const std::string& nonce,
                             const std::string& id, const std::string& name);
 write_outcome delete_player(redis_link& link, const std::string& digest, const std::string& nonce,
                             const std::string& id, const std::string& public_key);
 
 // Whether this nonce of this owner was already used with this digest (a resend).
-bool is_resend(redis_link& link, const std::string& owner, const std::string& nonce, const std::string& digest);
+bool is_resend(redis_link& link, const std::string& owner, const std::string& nonce,
+               const std::string& digest);
 
 // The owner part of a nonce's key: the player, or the key being registered.
 std::string player_owner(const std::string& id);

@@ -10,8 +10,8 @@ std::string rate_text(double x) { return std::to_string(x); }
 
 }  // namespace
 
-std::vector<std::string> take_token_command(redis_link& link, const settings& s, const std::string& address,
-                                            const std::string& player) {
+std::vector<std::string> take_token_command(redis_link& link, const settings& s,
+                                            const std::string& address, const std::string& player) {
   std::vector<std::string> keys;
   std::vector<std::string> args;
   if (s.address_rate > 0 && !address.empty()) {
@@ -33,7 +33,8 @@ long long token_wait_ms(const reply& r) {
   return integer_of(r.get());
 }
 
-long long take_token(redis_link& link, const settings& s, const std::string& address, const std::string& player) {
+long long take_token(redis_link& link, const settings& s, const std::string& address,
+                     const std::string& player) {
   std::vector<std::string> command = take_token_command(link, s, address, player);
   if (command.empty()) return 0;
   return token_wait_ms(link.command(command));

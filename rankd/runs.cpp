@@ -2,8 +2,8 @@
 
 #include <hiredis/hiredis.h>
 
-#include "redis/scripts.h"
 #include "players.h"
+#include "redis/scripts.h"
 #include "service.h"
 
 namespace rankd {
@@ -13,19 +13,22 @@ const char* const group = "verify";
 }
 
 write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
-                         const std::string& run_id, const run_submission& run, long long now_ms, int replicas,
-                         int wait_timeout_ms) {
+                         const std::string& run_id, const run_submission& run, long long now_ms,
+                         int replicas, int wait_timeout_ms) {
   char seconds[40];
   std::snprintf(seconds, sizeof seconds, "%.3f", run.game_seconds);
-  std::vector<std::vector<std::string>> commands = {link.script_command(
-      scripts::submit_run,
-      {nonce_key(player_owner(run.player), nonce), run_key(run_id), recording_key(run_id), queue_key, audit_key},
-      {digest, std::to_string(nonce_ttl_s), run_id, run.player, run.board->name, run.value.text, seconds,
-       run.version, run.state, run.recording_gz, std::to_string(now_ms), std::to_string(audit_length)})};
+  std::vector<std::vector<std::string>> commands = {
+      link.script_command(scripts::submit_run,
+                          {nonce_key(player_owner(run.player), nonce), run_key(run_id),
+                           recording_key(run_id), queue_key, audit_key},
+                          {digest, std::to_string(nonce_ttl_s), run_id, run.player, run.board->name,
+                           run.value.text, seconds, run.version, run.state, run.recording_gz,
+                           std::to_string(now_ms), std::to_string(audit_length)})};
   if (replicas > 0) commands.push_back(redis_link::wait_command(replicas, wait_timeout_ms));
   std::vector<reply> replies = link.pipeline(commands);
   write_outcome out = outcome_of(replies[0]);
-  if (replicas > 0 && out.kind != write_outcome::conflict) redis_link::check_wait(replies[1], replicas);
+  if (replicas > 0 && out.kind != write_outcome::conflict)
+    redis_link::check_wait(replies[1], replicas);
   return out;
 }
 
@@ -77,19 +80,20 @@ reply checked(reply r, const char* what) {
 
 }  // namespace
 
-std::optional<queued_run> take_run(redis_link& link, const std::string& consumer, long long reclaim_ms,
-                                   long long block_ms) {
+std::optional<queued_run> take_run(redis_link& link, const std::string& consumer,
+                                   long long reclaim_ms, long long block_ms) {
   std::optional<std::pair<std::string, std::string>> got;
   // XAUTOCLAIM: [next, [[id, fields]...], [deleted...]]
-  reply stale = checked(link.command({"XAUTOCLAIM", queue_key, group, consumer, std::to_string(reclaim_ms), "0-0",
-                                      "COUNT", "1"}),
+  reply stale = checked(link.command({"XAUTOCLAIM", queue_key, group, consumer,
+                                      std::to_string(reclaim_ms), "0-0", "COUNT", "1"}),
                         "cannot look for abandoned runs");
   got = first_entry(element(stale.get(), 1));
   if (!got) {
     // XREADGROUP: [[stream, [[id, fields]...]]] or nil
-    reply fresh = checked(link.command({"XREADGROUP", "GROUP", group, consumer, "COUNT", "1", "BLOCK",
-                                        std::to_string(block_ms), "STREAMS", queue_key, ">"}),
-                          "cannot read the verification queue");
+    reply fresh =
+        checked(link.command({"XREADGROUP", "GROUP", group, consumer, "COUNT", "1", "BLOCK",
+                              std::to_string(block_ms), "STREAMS", queue_key, ">"}),
+                "cannot read the verification queue");
     got = first_entry(element(element(fresh.get(), 0), 1));
   }
   if (!got) return std::nullopt;
@@ -97,8 +101,8 @@ std::optional<queued_run> take_run(redis_link& link, const std::string& consumer
   out.entry = got->first;
   out.run_id = got->second;
   reply tries = link.command({"HINCRBY", run_key(out.run_id), "tries", "1"});
-  reply r = link.command({"HMGET", run_key(out.run_id), "player", "board", "value", "game_seconds", "version",
-                          "state", "at", "status"});
+  reply r = link.command({"HMGET", run_key(out.run_id), "player", "board", "value", "game_seconds",
+                          "version", "state", "at", "status"});
   reply rec = link.command({"GET", recording_key(out.run_id)});
   out.found = size_of(r.get()) == 8 && element(r.get(), 0)->type == REDIS_REPLY_STRING;
   if (out.found) {
@@ -117,12 +121,16 @@ std::optional<queued_run> take_run(redis_link& link, const std::string& consumer
   return out;
 }
 
-long long queue_length(redis_link& link) { return integer_of(link.command({"XLEN", queue_key}).get()); }
+long long queue_length(redis_link& link) {
+  return integer_of(link.command({"XLEN", queue_key}).get());
+}
 
-run_state settle_run(redis_link& link, const queued_run& run, const std::string& status, const std::string& reason) {
+run_state settle_run(redis_link& link, const queued_run& run, const std::string& status,
+                     const std::string& reason) {
   const board_def* board = find_board(run.board);
-  std::vector<std::string> keys = {run_key(run.run_id), recording_key(run.run_id), queue_key, audit_key,
-                                   player_key(run.player), player_rows_key(run.player)};
+  std::vector<std::string> keys = {
+      run_key(run.run_id), recording_key(run.run_id), queue_key,
+      audit_key,           player_key(run.player),    player_rows_key(run.player)};
   std::vector<std::string> args = {status,
                                    reason,
                                    run.entry,

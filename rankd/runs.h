@@ -27,8 +27,8 @@ struct run_submission {
 // Keeps and queues the run, then (in the same round trip) waits for
 // `replicas` replicas to hold it; throws store_unavailable when they did not.
 write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
-                         const std::string& run_id, const run_submission& run, long long now_ms, int replicas = 0,
-                         int wait_timeout_ms = 0);
+                         const std::string& run_id, const run_submission& run, long long now_ms,
+                         int replicas = 0, int wait_timeout_ms = 0);
 
 struct run_state {
   bool found = false;
@@ -58,12 +58,13 @@ struct queued_run {
 void ensure_queue(redis_link& link);
 // A run some copy took more than `reclaim_ms` ago and never settled, else a
 // new one (waiting up to `block_ms`); nullopt when there is none.
-std::optional<queued_run> take_run(redis_link& link, const std::string& consumer, long long reclaim_ms,
-                                   long long block_ms);
+std::optional<queued_run> take_run(redis_link& link, const std::string& consumer,
+                                   long long reclaim_ms, long long block_ms);
 long long queue_length(redis_link& link);
 
 // Puts the verdict on the run and, for verified and unverified runs, its
 // value on the board's windows. Answers the status kept and the rank.
-run_state settle_run(redis_link& link, const queued_run& run, const std::string& status, const std::string& reason);
+run_state settle_run(redis_link& link, const queued_run& run, const std::string& status,
+                     const std::string& reason);
 
 }  // namespace rankd

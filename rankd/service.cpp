@@ -26,7 +26,9 @@ redis_link& service::link() {
 
 std::string player_key(const std::string& id) { return "player:{p:" + id + "}"; }
 std::string player_rows_key(const std::string& id) { return "player:{p:" + id + "}:rows"; }
-std::string public_key_index(const std::string& public_key_b64) { return "key:{k:" + public_key_b64 + "}"; }
+std::string public_key_index(const std::string& public_key_b64) {
+  return "key:{k:" + public_key_b64 + "}";
+}
 std::string nonce_key(const std::string& owner, const std::string& nonce) {
   return "nonce:{" + owner + "}:" + nonce;
 }

@@ -66,10 +66,14 @@ std::string want_number(const std::string& v, double& out) {
 const std::vector<option_row>& options() {
   static const std::vector<option_row> rows = {
       {"listen", "ADDR", "address to listen on (default 127.0.0.1)",
-       [](settings& s, const std::string& v) { s.listen = v; return v.empty() ? "wants an address" : ""; }},
+       [](settings& s, const std::string& v) {
+         s.listen = v;
+         return v.empty() ? "wants an address" : "";
+       }},
       {"port", "N", "port to listen on (default 8787)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 65535, s.port); }},
-      {"redis", "HOST:PORT", "the Redis primary when no sentinels are given (default 127.0.0.1:6379)",
+      {"redis", "HOST:PORT",
+       "the Redis primary when no sentinels are given (default 127.0.0.1:6379)",
        [](settings& s, const std::string& v) {
          return parse_endpoint(v, s.redis) ? "" : "wants HOST:PORT";
        }},
@@ -78,54 +82,88 @@ const std::vector<option_row>& options() {
          s.sentinels.clear();
          for (const auto& part : split(v, ',')) {
            endpoint e;
-           if (!parse_endpoint(part, e)) return "wants HOST:PORT,HOST:PORT,...; '" + part + "' is not one";
+           if (!parse_endpoint(part, e))
+             return "wants HOST:PORT,HOST:PORT,...; '" + part + "' is not one";
            s.sentinels.push_back(e);
          }
          return s.sentinels.empty() ? "wants at least one HOST:PORT" : "";
        }},
       {"master-name", "NAME", "the name the sentinels know the primary by (default aliftaxi)",
-       [](settings& s, const std::string& v) { s.master_name = v; return v.empty() ? "wants a name" : ""; }},
-      {"wait-replicas", "N", "replicas that must hold a submission before it is acknowledged (default 1 with sentinels, else 0: the primary's fsync)",
+       [](settings& s, const std::string& v) {
+         s.master_name = v;
+         return v.empty() ? "wants a name" : "";
+       }},
+      {"wait-replicas", "N",
+       "replicas that must hold a submission before it is acknowledged (default 1 with sentinels, "
+       "else 0: the primary's fsync)",
        [](settings& s, const std::string& v) { return want_int(v, 0, 16, s.wait_replicas); }},
       {"wait-timeout-ms", "MS", "how long to wait for those replicas (default 1000)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 60000, s.wait_timeout_ms); }},
       {"http-threads", "N", "threads answering requests, one open connection each (default 64)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 1024, s.http_threads); }},
-      {"workers", "N", "verification threads, one replay each (default 2; 0: this copy verifies nothing)",
+      {"workers", "N",
+       "verification threads, one replay each (default 2; 0: this copy verifies nothing)",
        [](settings& s, const std::string& v) { return want_int(v, 0, 256, s.workers); }},
-      {"player-rate", "R", "writes a second each player may make, on average (default 1; 0: no limit)",
+      {"player-rate", "R",
+       "writes a second each player may make, on average (default 1; 0: no limit)",
        [](settings& s, const std::string& v) { return want_number(v, s.player_rate); }},
       {"player-burst", "N", "writes a player may make at once (default 20)",
        [](settings& s, const std::string& v) { return want_number(v, s.player_burst); }},
-      {"address-rate", "R", "writes a second from one address, on average (default 20; 0: no limit)",
+      {"address-rate", "R",
+       "writes a second from one address, on average (default 20; 0: no limit)",
        [](settings& s, const std::string& v) { return want_number(v, s.address_rate); }},
       {"address-burst", "N", "writes one address may make at once (default 200)",
        [](settings& s, const std::string& v) { return want_number(v, s.address_burst); }},
-      {"game", "PATH", "the game program that replays runs (its --verify); none: every run stays unverified",
-       [](settings& s, const std::string& v) { s.game = v; return ""; }},
-      {"game-version", "V", "the game version that program replays (default: what its --version says)",
-       [](settings& s, const std::string& v) { s.game_version = v; return ""; }},
+      {"game", "PATH",
+       "the game program that replays runs (its --verify); none: every run stays unverified",
+       [](settings& s, const std::string& v) {
+         s.game = v;
+         return "";
+       }},
+      {"game-version", "V",
+       "the game version that program replays (default: what its --version says)",
+       [](settings& s, const std::string& v) {
+         s.game_version = v;
+         return "";
+       }},
       {"assets", "DIR", "the game's assets for its replays (default: found as the game finds them)",
-       [](settings& s, const std::string& v) { s.assets = v; return ""; }},
+       [](settings& s, const std::string& v) {
+         s.assets = v;
+         return "";
+       }},
       {"verify-timeout", "S", "wall seconds a replay may take before it is stopped (default 30)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 3600, s.verify_timeout_s); }},
       {"verify-memory-mb", "MB", "memory a replay may use (default 1024)",
-       [](settings& s, const std::string& v) { return want_int(v, 16, 65536, s.verify_memory_mb); }},
+       [](settings& s, const std::string& v) {
+         return want_int(v, 16, 65536, s.verify_memory_mb);
+       }},
       {"sandbox", "on|off", "run replays in a sandbox (default on)",
        [](settings& s, const std::string& v) -> std::string {
-         if (v == "on") s.sandbox = true;
-         else if (v == "off") s.sandbox = false;
-         else return "wants on or off";
+         if (v == "on")
+           s.sandbox = true;
+         else if (v == "off")
+           s.sandbox = false;
+         else
+           return "wants on or off";
          return "";
        }},
-      {"reclaim-after", "S", "seconds after which a run another copy took but did not settle is taken over (default 60)",
+      {"reclaim-after", "S",
+       "seconds after which a run another copy took but did not settle is taken over (default 60)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 86400, s.reclaim_after_s); }},
-      {"read-cache-ms", "MS", "board reads are kept this long before Redis is asked again (default 250; 0: never kept)",
+      {"read-cache-ms", "MS",
+       "board reads are kept this long before Redis is asked again (default 250; 0: never kept)",
        [](settings& s, const std::string& v) { return want_int(v, 0, 60000, s.read_cache_ms); }},
-      {"cors-origins", "O,O,...", "browser origins allowed to call (e.g. https://play.example.org); none by default",
-       [](settings& s, const std::string& v) { s.cors_origins = split(v, ','); return ""; }},
+      {"cors-origins", "O,O,...",
+       "browser origins allowed to call (e.g. https://play.example.org); none by default",
+       [](settings& s, const std::string& v) {
+         s.cors_origins = split(v, ',');
+         return "";
+       }},
       {"config", "FILE", "read settings from FILE (key = value lines, the names above)",
-       [](settings& s, const std::string& v) { s.config = v; return ""; }},
+       [](settings& s, const std::string& v) {
+         s.config = v;
+         return "";
+       }},
   };
   return rows;
 }
@@ -153,7 +191,8 @@ std::string apply_file(settings& s, const std::string& path) {
     std::string key = trim(line.substr(0, eq));
     std::string value = trim(line.substr(eq + 1));
     const option_row* row = find_option(key);
-    if (row == nullptr || key == "config") return "rankd: " + where + "unknown setting '" + key + "'";
+    if (row == nullptr || key == "config")
+      return "rankd: " + where + "unknown setting '" + key + "'";
     std::string why = row->apply(s, value);
     if (!why.empty()) return "rankd: " + where + key + " " + why;
   }
@@ -167,7 +206,8 @@ bool parse_endpoint(const std::string& text, endpoint& out) {
   std::string port;
   if (!text.empty() && text[0] == '[') {
     auto close = text.find(']');
-    if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+    if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+      return false;
     host = text.substr(1, close - 1);
     port = text.substr(close + 2);
   } else {
@@ -189,8 +229,10 @@ std::string settings_help() {
       "replayed by the game before they count.\n\n";
   for (const auto& row : options()) {
     std::string left = std::string("  --") + row.name + (row.arg ? std::string(" ") + row.arg : "");
-    if (left.size() < 28) left.resize(28, ' ');
-    else left += "\n" + std::string(28, ' ');
+    if (left.size() < 28)
+      left.resize(28, ' ');
+    else
+      left += "\n" + std::string(28, ' ');
     out += left + row.help + "\n";
   }
   out += "  --help                    this text\n";

@@ -18,26 +18,28 @@ struct settings {
   endpoint redis{"127.0.0.1", 6379};
   std::vector<endpoint> sentinels;  // when given, the primary is asked of them
   std::string master_name = "aliftaxi";
-  int wait_replicas = -1;           // -1: 1 with sentinels, 0 (fsync only) without
+  int wait_replicas = -1;  // -1: 1 with sentinels, 0 (fsync only) without
   int wait_timeout_ms = 1000;
-  int http_threads = 64;            // one open connection each (cpp-httplib)
-  int workers = 2;                  // verification threads
-  double player_rate = 1.0;         // tokens a second, per player (0: no limit)
+  int http_threads = 64;     // one open connection each (cpp-httplib)
+  int workers = 2;           // verification threads
+  double player_rate = 1.0;  // tokens a second, per player (0: no limit)
   double player_burst = 20.0;
-  double address_rate = 20.0;       // tokens a second, per address (0: no limit)
+  double address_rate = 20.0;  // tokens a second, per address (0: no limit)
   double address_burst = 200.0;
-  std::string game;                 // the game program whose --verify replays runs
-  std::string game_version;         // the version it replays (empty: asked of the game)
-  std::string assets;               // the game's assets (empty: found as the game finds them)
+  std::string game;          // the game program whose --verify replays runs
+  std::string game_version;  // the version it replays (empty: asked of the game)
+  std::string assets;        // the game's assets (empty: found as the game finds them)
   int verify_timeout_s = 30;
   int verify_memory_mb = 1024;
   bool sandbox = true;
-  int reclaim_after_s = 60;         // a run held this long by a silent copy is taken over
-  int read_cache_ms = 250;          // board reads kept this long (0: none)
+  int reclaim_after_s = 60;  // a run held this long by a silent copy is taken over
+  int read_cache_ms = 250;   // board reads kept this long (0: none)
   std::vector<std::string> cors_origins;
   std::string config;
 
-  int replicas_to_wait() const { return wait_replicas >= 0 ? wait_replicas : (sentinels.empty() ? 0 : 1); }
+  int replicas_to_wait() const {
+    return wait_replicas >= 0 ? wait_replicas : (sentinels.empty() ? 0 : 1);
+  }
 };
 
 struct parsed_settings {

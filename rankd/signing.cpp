@@ -32,7 +32,8 @@ bool signature_holds(const std::string& public_key_b64, const std::string& signa
                      const std::string& method, const std::string& path, const std::string& body) {
   auto key = base64_decode(public_key_b64);
   auto sig = base64_decode(signature_b64);
-  if (!key || !sig || key->size() != crypto_sign_PUBLICKEYBYTES || sig->size() != crypto_sign_BYTES) {
+  if (!key || !sig || key->size() != crypto_sign_PUBLICKEYBYTES ||
+      sig->size() != crypto_sign_BYTES) {
     return false;
   }
   std::string message = method + "\n" + path + "\n" + body;
@@ -42,7 +43,8 @@ bool signature_holds(const std::string& public_key_b64, const std::string& signa
                                      reinterpret_cast<const unsigned char*>(key->data())) == 0;
 }
 
-std::string request_digest(const std::string& method, const std::string& path, const std::string& body) {
+std::string request_digest(const std::string& method, const std::string& path,
+                           const std::string& body) {
   std::string message = method + "\n" + path + "\n" + body;
   unsigned char hash[16];
   crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(message.data()),

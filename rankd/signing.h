@@ -16,7 +16,8 @@ bool signature_holds(const std::string& public_key_b64, const std::string& signa
                      const std::string& method, const std::string& path, const std::string& body);
 
 // A short digest (hex) of a request, to tell a resend from another body.
-std::string request_digest(const std::string& method, const std::string& path, const std::string& body);
+std::string request_digest(const std::string& method, const std::string& path,
+                           const std::string& body);
 
 // `bytes` random bytes as lowercase hex.
 std::string random_hex(std::size_t bytes);

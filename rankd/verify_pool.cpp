@@ -71,7 +71,8 @@ void verify_pool::handle(redis_link& link, queued_run& run) {
     claim.state = run.state;
     claim.recording_gz = run.recording_gz;
     v = verify_run(how_, claim);
-    if (v.status == verdict_status::unverified && v.reason == "verifier-failed" && run.tries < most_tries) {
+    if (v.status == verdict_status::unverified && v.reason == "verifier-failed" &&
+        run.tries < most_tries) {
       // Our fault, not the run's: leave it taken, so that it is tried again
       // (here or by another copy) once it has waited --reclaim-after.
       log_line("run " + run.run_id + ": the verifier failed; it will be tried again");
@@ -81,7 +82,8 @@ void verify_pool::handle(redis_link& link, queued_run& run) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   run_state settled = settle_run(link, run, status_name(v.status), v.reason);
   long long now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch()).count();
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
   svc_.figures.verification(settled.status, seconds, std::max(0.0, (now_ms - run.at_ms) / 1000.0));
   log_line("run " + run.run_id + " on " + run.board + " by " + run.player + ": " + settled.status +
            (v.reason.empty() ? "" : " (" + v.reason + ")") +

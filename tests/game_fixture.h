@@ -171,8 +171,8 @@ class scene_test : public runtime_test {
 inline std::string label_entity(const std::string& name, const std::string& components = "",
                                 bool shown = true) {
   std::string e = R"({"name": ")" + name + R"(", "shown": )" + (shown ? "true" : "false") +
-                  R"(, "ui": {"anchor": [0.5, 0.5], "size": [200, 40]}, "label": {"text": ")" + name +
-                  R"("})";
+                  R"(, "ui": {"anchor": [0.5, 0.5], "size": [200, 40]}, "label": {"text": ")" +
+                  name + R"("})";
   if (!components.empty()) e += R"(, "components": [)" + components + "]";
   return e + "}";
 }

@@ -2,10 +2,10 @@
 // {"error": code, "message": one line for a person}.
 #pragma once
 
-#include <string>
-
 #include <httplib.h>
+
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace rankd {
 
@@ -15,6 +15,7 @@ void answer_json(httplib::Response& res, int status, const nlohmann::json& body)
 int status_of(const std::string& code);
 
 // retry_after_s > 0 adds Retry-After (429 and 503).
-void refuse(httplib::Response& res, const std::string& code, const std::string& message, int retry_after_s = 0);
+void refuse(httplib::Response& res, const std::string& code, const std::string& message,
+            int retry_after_s = 0);
 
 }  // namespace rankd

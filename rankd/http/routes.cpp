@@ -21,7 +21,8 @@ using handler = std::function<void(service&, const httplib::Request&, httplib::R
 
 long long now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch()).count();
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 bool is_id(const std::string& s) {
@@ -35,9 +36,10 @@ bool is_id(const std::string& s) {
 // A refused submission goes to the audit stream too (when the store is there).
 void audit_refusal(service& svc, const httplib::Request& req, const std::string& code) {
   try {
-    svc.link().command({"XADD", audit_key, "MAXLEN", "~", std::to_string(audit_length), "*", "event", "refused",
-                        "reason", code, "player", req.get_header_value("X-Alif-Player"), "board",
-                        req.matches.size() > 1 ? std::string(req.matches[1]) : "", "address", req.remote_addr});
+    svc.link().command(
+        {"XADD", audit_key, "MAXLEN", "~", std::to_string(audit_length), "*", "event", "refused",
+         "reason", code, "player", req.get_header_value("X-Alif-Player"), "board",
+         req.matches.size() > 1 ? std::string(req.matches[1]) : "", "address", req.remote_addr});
   } catch (const std::exception&) {
   }
 }
@@ -64,20 +66,23 @@ httplib::Server::Handler guarded(service& svc, const char* route, handler fn) {
     }
     if (!refused.empty()) {
       svc.figures.refusal(refused);
-      if (std::string(route) == "submit" && refused != "unavailable") audit_refusal(svc, req, refused);
+      if (std::string(route) == "submit" && refused != "unavailable")
+        audit_refusal(svc, req, refused);
       if (refused != "unavailable" && refused != "rate-limited") {
         log_line("refused " + std::string(route) + " from " + req.remote_addr + ": " + refused);
       }
     }
-    svc.figures.request(route, res.status,
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    svc.figures.request(
+        route, res.status,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   };
 }
 
 // Answers a write whose script ran: waits for the replicas first, so that
 // what is acknowledged survives a failover.
 void answer_write(service& svc, httplib::Response& res, const write_outcome& out) {
-  if (out.kind == write_outcome::conflict) throw refusal{"nonce-reused", "this nonce came before with another body"};
+  if (out.kind == write_outcome::conflict)
+    throw refusal{"nonce-reused", "this nonce came before with another body"};
   if (out.kind == write_outcome::gone) throw refusal{"unknown-player", "no such player"};
   svc.link().wait_for_replicas(svc.config.replicas_to_wait(), svc.config.wait_timeout_ms);
   res.status = std::stoi(out.code);
@@ -95,7 +100,8 @@ void register_call(service& svc, const httplib::Request& req, httplib::Response&
   std::string name = checked_name(w.body);
   write_outcome out = register_player(svc.link(), w.digest, w.nonce, w.public_key, name, now_ms());
   answer_write(svc, res, out);
-  if (out.kind == write_outcome::done && out.code == "201") log_line("registered a player from " + req.remote_addr + ": " + out.answer);
+  if (out.kind == write_outcome::done && out.code == "201")
+    log_line("registered a player from " + req.remote_addr + ": " + out.answer);
 }
 
 void rename_call(service& svc, const httplib::Request& req, httplib::Response& res) {
@@ -129,8 +135,9 @@ run_submission read_submission(const signed_write& w, const board_def& board) {
   auto value = w.body.find("value");
   auto parsed = value == w.body.end() ? std::nullopt : parse_value(board, *value);
   if (!parsed) {
-    throw refusal{"malformed", board.kind == value_kind::integer ? "\"value\" wants a whole number"
-                                                                 : "\"value\" wants a number of seconds"};
+    throw refusal{"malformed", board.kind == value_kind::integer
+                                   ? "\"value\" wants a whole number"
+                                   : "\"value\" wants a number of seconds"};
   }
   run.value = *parsed;
   auto seconds = w.body.find("game_seconds");
@@ -140,7 +147,8 @@ run_submission read_submission(const signed_write& w, const board_def& board) {
   }
   run.game_seconds = seconds->get<double>();
   run.version = string_field(w.body, "version");
-  if (run.version.empty() || run.version.size() > 64) throw refusal{"malformed", "\"version\" wants 1 to 64 characters"};
+  if (run.version.empty() || run.version.size() > 64)
+    throw refusal{"malformed", "\"version\" wants 1 to 64 characters"};
   for (char c : run.version) {
     if (c < 0x21 || c > 0x7e) throw refusal{"malformed", "\"version\" wants printable ASCII"};
   }
@@ -149,7 +157,8 @@ run_submission read_submission(const signed_write& w, const board_def& board) {
   for (char c : run.state) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
   if (!hex) throw refusal{"malformed", "\"state\" wants 16 hex digits"};
   auto recording = base64_decode(string_field(w.body, "recording"));
-  if (!recording || recording->empty()) throw refusal{"malformed", "\"recording\" wants base64 of the gzip'd recording"};
+  if (!recording || recording->empty())
+    throw refusal{"malformed", "\"recording\" wants base64 of the gzip'd recording"};
   run.recording_gz = std::move(*recording);
   // A day is far beyond any run; beyond it the bounds below mean nothing.
   if (run.game_seconds > 86400) throw refusal{"implausible", "a run is not longer than a day"};
@@ -160,7 +169,8 @@ run_submission read_submission(const signed_write& w, const board_def& board) {
 
 const board_def& board_named(const httplib::Request& req) {
   const board_def* board = find_board(req.matches[1]);
-  if (board == nullptr) throw refusal{"no-such-board", "there is no board '" + std::string(req.matches[1]) + "'"};
+  if (board == nullptr)
+    throw refusal{"no-such-board", "there is no board '" + std::string(req.matches[1]) + "'"};
   return *board;
 }
 
@@ -181,7 +191,8 @@ void submit_call(service& svc, const httplib::Request& req, httplib::Response& r
   run_submission run = read_submission(w, board);
   write_outcome out = submit_run(svc.link(), w.digest, w.nonce, random_hex(16), run, now_ms(),
                                  svc.config.replicas_to_wait(), svc.config.wait_timeout_ms);
-  if (out.kind == write_outcome::conflict) throw refusal{"nonce-reused", "this nonce came before with another body"};
+  if (out.kind == write_outcome::conflict)
+    throw refusal{"nonce-reused", "this nonce came before with another body"};
   std::string run_id = out.answer;
   // A new run is checking; a resend learns where its run stands now.
   run_state s;
@@ -208,8 +219,8 @@ int int_param(const httplib::Request& req, const char* name, int fallback, int l
   for (char c : text) ok = ok && c >= '0' && c <= '9';
   if (ok) v = std::stoi(text);
   if (!ok || v < lo || v > hi) {
-    throw refusal{"malformed", std::string(name) + " wants a whole number from " + std::to_string(lo) + " to " +
-                                   std::to_string(hi)};
+    throw refusal{"malformed", std::string(name) + " wants a whole number from " +
+                                   std::to_string(lo) + " to " + std::to_string(hi)};
   }
   return v;
 }

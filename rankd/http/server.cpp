@@ -43,7 +43,9 @@ http_front::http_front(service& svc) : svc_(svc), server_(std::make_unique<httpl
   // Preflights of browsers from the configured origins.
   s.Options(R"(/v1/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     if (!origin_allowed(svc_.config, req.get_header_value("Origin"))) {
-      answer_json(res, 403, {{"error", "forbidden-origin"}, {"message", "this origin may not call the service"}});
+      answer_json(
+          res, 403,
+          {{"error", "forbidden-origin"}, {"message", "this origin may not call the service"}});
       return;
     }
     res.status = 204;
@@ -63,8 +65,9 @@ http_front::http_front(service& svc) : svc_(svc), server_(std::make_unique<httpl
     add_cors(svc_.config, req, res);
     return httplib::Server::HandlerResponse::Handled;
   });
-  s.set_post_routing_handler(
-      [this](const httplib::Request& req, httplib::Response& res) { add_cors(svc_.config, req, res); });
+  s.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    add_cors(svc_.config, req, res);
+  });
   // What the routes did not answer: a body too large, a call that does not exist.
   s.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty() || res.status == 204) return;
@@ -78,7 +81,9 @@ http_front::http_front(service& svc) : svc_(svc), server_(std::make_unique<httpl
       refuse(res, "malformed", "the request is not HTTP/1.1 this service reads");
       svc_.figures.refusal("malformed");
     } else {
-      answer_json(res, status, {{"error", status >= 500 ? "internal" : "malformed"}, {"message", "HTTP " + std::to_string(status)}});
+      answer_json(res, status,
+                  {{"error", status >= 500 ? "internal" : "malformed"},
+                   {"message", "HTTP " + std::to_string(status)}});
     }
     res.status = status;
     add_cors(svc_.config, req, res);
@@ -90,7 +95,8 @@ http_front::~http_front() = default;
 
 bool http_front::bind(std::string& error) {
   if (!server_->bind_to_port(svc_.config.listen.c_str(), svc_.config.port)) {
-    error = "rankd: cannot listen on " + svc_.config.listen + ":" + std::to_string(svc_.config.port);
+    error =
+        "rankd: cannot listen on " + svc_.config.listen + ":" + std::to_string(svc_.config.port);
     return false;
   }
   return true;

@@ -21,7 +21,7 @@ class http_front {
   ~http_front();
   // Binds the listening address; false (with `error` set) when it cannot.
   bool bind(std::string& error);
-  void run();   // serves until stop()
+  void run();  // serves until stop()
   void stop();
 
  private:

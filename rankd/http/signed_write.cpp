@@ -21,14 +21,16 @@ bool hex_of_length(const std::string& s, std::size_t n) {
 void refuse_if_empty(long long wait_ms, const char* whose) {
   if (wait_ms > 0) {
     int seconds = static_cast<int>((wait_ms + 999) / 1000);
-    throw refusal{"rate-limited", std::string("too many writes from this ") + whose + "; try again in " +
-                                      std::to_string(seconds) + " s",
+    throw refusal{"rate-limited",
+                  std::string("too many writes from this ") + whose + "; try again in " +
+                      std::to_string(seconds) + " s",
                   seconds};
   }
 }
 
 void take_or_refuse(service& svc, const std::string& address, const std::string& player) {
-  refuse_if_empty(take_token(svc.link(), svc.config, address, player), player.empty() ? "address" : "player");
+  refuse_if_empty(take_token(svc.link(), svc.config, address, player),
+                  player.empty() ? "address" : "player");
 }
 
 }  // namespace
@@ -46,13 +48,15 @@ std::string string_field(const nlohmann::json& body, const char* name) {
   return it->get<std::string>();
 }
 
-signed_write check_signed_write(service& svc, const httplib::Request& req, const std::string& player,
-                                bool registration) {
+signed_write check_signed_write(service& svc, const httplib::Request& req,
+                                const std::string& player, bool registration) {
   signed_write out;
   out.body = nlohmann::json::parse(req.body, nullptr, false);
-  if (out.body.is_discarded() || !out.body.is_object()) throw refusal{"malformed", "the body is not a JSON object"};
+  if (out.body.is_discarded() || !out.body.is_object())
+    throw refusal{"malformed", "the body is not a JSON object"};
   out.nonce = string_field(out.body, "nonce");
-  if (!hex_of_length(out.nonce, 32)) throw refusal{"malformed", "\"nonce\" wants 32 lowercase hex digits"};
+  if (!hex_of_length(out.nonce, 32))
+    throw refusal{"malformed", "\"nonce\" wants 32 lowercase hex digits"};
   auto time = out.body.find("time");
   if (time == out.body.end() || !time->is_number_integer()) {
     throw refusal{"malformed", "the body wants \"time\" as whole Unix seconds"};
@@ -66,14 +70,17 @@ signed_write check_signed_write(service& svc, const httplib::Request& req, const
   if (registration) {
     out.public_key = string_field(out.body, "public_key");
     auto raw = base64_decode(out.public_key);
-    if (!raw || raw->size() != 32) throw refusal{"malformed", "\"public_key\" wants base64 of 32 bytes"};
-    out.public_key = base64_encode(*raw);  // one spelling a key, whatever its last character's spare bits
+    if (!raw || raw->size() != 32)
+      throw refusal{"malformed", "\"public_key\" wants base64 of 32 bytes"};
+    out.public_key =
+        base64_encode(*raw);  // one spelling a key, whatever its last character's spare bits
     owner = key_owner(out.public_key);
     take_or_refuse(svc, req.remote_addr, "");
   } else {
     std::string header = req.get_header_value("X-Alif-Player");
     if (header.empty()) throw refusal{"unknown-player", "X-Alif-Player is missing"};
-    if (!player.empty() && header != player) throw refusal{"bad-signature", "the signer is not the player named"};
+    if (!player.empty() && header != player)
+      throw refusal{"bad-signature", "the signer is not the player named"};
     out.player = header;
     if (!hex_of_length(out.player, 32)) throw refusal{"unknown-player", "no such player"};
     // The address's token and the player's record in one round trip.
@@ -90,19 +97,22 @@ signed_write check_signed_write(service& svc, const httplib::Request& req, const
   }
 
   std::string signature = req.get_header_value("X-Alif-Signature");
-  if (signature.empty() || !signature_holds(out.public_key, signature, req.method, path, req.body)) {
+  if (signature.empty() ||
+      !signature_holds(out.public_key, signature, req.method, path, req.body)) {
     throw refusal{"bad-signature", "the signature does not hold for this request"};
   }
 
   if (!registration) take_or_refuse(svc, "", out.player);
 
   long long now = std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::system_clock::now().time_since_epoch()).count();
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
   bool fresh = std::fabs(time->get<double>() - static_cast<double>(now)) <= time_window_s;
   if (!fresh || tombstone) {
     bool resend = is_resend(link, owner, out.nonce, out.digest);
     if (!resend && tombstone) throw refusal{"unknown-player", "this player was deleted"};
-    if (!resend) throw refusal{"stale-time", "\"time\" is more than 10 minutes from the service's clock"};
+    if (!resend)
+      throw refusal{"stale-time", "\"time\" is more than 10 minutes from the service's clock"};
   }
   return out;
 }

@@ -6,10 +6,10 @@
 // its first answer). A failed check throws a refusal.
 #pragma once
 
-#include <string>
-
 #include <httplib.h>
+
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "players.h"
 #include "service.h"
@@ -35,8 +35,8 @@ std::string signed_path(const httplib::Request& req);
 
 // `player` is the id the path names (rename, delete) or "" to take it from
 // X-Alif-Player (submission); `registration` takes the key from the body.
-signed_write check_signed_write(service& svc, const httplib::Request& req, const std::string& player,
-                                bool registration);
+signed_write check_signed_write(service& svc, const httplib::Request& req,
+                                const std::string& player, bool registration);
 
 // A string field of the body, or a refusal naming it.
 std::string string_field(const nlohmann::json& body, const char* name);

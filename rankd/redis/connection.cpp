@@ -18,7 +18,9 @@ timeval to_timeval(std::chrono::milliseconds ms) {
   return tv;
 }
 
-reply own(void* r) { return reply(static_cast<redisReply*>(r), [](redisReply* p) { freeReplyObject(p); }); }
+reply own(void* r) {
+  return reply(static_cast<redisReply*>(r), [](redisReply* p) { freeReplyObject(p); });
+}
 
 redisReply* run_argv(redisContext* ctx, const std::vector<std::string>& argv) {
   std::vector<const char*> ptrs;
@@ -29,16 +31,18 @@ redisReply* run_argv(redisContext* ctx, const std::vector<std::string>& argv) {
     ptrs.push_back(a.data());
     lens.push_back(a.size());
   }
-  return static_cast<redisReply*>(redisCommandArgv(ctx, static_cast<int>(argv.size()), ptrs.data(), lens.data()));
+  return static_cast<redisReply*>(
+      redisCommandArgv(ctx, static_cast<int>(argv.size()), ptrs.data(), lens.data()));
 }
 
 // Errors after which this server cannot take our writes now (a replica, one
 // still loading, one out of memory or busy with a script): the store is
 // unavailable, and the primary is asked for again.
 bool means_not_primary(const std::string& error) {
-  for (const char* prefix :
-       {"READONLY", "LOADING", "MASTERDOWN", "NOREPLICAS", "CLUSTERDOWN", "TRYAGAIN", "OOM", "BUSY"}) {
-    if (error.substr(0, error.find(' ')) == prefix) return true;  // the code, whole: BUSYGROUP is not BUSY
+  for (const char* prefix : {"READONLY", "LOADING", "MASTERDOWN", "NOREPLICAS", "CLUSTERDOWN",
+                             "TRYAGAIN", "OOM", "BUSY"}) {
+    if (error.substr(0, error.find(' ')) == prefix)
+      return true;  // the code, whole: BUSYGROUP is not BUSY
   }
   return false;
 }
@@ -52,7 +56,8 @@ bool is_nil(const reply& r) { return !r || r->type == REDIS_REPLY_NIL; }
 
 std::string text_of(const redisReply* r) {
   if (r == nullptr) return "";
-  if (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS || r->type == REDIS_REPLY_ERROR) {
+  if (r->type == REDIS_REPLY_STRING || r->type == REDIS_REPLY_STATUS ||
+      r->type == REDIS_REPLY_ERROR) {
     return std::string(r->str, r->len);
   }
   if (r->type == REDIS_REPLY_INTEGER) return std::to_string(r->integer);
@@ -87,7 +92,8 @@ endpoint primary_finder::locate() {
   for (std::size_t i = 0; i < sentinels_.size(); ++i) {
     std::size_t at = (first + i) % sentinels_.size();
     const endpoint& s = sentinels_[at];
-    redisContext* ctx = redisConnectWithTimeout(s.host.c_str(), s.port, to_timeval(std::chrono::milliseconds(300)));
+    redisContext* ctx =
+        redisConnectWithTimeout(s.host.c_str(), s.port, to_timeval(std::chrono::milliseconds(300)));
     if (ctx == nullptr) continue;
     if (ctx->err == 0) {
       redisSetTimeout(ctx, to_timeval(std::chrono::milliseconds(500)));
@@ -123,7 +129,8 @@ void redis_link::connect() {
   // gone is not asked by every request.
   next_try_ = now + std::chrono::milliseconds(200);
   endpoint e = finder_.locate();
-  redisContext* ctx = redisConnectWithTimeout(e.host.c_str(), e.port, to_timeval(std::chrono::milliseconds(500)));
+  redisContext* ctx =
+      redisConnectWithTimeout(e.host.c_str(), e.port, to_timeval(std::chrono::milliseconds(500)));
   if (ctx == nullptr || ctx->err != 0) {
     std::string why = ctx != nullptr ? ctx->errstr : "out of memory";
     if (ctx != nullptr) redisFree(ctx);
@@ -170,7 +177,8 @@ std::string redis_link::script_sha(const std::string& source) {
   return loaded_.back().second;
 }
 
-std::vector<std::string> redis_link::script_command(const std::string& source, const std::vector<std::string>& keys,
+std::vector<std::string> redis_link::script_command(const std::string& source,
+                                                    const std::vector<std::string>& keys,
                                                     const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"EVALSHA", script_sha(source), std::to_string(keys.size())};
   argv.insert(argv.end(), keys.begin(), keys.end());
@@ -198,7 +206,8 @@ std::vector<reply> redis_link::pipeline(const std::vector<std::vector<std::strin
       ptrs.push_back(a.data());
       lens.push_back(a.size());
     }
-    if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), ptrs.data(), lens.data()) != REDIS_OK) {
+    if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), ptrs.data(), lens.data()) !=
+        REDIS_OK) {
       drop();
       throw store_unavailable("the store went away");
     }
@@ -213,13 +222,16 @@ std::vector<reply> redis_link::pipeline(const std::vector<std::vector<std::strin
       throw store_unavailable("the store went away: " + why);
     }
     out.push_back(own(raw));
-    if (is_error(out.back()) && means_not_primary(text_of(out.back().get()))) not_primary = text_of(out.back().get());
-    if (is_error(out.back()) && text_of(out.back().get()).rfind("NOSCRIPT", 0) == 0) not_primary = "NOSCRIPT";
+    if (is_error(out.back()) && means_not_primary(text_of(out.back().get())))
+      not_primary = text_of(out.back().get());
+    if (is_error(out.back()) && text_of(out.back().get()).rfind("NOSCRIPT", 0) == 0)
+      not_primary = "NOSCRIPT";
   }
   if (!not_primary.empty()) {
     drop();
     // (NOSCRIPT: the server restarted under this link; the next try loads the scripts.)
-    throw store_unavailable("the store cannot take writes: " + not_primary.substr(0, not_primary.find(' ')));
+    throw store_unavailable("the store cannot take writes: " +
+                            not_primary.substr(0, not_primary.find(' ')));
   }
   return out;
 }
@@ -230,8 +242,8 @@ std::vector<std::string> redis_link::wait_command(int replicas, int timeout_ms) 
 
 void redis_link::check_wait(const reply& r, int replicas) {
   if (integer_of(r.get()) < replicas) {
-    throw store_unavailable("only " + std::to_string(integer_of(r.get())) + " of " + std::to_string(replicas) +
-                            " replicas took the write in time");
+    throw store_unavailable("only " + std::to_string(integer_of(r.get())) + " of " +
+                            std::to_string(replicas) + " replicas took the write in time");
   }
 }
 

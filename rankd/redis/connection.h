@@ -70,7 +70,8 @@ class redis_link {
   // The script's SHA on this server, loading it first when needed.
   std::string script_sha(const std::string& source);
   // {"EVALSHA", sha, keys..., args...}, for a pipeline.
-  std::vector<std::string> script_command(const std::string& source, const std::vector<std::string>& keys,
+  std::vector<std::string> script_command(const std::string& source,
+                                          const std::vector<std::string>& keys,
                                           const std::vector<std::string>& args);
   // The command WAIT that wait_for_replicas() sends, and its check.
   static std::vector<std::string> wait_command(int replicas, int timeout_ms);

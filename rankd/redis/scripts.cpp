@@ -217,4 +217,3 @@ return 0
 )lua";
 
 }  // namespace rankd::scripts
-

@@ -1,8 +1,8 @@
 // rankd-sign: keys and signatures for trying the wire by hand with curl.
 //   rankd-sign keygen KEYFILE                   a new key (mode 0600); prints the public key
 //   rankd-sign public KEYFILE                   prints the public key again
-//   rankd-sign sign KEYFILE METHOD PATH [FILE]  the signature of METHOD\nPATH\nBODY (BODY from FILE, else stdin)
-//   rankd-sign nonce                            32 random hex digits
+//   rankd-sign sign KEYFILE METHOD PATH [FILE]  the signature of METHOD\nPATH\nBODY (BODY from
+//   FILE, else stdin) rankd-sign nonce                            32 random hex digits
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -18,7 +18,8 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: rankd-sign keygen KEYFILE | public KEYFILE | sign KEYFILE METHOD PATH [BODYFILE] | nonce\n";
+  std::cerr << "usage: rankd-sign keygen KEYFILE | public KEYFILE | sign KEYFILE METHOD PATH "
+               "[BODYFILE] | nonce\n";
   return 2;
 }
 
@@ -82,8 +83,10 @@ int main(int argc, char** argv) {
     }
     std::string message = std::string(argv[3]) + "\n" + argv[4] + "\n" + body;
     unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk);
-    std::cout << rankd::base64_encode(std::string(reinterpret_cast<char*>(sig), sizeof sig)) << "\n";
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size(), sk);
+    std::cout << rankd::base64_encode(std::string(reinterpret_cast<char*>(sig), sizeof sig))
+              << "\n";
     return 0;
   }
   return usage();

@@ -24,11 +24,13 @@ const char* const bwrap = "/usr/bin/bwrap";
 // ids, no capabilities, only /usr (the system's libraries), the bound paths
 // and the run's own folder visible.
 std::vector<std::string> bwrap_argv(const sandbox_job& job) {
-  std::vector<std::string> a = {bwrap, "--unshare-all", "--unshare-user", "--uid", "65534", "--gid", "65534",
-                                "--cap-drop", "ALL", "--die-with-parent", "--new-session",
-                                "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib",
-                                "--symlink", "usr/lib64", "/lib64", "--symlink", "usr/bin", "/bin",
-                                "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp"};
+  std::vector<std::string> a = {
+      bwrap,           "--unshare-all", "--unshare-user", "--uid",     "65534",
+      "--gid",         "65534",         "--cap-drop",     "ALL",       "--die-with-parent",
+      "--new-session", "--ro-bind",     "/usr",           "/usr",      "--symlink",
+      "usr/lib",       "/lib",          "--symlink",      "usr/lib64", "/lib64",
+      "--symlink",     "usr/bin",       "/bin",           "--proc",    "/proc",
+      "--dev",         "/dev",          "--tmpfs",        "/tmp"};
   for (const std::string& p : job.read_only) a.insert(a.end(), {"--ro-bind", p, p});
   a.insert(a.end(), {"--bind", job.folder, job.folder, "--chdir", job.folder, "--"});
   a.insert(a.end(), job.argv.begin(), job.argv.end());
@@ -53,7 +55,8 @@ bool write_map(const char* path, unsigned id) {
   char text[40];
   char digits[12];
   int n = 0;
-  do digits[n++] = static_cast<char>('0' + id % 10); while ((id /= 10) != 0);
+  do digits[n++] = static_cast<char>('0' + id % 10);
+  while ((id /= 10) != 0);
   int at = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int k = n - 1; k >= 0; --k) text[at++] = digits[k];
@@ -68,7 +71,8 @@ bool write_map(const char* path, unsigned id) {
 }
 
 // In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void become(const sandbox_job& job, char* const* argv, char* const* env, int out, int err) {
+[[noreturn]] void become(const sandbox_job& job, char* const* argv, char* const* env, int out,
+                         int err) {
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   const int null = open("/dev/null", O_RDONLY);
@@ -87,7 +91,8 @@ bool write_map(const char* path, unsigned id) {
     // Its own user namespace (keeping its ids, so it can write its folder),
     // no network but a loopback that is down, its own mounts and IPC.
     const unsigned uid = getuid(), gid = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWUTS) != 0) _exit(125);
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWUTS) != 0)
+      _exit(125);
     const int deny = open("/proc/self/setgroups", O_WRONLY);
     if (deny >= 0) {
       if (write(deny, "deny", 4) != 4) _exit(125);
@@ -115,10 +120,14 @@ bool works(sandbox_kind kind) {
 
 const char* sandbox_name(sandbox_kind k) {
   switch (k) {
-    case sandbox_kind::off: return "off";
-    case sandbox_kind::rlimits: return "rlimits";
-    case sandbox_kind::namespaces: return "namespaces";
-    case sandbox_kind::bubblewrap: return "bubblewrap";
+    case sandbox_kind::off:
+      return "off";
+    case sandbox_kind::rlimits:
+      return "rlimits";
+    case sandbox_kind::namespaces:
+      return "namespaces";
+    case sandbox_kind::bubblewrap:
+      return "bubblewrap";
   }
   return "off";
 }
@@ -127,8 +136,10 @@ sandbox_kind best_sandbox() {
   static std::once_flag once;
   static sandbox_kind found = sandbox_kind::rlimits;
   std::call_once(once, [] {
-    if (access(bwrap, X_OK) == 0 && works(sandbox_kind::bubblewrap)) found = sandbox_kind::bubblewrap;
-    else if (works(sandbox_kind::namespaces)) found = sandbox_kind::namespaces;
+    if (access(bwrap, X_OK) == 0 && works(sandbox_kind::bubblewrap))
+      found = sandbox_kind::bubblewrap;
+    else if (works(sandbox_kind::namespaces))
+      found = sandbox_kind::namespaces;
   });
   return found;
 }
@@ -164,7 +175,8 @@ sandbox_result run_sandboxed(const sandbox_job& job) {
   std::string* into[2] = {&r.out, &r.err};
   int open_streams = 2;
   while (open_streams > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
     if (left <= 0) {
       r.timed_out = true;
       break;

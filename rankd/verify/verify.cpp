@@ -30,8 +30,10 @@ verdict rejected(std::string why) { return {verdict_status::rejected, std::move(
 verdict unverified(std::string why) { return {verdict_status::unverified, std::move(why)}; }
 
 void say(const verify_settings& s, const std::string& line) {
-  if (s.log) s.log(line);
-  else std::cerr << line << '\n';
+  if (s.log)
+    s.log(line);
+  else
+    std::cerr << line << '\n';
 }
 
 // The assets the game reads, found as it finds them from where it lies.
@@ -77,7 +79,8 @@ std::map<std::string, std::string> lines_of(const std::string& out) {
   std::map<std::string, std::string> m;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);)
-    if (const auto sp = line.find(' '); sp != std::string::npos) m.emplace(line.substr(0, sp), line.substr(sp + 1));
+    if (const auto sp = line.find(' '); sp != std::string::npos)
+      m.emplace(line.substr(0, sp), line.substr(sp + 1));
   return m;
 }
 
@@ -92,7 +95,8 @@ verdict judge(const verify_settings& s, const engine::board_info& board, const r
   };
   if (at("version") != s.game_version) return unverified("unsupported-version");
   const auto game = number(at("game_seconds")), real = number(at("real_seconds"));
-  if (!game || !real || at("state").size() != 16 || at("value").empty()) return unverified("verifier-failed");
+  if (!game || !real || at("state").size() != 16 || at("value").empty())
+    return unverified("verifier-failed");
   if (*real < claim.game_seconds * (1.0 - clock_slack)) return rejected("slowed-clock");
   if (lower(claim.state) != at("state")) return rejected("state-mismatch");
   if (at("value") == "none") return rejected("no-new-best");
@@ -102,7 +106,8 @@ verdict judge(const verify_settings& s, const engine::board_info& board, const r
                                   : *claimed == *reached;
   if (!same) return rejected("value-mismatch");
   // The state holds the game clock, so only the claim's own figure can differ.
-  if (std::fabs(claim.game_seconds - *game) > std::max(0.5, 0.01 * *game)) return rejected("state-mismatch");
+  if (std::fabs(claim.game_seconds - *game) > std::max(0.5, 0.01 * *game))
+    return rejected("state-mismatch");
   return {verdict_status::verified, ""};
 }
 
@@ -110,9 +115,12 @@ verdict judge(const verify_settings& s, const engine::board_info& board, const r
 
 const char* status_name(verdict_status s) {
   switch (s) {
-    case verdict_status::verified: return "verified";
-    case verdict_status::rejected: return "rejected";
-    case verdict_status::unverified: return "unverified";
+    case verdict_status::verified:
+      return "verified";
+    case verdict_status::rejected:
+      return "rejected";
+    case verdict_status::unverified:
+      return "unverified";
   }
   return "unverified";
 }
@@ -127,15 +135,18 @@ verdict verify_run(const verify_settings& s, const run_claim& claim) {
     if (!board) return rejected("no-such-board");
     if (claim.version != s.game_version) return unverified("unsupported-version");
     std::string bytes, error;
-    if (!gunzip(claim.recording_gz, s.max_recording_bytes, bytes, error)) return rejected("bad-recording");
+    if (!gunzip(claim.recording_gz, s.max_recording_bytes, bytes, error))
+      return rejected("bad-recording");
 
     const sandbox_kind kind = s.sandbox ? best_sandbox() : sandbox_kind::off;
     static std::once_flag said;
-    std::call_once(said, [&] { say(s, std::string("rankd: verification sandbox: ") + sandbox_name(kind)); });
+    std::call_once(
+        said, [&] { say(s, std::string("rankd: verification sandbox: ") + sandbox_name(kind)); });
 
     private_folder folder(s.work_dir);
     if (folder.path.empty()) {
-      say(s, "rankd: verify: cannot make a private folder under " + (s.work_dir.empty() ? "the temporary folder" : s.work_dir));
+      say(s, "rankd: verify: cannot make a private folder under " +
+                 (s.work_dir.empty() ? "the temporary folder" : s.work_dir));
       return unverified("verifier-failed");
     }
     const std::string rec = (folder.path / "run.rec").string();
@@ -153,9 +164,15 @@ verdict verify_run(const verify_settings& s, const run_claim& claim) {
     const std::string assets = fs::absolute(assets_of(s), ec).string();
     sandbox_job job;
     job.kind = kind;
-    job.argv = {game, "--verify", rec, "--board", claim.board, "--data-dir", (folder.path / "data").string()};
-    job.env = {"ALIFTAXI_ASSETS=" + assets, "HOME=" + folder.path.string(), "TMPDIR=" + folder.path.string(),
-               "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    job.argv = {game,
+                "--verify",
+                rec,
+                "--board",
+                claim.board,
+                "--data-dir",
+                (folder.path / "data").string()};
+    job.env = {"ALIFTAXI_ASSETS=" + assets, "HOME=" + folder.path.string(),
+               "TMPDIR=" + folder.path.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
     job.read_only = {game, assets};
     job.folder = folder.path.string();
     job.wall_timeout = s.wall_timeout;
@@ -176,7 +193,8 @@ verdict verify_run(const verify_settings& s, const run_claim& claim) {
     if (r.exit_code == damaged) return rejected("bad-recording");
     if (r.exit_code == unsupported) return unverified("unsupported-version");
     if (r.exit_code != replayed) {
-      say(s, "rankd: verify: the game exited with " + std::to_string(r.exit_code) + ": " + first_line(r.err));
+      say(s, "rankd: verify: the game exited with " + std::to_string(r.exit_code) + ": " +
+                 first_line(r.err));
       return unverified("verifier-failed");
     }
     return judge(s, *board, claim, lines_of(r.out));

@@ -5,16 +5,16 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rankd {
 
 // What a submission claims about its run, as sent.
 struct run_claim {
-  std::string board;         // "0", "shooter", "practice", a district
-  std::string value;         // the value as sent ("1234", "41.250")
+  std::string board;  // "0", "shooter", "practice", a district
+  std::string value;  // the value as sent ("1234", "41.250")
   double game_seconds = 0.0;
   std::string version;       // the game's version string
   std::string state;         // 16 hex digits
@@ -36,15 +36,16 @@ struct verdict {
 const char* status_name(verdict_status s);  // "verified", "rejected", "unverified"
 
 struct verify_settings {
-  std::string game_binary;     // the game program that replays (its --verify)
-  std::string game_version;    // the version string that program reports
-  std::string assets_dir;      // its assets; empty: found as the game finds them (beside it, ALIFTAXI_ASSETS)
-  std::string work_dir;        // where each run's private folder is made (default: $TMPDIR or /tmp)
-  std::chrono::milliseconds wall_timeout{30000};  // the child is killed after this
-  std::uint32_t cpu_seconds = 30;                  // RLIMIT_CPU
-  std::uint64_t memory_bytes = 1ull << 30;         // RLIMIT_AS
-  std::uint64_t max_recording_bytes = 64ull << 20; // gunzipped size bound
-  bool sandbox = true;         // bubblewrap (or namespaces) around the child; off only for tests
+  std::string game_binary;   // the game program that replays (its --verify)
+  std::string game_version;  // the version string that program reports
+  std::string
+      assets_dir;  // its assets; empty: found as the game finds them (beside it, ALIFTAXI_ASSETS)
+  std::string work_dir;  // where each run's private folder is made (default: $TMPDIR or /tmp)
+  std::chrono::milliseconds wall_timeout{30000};    // the child is killed after this
+  std::uint32_t cpu_seconds = 30;                   // RLIMIT_CPU
+  std::uint64_t memory_bytes = 1ull << 30;          // RLIMIT_AS
+  std::uint64_t max_recording_bytes = 64ull << 20;  // gunzipped size bound
+  bool sandbox = true;  // bubblewrap (or namespaces) around the child; off only for tests
   std::function<void(const std::string&)> log;  // one line an event; empty: standard error
 };
 

@@ -2,6 +2,8 @@
 // run is verified; each kind of forgery is refused with its reason; a
 // hostile or endless recording is refused within its limits; another
 // version is kept unverified.
+#include "verify/verify.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "verify/gzip.h"
 #include "verify/sandbox.h"
-#include "verify/verify.h"
 
 using namespace rankd;
 
@@ -62,31 +63,44 @@ TEST(verify_run, a_real_run_is_verified_and_each_forgery_refused_with_its_reason
   const std::string rec = file("shooter_over.rec");
   const row rows[] = {
       {"as played", [](run_claim&) {}, verdict_status::verified, ""},
-      {"value edited", [](run_claim& c) { c.value = "4700"; }, verdict_status::rejected, "value-mismatch"},
-      {"inputs edited", [&](run_claim& c) {
+      {"value edited", [](run_claim& c) { c.value = "4700"; }, verdict_status::rejected,
+       "value-mismatch"},
+      {"inputs edited",
+       [&](run_claim& c) {
          std::string edited = rec;
          edited[edited.size() / 2] ^= 0x01;  // a frame's bit or time somewhere in the run
          c.recording_gz = gzip(edited);
-       }, verdict_status::rejected, "state-mismatch"},
-      {"slowed clock", [](run_claim& c) { c.game_seconds = 150.0; }, verdict_status::rejected, "slowed-clock"},
-      {"state edited", [](run_claim& c) { c.state = "0123456789abcdef"; }, verdict_status::rejected, "state-mismatch"},
-      {"another board", [](run_claim& c) { c.board = "practice"; }, verdict_status::rejected, "no-new-best"},
+       },
+       verdict_status::rejected, "state-mismatch"},
+      {"slowed clock", [](run_claim& c) { c.game_seconds = 150.0; }, verdict_status::rejected,
+       "slowed-clock"},
+      {"state edited", [](run_claim& c) { c.state = "0123456789abcdef"; }, verdict_status::rejected,
+       "state-mismatch"},
+      {"another board", [](run_claim& c) { c.board = "practice"; }, verdict_status::rejected,
+       "no-new-best"},
       {"another version", [](run_claim& c) { c.version = "0.0.9"; }, verdict_status::unverified,
        "unsupported-version"},
-      {"a newer format", [&](run_claim& c) {
+      {"a newer format",
+       [&](run_claim& c) {
          std::string newer = rec;
          newer[8] = 3;
          c.recording_gz = gzip(newer);
-       }, verdict_status::unverified, "unsupported-version"},
-      {"not gzip", [](run_claim& c) { c.recording_gz = "ALIFREC\n\x01"; }, verdict_status::rejected, "bad-recording"},
-      {"hostile", [](run_claim& c) { c.recording_gz = gzip(std::string("ALIFREC\n\x01\x01\xff\xff\xff\xff\x0f", 13)); },
+       },
+       verdict_status::unverified, "unsupported-version"},
+      {"not gzip", [](run_claim& c) { c.recording_gz = "ALIFREC\n\x01"; }, verdict_status::rejected,
+       "bad-recording"},
+      {"hostile",
+       [](run_claim& c) {
+         c.recording_gz = gzip(std::string("ALIFREC\n\x01\x01\xff\xff\xff\xff\x0f", 13));
+       },
        verdict_status::rejected, "bad-recording"},
   };
   for (const row& r : rows) {
     run_claim c = real_claim();
     r.forge(c);
     const verdict v = verify_run(s, c);
-    EXPECT_EQ(status_name(v.status), std::string(status_name(r.status))) << r.what << ": " << v.reason;
+    EXPECT_EQ(status_name(v.status), std::string(status_name(r.status)))
+        << r.what << ": " << v.reason;
     EXPECT_EQ(v.reason, r.reason) << r.what;
   }
 }
@@ -127,7 +141,8 @@ TEST(sandbox, a_child_sees_no_network_and_writes_its_own_folder) {
     EXPECT_EQ(r.exit_code, 0) << sandbox_name(kind) << ": " << r.err;
     // Only the loopback, and it is down: no way out.
     EXPECT_NE(r.out.find("lo:"), std::string::npos) << sandbox_name(kind) << ": " << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), ':'), 1) << sandbox_name(kind) << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), ':'), 1)
+        << sandbox_name(kind) << ": " << r.out;
     EXPECT_TRUE(std::filesystem::exists(std::string(pattern) + "/written")) << sandbox_name(kind);
     if (kind == sandbox_kind::bubblewrap) {
       // Nothing of the machine beyond /usr and the bound paths.

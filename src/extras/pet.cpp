@@ -23,7 +23,8 @@ std::int32_t guarded(const engine::store& s, const char* key) {
 // Growth stays a whole number even from a damaged store value.
 std::int32_t grown(std::int32_t g, std::int32_t by) {
   std::int64_t n = std::int64_t{g} + by;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
 // One evolution row: a pet of stage first..first+2 moves three stages on.

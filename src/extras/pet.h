@@ -17,13 +17,13 @@ class foodbutttonmanager : public engine::component {
   static inline std::int32_t food = 0;    // food drop asked for: 0 none, 1..3 its kind
   static inline std::int32_t growth = 0;  // per-frame copy of "growth"
 
-  std::int32_t petfood2 = 0;  // food count read this frame
-  std::int32_t petfood = 0;   // food count read at the last press
+  std::int32_t petfood2 = 0;        // food count read this frame
+  std::int32_t petfood = 0;         // food count read at the last press
   engine::entity_handle petfoods;   // "PF:" label
   engine::entity_handle petgrowth;  // "Growth:" label
   std::int32_t youwin = 0;
   std::int32_t youlose = 0;
-  std::int32_t pet = 0;  // stage read this frame
+  std::int32_t pet = 0;                                // stage read this frame
   std::array<engine::entity_handle, stages> panels{};  // pet0 .. pet12
 
   void update() override;

@@ -6,7 +6,9 @@
 namespace game {
 
 namespace {
-std::int32_t guarded(const engine::store& s, const char* key) { return s.has(key) ? s.get_int(key) : 0; }
+std::int32_t guarded(const engine::store& s, const char* key) {
+  return s.has(key) ? s.get_int(key) : 0;
+}
 }  // namespace
 
 void petcues::start() {

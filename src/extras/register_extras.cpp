@@ -1,19 +1,20 @@
 // Every class of the extras, as the scenes and the console name them.
+#include "extras/register_extras.h"
+
 #include <string>
 
 #include "extras/achievemanager.h"
 #include "extras/ads.h"
 #include "extras/advertstate.h"
+#include "extras/eggcracks.h"
 #include "extras/pet.h"
 #include "extras/petcues.h"
-#include "extras/eggcracks.h"
 #include "extras/petnest.h"
-#include "extras/rankingbutton.h"
 #include "extras/rankboards.h"
+#include "extras/rankingbutton.h"
 #include "extras/rankname.h"
 #include "extras/review.h"
 #include "extras/sendhint.h"
-#include "extras/register_extras.h"
 #include "platform/runtime/registry.h"
 
 namespace game {
@@ -34,7 +35,8 @@ engine::class_info pet_class() {
       .field("pet", &F::pet)
       .op("Food", &F::Food);
   // The stage panels pet0 .. pet12.
-  for (std::size_t k = 0; k < F::stages; ++k) def.setting_at("pet" + std::to_string(k), &F::panels, k);
+  for (std::size_t k = 0; k < F::stages; ++k)
+    def.setting_at("pet" + std::to_string(k), &F::panels, k);
   return def.build();
 }
 

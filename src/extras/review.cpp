@@ -13,7 +13,8 @@ namespace {
 // returned. An error in either step is logged by name and ends the routine.
 class review_routine : public engine::routine {
  public:
-  review_routine(engine::game_context& rt, engine::review_service& service) : rt_(rt), service_(service) {}
+  review_routine(engine::game_context& rt, engine::review_service& service)
+      : rt_(rt), service_(service) {}
 
   std::shared_ptr<engine::async_op> resume() override {
     switch (step_) {

@@ -22,7 +22,8 @@ void textwave::start() {
 }
 
 void textwave::update() {
-  if (gamemanager::waveon) owner().set_text("wave" + std::to_string(std::int64_t{gamemanager::kananum2} + 1));
+  if (gamemanager::waveon)
+    owner().set_text("wave" + std::to_string(std::int64_t{gamemanager::kananum2} + 1));
 }
 
 void chengetext::start() { owner().set_text(std::string(letter_glyphs[0])); }

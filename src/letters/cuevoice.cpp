@@ -8,7 +8,9 @@
 namespace game {
 
 int cue_letter(std::int32_t kananum) {
-  return kananum >= 0 && kananum < static_cast<std::int32_t>(letter_latin_names.size()) ? kananum + 1 : 0;
+  return kananum >= 0 && kananum < static_cast<std::int32_t>(letter_latin_names.size())
+             ? kananum + 1
+             : 0;
 }
 
 std::string voice_clip(int n) { return "voice-" + std::to_string(n); }
@@ -42,7 +44,8 @@ void cuevoice::say() {
 void cuelatin::update() {
   if (const int n = cue_letter(gamemanager::kananum); n != 0) letter = n;
   const bool wanted = letter != 0 && rt().store().get_int(keys::letternames) == 1;
-  owner().set_text(wanted ? std::string(letter_latin_names[static_cast<std::size_t>(letter - 1)]) : "");
+  owner().set_text(wanted ? std::string(letter_latin_names[static_cast<std::size_t>(letter - 1)])
+                          : "");
 }
 
 }  // namespace game

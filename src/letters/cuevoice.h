@@ -14,9 +14,9 @@ namespace game {
 
 // The letters' names in Latin letters, in alphabetical order.
 inline constexpr std::array<std::string_view, 28> letter_latin_names{
-    "alif", "bāʾ",  "tāʾ", "thāʾ", "jīm", "ḥāʾ", "khāʾ", "dāl", "dhāl", "rāʾ",
-    "zāy",  "sīn",  "shīn", "ṣād", "ḍād", "ṭāʾ", "ẓāʾ",  "ʿayn", "ghayn", "fāʾ",
-    "qāf",  "kāf",  "lām", "mīm", "nūn", "hāʾ", "wāw", "yāʾ"};
+    "alif", "bāʾ", "tāʾ",  "thāʾ", "jīm", "ḥāʾ", "khāʾ", "dāl",  "dhāl",  "rāʾ",
+    "zāy",  "sīn", "shīn", "ṣād",  "ḍād", "ṭāʾ", "ẓāʾ",  "ʿayn", "ghayn", "fāʾ",
+    "qāf",  "kāf", "lām",  "mīm",  "nūn", "hāʾ", "wāw",  "yāʾ"};
 
 // The letter the cue shows (1..28) for a letter count, or 0 when the cue
 // keeps what it showed (28 and beyond, or negative).
@@ -32,9 +32,9 @@ std::string voice_clip(int n);
 class cuevoice : public engine::component {
  public:
   float settle = 0.3f;
-  std::int32_t letter = 0;   // the cue's letter, 1..28 (0 before the first)
-  bool waiting = false;      // its name is still to be said
-  float rested = 0.0f;       // seconds the cue has shown it
+  std::int32_t letter = 0;  // the cue's letter, 1..28 (0 before the first)
+  bool waiting = false;     // its name is still to be said
+  float rested = 0.0f;      // seconds the cue has shown it
 
   void start() override;
   void update() override;

@@ -13,8 +13,8 @@ namespace game {
 
 namespace {
 
-constexpr std::array<engine::vec2, five_cells> five_table{{
-    {10.5f, -2.4f}, {11.0f, -1.2f}, {11.5f, 0.0f}, {12.0f, 1.2f}, {12.5f, 2.4f}}};
+constexpr std::array<engine::vec2, five_cells> five_table{
+    {{10.5f, -2.4f}, {11.0f, -1.2f}, {11.5f, 0.0f}, {12.0f, 1.2f}, {12.5f, 2.4f}}};
 
 // The count the finish rule waits for.
 constexpr std::int32_t five_finish = 46;

@@ -12,8 +12,8 @@
 
 namespace game {
 
-inline constexpr int board_slots = 46;    // cells and letter slots the state is sized for
-inline constexpr int wave_letters = 28;   // letters a wave places, on cells 1..28
+inline constexpr int board_slots = 46;   // cells and letter slots the state is sized for
+inline constexpr int wave_letters = 28;  // letters a wave places, on cells 1..28
 
 // Cell k (1..46): column (k-1)/7 from the right, row (k-1)%7 from the top.
 engine::vec2 board_cell(int k);
@@ -36,9 +36,9 @@ class gamemanager : public engine::component {
   static inline std::array<bool, board_slots + 1> letter_placed{};
 
   // Instance fields.
-  std::int32_t i = 0;          // cell of the last draw
-  engine::entity_handle wave;  // the wave caption
-  engine::entity_handle finish;  // the finish panel
+  std::int32_t i = 0;                                      // cell of the last draw
+  engine::entity_handle wave;                              // the wave caption
+  engine::entity_handle finish;                            // the finish panel
   std::array<engine::template_ref, board_slots> letterUI;  // a1UI..a46UI (index N-1)
 
   void start() override;

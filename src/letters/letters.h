@@ -36,8 +36,9 @@ void bomb(engine::component& c, int n, const engine::template_ref& obj2);
 }  // namespace letter_steps
 
 template <int N>
-class letter : public engine::component,
-               public std::conditional_t<(N <= last_letter), armed_letter_fields, plain_letter_fields> {
+class letter
+    : public engine::component,
+      public std::conditional_t<(N <= last_letter), armed_letter_fields, plain_letter_fields> {
   static_assert(N >= 1 && N <= 46);
 
  public:

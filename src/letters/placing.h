@@ -21,8 +21,8 @@ void place_letters(Random& random, int count, const std::array<bool, N>& cell_ta
   place(1, drawn);
   for (int n = 2; n <= count; ++n) {
     if (letter_placed[static_cast<std::size_t>(n)]) continue;
-    const bool any_free =
-        std::any_of(cell_taken.begin() + 1, cell_taken.begin() + count + 1, [](bool taken) { return !taken; });
+    const bool any_free = std::any_of(cell_taken.begin() + 1, cell_taken.begin() + count + 1,
+                                      [](bool taken) { return !taken; });
     if (!any_free) continue;
     do {
       drawn = random.range(1, count + 1);

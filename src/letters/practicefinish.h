@@ -13,8 +13,8 @@ class practicefinish : public engine::component {
  public:
   static constexpr std::size_t cue_parts = 2;
   std::array<engine::entity_handle, cue_parts> cue{};  // hidden once finished
-  engine::entity_handle thistime;  // "This time: 23.4 s"
-  engine::entity_handle best;      // "Best: 19.8 s"
+  engine::entity_handle thistime;                      // "This time: 23.4 s"
+  engine::entity_handle best;                          // "Best: 19.8 s"
 
   void update() override;
 };

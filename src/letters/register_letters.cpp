@@ -1,17 +1,17 @@
 // Every class of the letter shooter, as the scenes and the console name them.
+#include "letters/register_letters.h"
+
 #include <array>
 #include <string>
 #include <utility>
-
-#include "letters/register_letters.h"
 
 #include "letters/craft.h"
 #include "letters/cues.h"
 #include "letters/cuevoice.h"
 #include "letters/fiveletters.h"
 #include "letters/gamemanager.h"
-#include "letters/modebests.h"
 #include "letters/letters.h"
+#include "letters/modebests.h"
 #include "letters/nextring.h"
 #include "letters/practicecues.h"
 #include "letters/practicefinish.h"
@@ -26,8 +26,8 @@ namespace {
 // Template settings held in an array member, registered one by one as
 // PREFIX + number + SUFFIX ("a1UI", "obj3").
 template <class C, class T, class B, std::size_t N>
-void add_template_slots(engine::class_def<C>& def, std::array<T, N> B::*slots, const std::string& prefix,
-                        const std::string& suffix) {
+void add_template_slots(engine::class_def<C>& def, std::array<T, N> B::*slots,
+                        const std::string& prefix, const std::string& suffix) {
   for (std::size_t k = 0; k < N; ++k)
     def.setting_at(prefix + std::to_string(k + 1) + suffix, slots, k);
 }
@@ -35,8 +35,8 @@ void add_template_slots(engine::class_def<C>& def, std::array<T, N> B::*slots, c
 // Class-wide flags held in an array, registered as PREFIX + index for
 // indices first..last.
 template <class C, std::size_t N>
-void add_shared_flags(engine::class_def<C>& def, std::array<bool, N>* flags, const std::string& prefix,
-                      std::size_t first, std::size_t last) {
+void add_shared_flags(engine::class_def<C>& def, std::array<bool, N>* flags,
+                      const std::string& prefix, std::size_t first, std::size_t last) {
   for (std::size_t k = first; k <= last; ++k) def.shared_at(prefix + std::to_string(k), flags, k);
 }
 
@@ -119,7 +119,9 @@ void register_letters(engine::registry& r) {
     engine::class_def<practicefinish> def("practicefinish");
     for (std::size_t k = 0; k < practicefinish::cue_parts; ++k)
       def.setting_at("cue" + std::to_string(k + 1), &practicefinish::cue, k);
-    r.add(def.setting("thistime", &practicefinish::thistime).setting("best", &practicefinish::best).build());
+    r.add(def.setting("thistime", &practicefinish::thistime)
+              .setting("best", &practicefinish::best)
+              .build());
   }
   r.add(engine::class_def<score>("score")
             .shared("ti", &score::ti)
@@ -154,7 +156,9 @@ void register_letters(engine::registry& r) {
 
   r.add(engine::class_def<moveablerange>("moveablerange").build());
   r.add(engine::class_def<playerup>("playerup").op("playerup1", &playerup::playerup1).build());
-  r.add(engine::class_def<playerdown>("playerdown").op("playerdown1", &playerdown::playerdown1).build());
+  r.add(engine::class_def<playerdown>("playerdown")
+            .op("playerdown1", &playerdown::playerdown1)
+            .build());
   r.add(engine::class_def<spownshoot>("spownshoot")
             .setting("obj1", &spownshoot::obj1)
             .shared("time", &spownshoot::time)
@@ -172,7 +176,9 @@ void register_letters(engine::registry& r) {
             .op("playercolor1", &itemanddamage::playercolor1)
             .op("playerHit", &itemanddamage::playerHit)
             .build());
-  r.add(engine::class_def<playerhititem>("playerhititem").op("destroy", &playerhititem::destroy).build());
+  r.add(engine::class_def<playerhititem>("playerhititem")
+            .op("destroy", &playerhititem::destroy)
+            .build());
   r.add(engine::class_def<itemuse>("itemuse")
             .field("bombWait", &itemuse::bombWait)
             .op("bombshot", &itemuse::bombshot)

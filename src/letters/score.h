@@ -26,8 +26,8 @@ class score : public engine::component {
 
 class timer : public engine::component {
  public:
-  static inline float ti = 999.0f;  // best time read at start
-  static inline float time = 0.0f;  // seconds counted since start
+  static inline float ti = 999.0f;   // best time read at start
+  static inline float time = 0.0f;   // seconds counted since start
   static inline bool pouse = false;  // the clock is stopped
 
   void start() override;

@@ -11,8 +11,8 @@ namespace game::keys {
 inline constexpr const char* playtoken = "playtoken";
 inline constexpr const char* Time = "Time";
 // Each letter mode's own best, for its online board (letters/modebests.h).
-inline constexpr const char* best_shooter = "best.shooter";   // integer score
-inline constexpr const char* best_practice = "best.practice"; // float seconds
+inline constexpr const char* best_shooter = "best.shooter";    // integer score
+inline constexpr const char* best_practice = "best.practice";  // float seconds
 
 inline constexpr const char* HighScore = "HighScore";
 inline constexpr const char* HighScore2 = "HighScore2";
@@ -24,9 +24,9 @@ inline constexpr const char* HighScore7 = "HighScore7";
 inline constexpr const char* HighScore8 = "HighScore8";
 inline constexpr const char* HighScore9 = "HighScore9";
 // Best fare of district 1..9 (asakusa .. twael) by index 0..8.
-inline constexpr std::array<const char*, 9> best_fare = {
-    HighScore, HighScore2, HighScore3, HighScore4, HighScore5,
-    HighScore6, HighScore7, HighScore8, HighScore9};
+inline constexpr std::array<const char*, 9> best_fare = {HighScore,  HighScore2, HighScore3,
+                                                         HighScore4, HighScore5, HighScore6,
+                                                         HighScore7, HighScore8, HighScore9};
 
 inline constexpr const char* passcou1 = "passcou1";
 inline constexpr const char* passcou2 = "passcou2";
@@ -37,8 +37,8 @@ inline constexpr const char* passcou6 = "passcou6";
 inline constexpr const char* passcou7 = "passcou7";
 inline constexpr const char* passcou8 = "passcou8";
 // Passenger milestone of district 1..8 by index 0..7.
-inline constexpr std::array<const char*, 8> milestone = {
-    passcou1, passcou2, passcou3, passcou4, passcou5, passcou6, passcou7, passcou8};
+inline constexpr std::array<const char*, 8> milestone = {passcou1, passcou2, passcou3, passcou4,
+                                                         passcou5, passcou6, passcou7, passcou8};
 
 inline constexpr const char* petfood = "petfood";
 inline constexpr const char* growth = "growth";

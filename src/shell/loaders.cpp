@@ -16,9 +16,14 @@ template <std::size_t Row>
 void scene_loader<Row>::LoadingNewScene() {
   if (row.paying && !spend_token(rt().store(), playtoken)) return;
   switch (row.action) {
-    case before_load::nothing: break;
-    case before_load::lower_result: resultbutton::result = false; break;
-    case before_load::loading_text: set_label(*this, uiText, "Loading\u2026"); break;
+    case before_load::nothing:
+      break;
+    case before_load::lower_result:
+      resultbutton::result = false;
+      break;
+    case before_load::loading_text:
+      set_label(*this, uiText, "Loading\u2026");
+      break;
   }
   // Copy the name first: the active scene's name changes when it loads.
   std::string scene = row.scene.empty() ? rt().scene_name() : std::string(row.scene);

@@ -56,8 +56,8 @@ class scene_loader : public engine::component {
  public:
   static constexpr const loader_row& row = loader_table[Row];
 
-  std::int32_t playtoken = 0;     // count read at the last press (paying loaders)
-  engine::entity_handle uiText;   // caption turned to "Loading…" (backsean)
+  std::int32_t playtoken = 0;    // count read at the last press (paying loaders)
+  engine::entity_handle uiText;  // caption turned to "Loading…" (backsean)
 
   void LoadingNewScene();
 };

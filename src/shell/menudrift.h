@@ -4,8 +4,8 @@
 // seconds (the taxi idling). One position a frame; presentation only.
 #pragma once
 
-#include "platform/runtime/entity.h"
 #include "platform/runtime/component.h"
+#include "platform/runtime/entity.h"
 
 namespace game {
 

@@ -1,18 +1,19 @@
 // Every class of the game shell, as the scenes and the console name them.
+#include "shell/register_shell.h"
+
 #include <utility>
 
-#include "shell/register_shell.h"
 #include "platform/runtime/entity.h"
 #include "platform/runtime/registry.h"
 #include "shell/howtoplay.h"
-#include "shell/menudrift.h"
-#include "shell/reviewbreak.h"
 #include "shell/loaders.h"
+#include "shell/menudrift.h"
 #include "shell/resultbutton.h"
+#include "shell/reviewbreak.h"
 #include "shell/settings.h"
 #include "shell/soundmanager.h"
-#include "shell/tokenhint.h"
 #include "shell/tokendisplays.h"
+#include "shell/tokenhint.h"
 
 namespace game {
 
@@ -20,22 +21,23 @@ namespace {
 
 engine::class_info soundmanager_class() {
   using S = soundmanager;
-  engine::class_info info = engine::class_def<S>("soundmanager")
-      .setting("bgmInTitle", &S::bgmInTitle)
-      .setting("bgmInGame", &S::bgmInGame)
-      .setting("seLevelClear", &S::seLevelClear)
-      .setting("seGameOver", &S::seGameOver)
-      .setting("seShoot", &S::seShoot)
-      .setting("seHit", &S::seHit)
-      .setting("seItemGet", &S::seItemGet)
-      .setting("seHitMe", &S::seHitMe)
-      // The kind of music last started, as its integer value.
-      .shared("playingBGM", &S::playingBGM, BGMType::None, BGMType::InGame)
-      // The registered instance (read below as its entity) and the said-once flag.
-      .hidden_shared(&S::Soundmanager)
-      .hidden_shared(&S::missing_reported)
-      .op("StopBgm", &S::StopBgm)
-      .build();
+  engine::class_info info =
+      engine::class_def<S>("soundmanager")
+          .setting("bgmInTitle", &S::bgmInTitle)
+          .setting("bgmInGame", &S::bgmInGame)
+          .setting("seLevelClear", &S::seLevelClear)
+          .setting("seGameOver", &S::seGameOver)
+          .setting("seShoot", &S::seShoot)
+          .setting("seHit", &S::seHit)
+          .setting("seItemGet", &S::seItemGet)
+          .setting("seHitMe", &S::seHitMe)
+          // The kind of music last started, as its integer value.
+          .shared("playingBGM", &S::playingBGM, BGMType::None, BGMType::InGame)
+          // The registered instance (read below as its entity) and the said-once flag.
+          .hidden_shared(&S::Soundmanager)
+          .hidden_shared(&S::missing_reported)
+          .op("StopBgm", &S::StopBgm)
+          .build();
   // The registered instance, read as its entity (or none before the first copy).
   engine::field_info f;
   f.name = "Soundmanager";

@@ -21,7 +21,9 @@ void step_volume(engine::store& s, const char* key, std::int32_t by) {
   if (next != now) s.set_int(key, next);
 }
 
-void flip(engine::store& s, const char* key) { s.set_int(key, engine::read_switch(s, key) ? 0 : 1); }
+void flip(engine::store& s, const char* key) {
+  s.set_int(key, engine::read_switch(s, key) ? 0 : 1);
+}
 
 void show_volume(const engine::component& c, engine::entity_handle slider,
                  engine::entity_handle text, std::int32_t percent) {
@@ -45,10 +47,12 @@ void settingmanager::update() {
   show_switch(*this, muteText, "Mute all", p.mute);
   show_switch(*this, fullscreenText, "Full screen", p.fullscreen);
   show_switch(*this, frametimeText, "Show frame time", p.show_frame_time);
-  show_switch(*this, letternamesText, "Latin letter names", engine::read_switch(s, keys::letternames));
+  show_switch(*this, letternamesText, "Latin letter names",
+              engine::read_switch(s, keys::letternames));
   const engine::ranking_service* ranking = rt().services().ranking;
   const std::string address = ranking ? ranking->online_address() : "";
-  set_label(*this, onlineText, "Online ranking: " + (address.empty() ? std::string("off") : address));
+  set_label(*this, onlineText,
+            "Online ranking: " + (address.empty() ? std::string("off") : address));
 }
 
 void settingmanager::musicdown() { step_volume(rt().store(), keys::musicvolume, -volume_step); }

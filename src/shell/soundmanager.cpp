@@ -7,21 +7,30 @@ namespace game {
 
 const char* bgm_name(BGMType t) {
   switch (t) {
-    case BGMType::None: return "None";
-    case BGMType::Title: return "Title";
-    case BGMType::InGame: return "InGame";
+    case BGMType::None:
+      return "None";
+    case BGMType::Title:
+      return "Title";
+    case BGMType::InGame:
+      return "InGame";
   }
   return "None";
 }
 
 const char* se_name(SEType t) {
   switch (t) {
-    case SEType::LevelClear: return "LevelClear";
-    case SEType::GameOver: return "GameOver";
-    case SEType::Shoot: return "Shoot";
-    case SEType::Hit: return "Hit";
-    case SEType::ItemGet: return "ItemGet";
-    case SEType::HitMe: return "HitMe";
+    case SEType::LevelClear:
+      return "LevelClear";
+    case SEType::GameOver:
+      return "GameOver";
+    case SEType::Shoot:
+      return "Shoot";
+    case SEType::Hit:
+      return "Hit";
+    case SEType::ItemGet:
+      return "ItemGet";
+    case SEType::HitMe:
+      return "HitMe";
   }
   return "";
 }
@@ -58,12 +67,24 @@ void soundmanager::StopBgm() {
 void soundmanager::SEPlay(SEType type) {
   const std::string* clip = nullptr;
   switch (type) {
-    case SEType::LevelClear: clip = &seLevelClear; break;
-    case SEType::GameOver: clip = &seGameOver; break;
-    case SEType::Shoot: clip = &seShoot; break;
-    case SEType::Hit: clip = &seHit; break;
-    case SEType::ItemGet: clip = &seItemGet; break;
-    case SEType::HitMe: clip = &seHitMe; break;
+    case SEType::LevelClear:
+      clip = &seLevelClear;
+      break;
+    case SEType::GameOver:
+      clip = &seGameOver;
+      break;
+    case SEType::Shoot:
+      clip = &seShoot;
+      break;
+    case SEType::Hit:
+      clip = &seHit;
+      break;
+    case SEType::ItemGet:
+      clip = &seItemGet;
+      break;
+    case SEType::HitMe:
+      clip = &seHitMe;
+      break;
   }
   if (clip == nullptr) return;  // a value outside the six kinds
   rt().audio().effect(*clip, se_name(type));

@@ -18,7 +18,7 @@ const char* se_name(SEType t);    // "LevelClear" ... "HitMe"; "" outside 0..5
 class soundmanager : public engine::component {
  public:
   static inline soundmanager* Soundmanager = nullptr;  // the registered instance
-  static inline BGMType playingBGM = BGMType::None;     // kind last started
+  static inline BGMType playingBGM = BGMType::None;    // kind last started
   static inline bool missing_reported = false;         // a call found no instance, and said so
 
   // Sound recipes named by the scene.

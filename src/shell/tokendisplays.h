@@ -11,8 +11,8 @@ namespace game {
 
 class token_display : public engine::component {
  public:
-  std::int32_t playtoken = 0;  // count shown this frame
-  engine::entity_handle token; // the "Token:" label
+  std::int32_t playtoken = 0;   // count shown this frame
+  engine::entity_handle token;  // the "Token:" label
 
  protected:
   // Shows the count read at the top of the frame, then consumes the advert

@@ -9,7 +9,8 @@
 
 namespace game {
 
-inline void set_label(const engine::component& c, engine::entity_handle h, const std::string& text) {
+inline void set_label(const engine::component& c, engine::entity_handle h,
+                      const std::string& text) {
   if (engine::entity* e = c.resolve(h)) e->set_text(text);
 }
 

@@ -28,7 +28,8 @@ template <const auto& Table>
 std::array<bool*, std::size(Table)>& backseat_flags() {
   static auto all = []<std::size_t... K>(std::index_sequence<K...>) {
     return std::array<bool*, sizeof...(K)>{&backseat_flag<Table, K>::flag...};
-  }(std::make_index_sequence<std::size(Table)>{});
+  }
+  (std::make_index_sequence<std::size(Table)>{});
   return all;
 }
 

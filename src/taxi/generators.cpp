@@ -11,10 +11,10 @@ namespace game {
 namespace {
 
 constexpr std::array<float, 60> standard{
-    1,  2,  3,  4,  4.5, 5,  6,  7,  8,  9,    10, 12,   13, 14,   15,
-    16.5, 17, 17.5, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28.5, 29, 29.5,
-    30, 30.5, 31, 32, 33, 33.5, 34, 35, 36, 37, 37.5, 38, 39, 39.5, 40,
-    42, 43, 43.5, 44, 44.5, 45, 45.5, 46, 46.5, 47, 47.5, 48, 48.5, 49, 49.5};
+    1,    2,    3,    4,  4.5,  5,    6,    7,  8,    9,  10,   12, 13,   14,   15,
+    16.5, 17,   17.5, 18, 19,   20,   22,   23, 24,   25, 26,   27, 28.5, 29,   29.5,
+    30,   30.5, 31,   32, 33,   33.5, 34,   35, 36,   37, 37.5, 38, 39,   39.5, 40,
+    42,   43,   43.5, 44, 44.5, 45,   45.5, 46, 46.5, 47, 47.5, 48, 48.5, 49,   49.5};
 
 constexpr std::array<float, 60> plus50 = [] {
   std::array<float, 60> t{};
@@ -35,10 +35,10 @@ constexpr std::array<float, 46> first45 = [] {
 constexpr std::span<const float> first30{standard.data(), 30};
 
 constexpr std::array<float, 60> from25{
-    25.5, 26.5, 27.5, 28.5, 29, 29.5, 30, 31.5, 32.5, 33.5, 34.5, 36.5, 37.5, 38.5, 39,
-    41,   41.5, 42,   42.5, 43.5, 44.5, 46.5, 47.5, 48.5, 49.5, 50.5, 51.5, 53, 53.5, 54,
-    54.5, 55, 55.5, 56, 57.5, 58, 58.5, 59, 60, 61.5, 62, 62.5, 63.5, 64, 64.5,
-    66.5, 67.5, 68, 68.5, 69, 69.5, 70, 70.5, 71, 71.5, 72, 72.5, 73, 73.5, 74};
+    25.5, 26.5, 27.5, 28.5, 29,   29.5, 30,   31.5, 32.5, 33.5, 34.5, 36.5, 37.5, 38.5, 39,
+    41,   41.5, 42,   42.5, 43.5, 44.5, 46.5, 47.5, 48.5, 49.5, 50.5, 51.5, 53,   53.5, 54,
+    54.5, 55,   55.5, 56,   57.5, 58,   58.5, 59,   60,   61.5, 62,   62.5, 63.5, 64,   64.5,
+    66.5, 67.5, 68,   68.5, 69,   69.5, 70,   70.5, 71,   71.5, 72,   72.5, 73,   73.5, 74};
 
 constexpr std::array<float, 1> one{1};
 constexpr std::array<float, 2> g2{20, 40};
@@ -129,7 +129,8 @@ void passleave::leave() {
   const engine::vec2 view{cam.half_height * 16.0f / 9.0f, cam.half_height};
   // Past an edge on the side it drifts to: further along that axis only.
   const auto gone = [](float at, float half, float centre, float view, float drift) {
-    return (drift < 0.0f && at + half < centre - view) || (drift > 0.0f && at - half > centre + view);
+    return (drift < 0.0f && at + half < centre - view) ||
+           (drift > 0.0f && at - half > centre + view);
   };
   if (gone(at.x, half.x, cam.center.x, view.x, drift.x) ||
       gone(at.y, half.y, cam.center.y, view.y, drift.y))

@@ -19,7 +19,7 @@ struct generator_row {
   const char* cls;
   int first_number;  // obj0.. (0), obj1.. (1), or the single `obj` (-1)
   std::size_t templates;
-  float interval;  // default repeat period
+  float interval;                 // default repeat period
   std::span<const float> firsts;  // first delay of operation 1, 2, ...
 };
 

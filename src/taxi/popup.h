@@ -8,8 +8,8 @@ namespace game {
 
 // While `up`, counts `time` down by the frame's game time; at zero hides
 // `panel`, lowers `up` and sets `time` back to `reset` for the next showing.
-inline void count_down_popup(engine::component& c, bool& up, float& time, engine::entity_handle panel,
-                             float reset) {
+inline void count_down_popup(engine::component& c, bool& up, float& time,
+                             engine::entity_handle panel, float reset) {
   if (!up) return;
   time -= c.delta_time();
   if (time <= 0) {

@@ -6,8 +6,8 @@
 #include "platform/runtime/game_context.h"
 #include "shell/resultbutton.h"
 #include "shell/ui.h"
-#include "taxi/hazards.h"
 #include "taxi/fares.h"
+#include "taxi/hazards.h"
 
 namespace game {
 
@@ -18,7 +18,8 @@ void lockui::update() {
 
 void passgoal::start() { open_before_ = !milestone.empty() && rt().store().has(milestone); }
 
-std::string goal_text(std::int32_t n, std::int32_t goal, const std::string& opens, bool open_before) {
+std::string goal_text(std::int32_t n, std::int32_t goal, const std::string& opens,
+                      bool open_before) {
   if (opens.empty() || goal <= 0) return std::to_string(n);
   if (open_before) return std::to_string(n) + "/" + std::to_string(goal) + ", " + opens + " open";
   if (n >= goal) return opens + " is open";

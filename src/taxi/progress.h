@@ -23,7 +23,8 @@ class lockui : public engine::component {
 // The label "12/50 to open Asakusa by night" while the run counts toward
 // `goal`, then "Asakusa by night is open"; when the milestone key
 // `milestone` was already stored, "12/50, Asakusa by night open".
-std::string goal_text(std::int32_t n, std::int32_t goal, const std::string& opens, bool open_before);
+std::string goal_text(std::int32_t n, std::int32_t goal, const std::string& opens,
+                      bool open_before);
 
 class passgoal : public engine::component {
  public:

@@ -1,22 +1,23 @@
 // Every taxi component class, with its settings, fields, class-wide state
 // and operations, in one list.
+#include "taxi/register.h"
+
 #include <utility>
 
-#include "taxi/register.h"
 #include "taxi/controls.h"
 #include "taxi/fares.h"
 #include "taxi/generators.h"
 #include "taxi/hazards.h"
 #include "taxi/jump.h"
 #include "taxi/mencou.h"
+#include "taxi/progress.h"
 #include "taxi/results.h"
 #include "taxi/rideon.h"
 #include "taxi/runrecord.h"
-#include "taxi/progress.h"
 #include "taxi/streetscroll.h"
 #include "taxi/taxicues.h"
-#include "taxi/threats.h"
 #include "taxi/teiichi.h"
+#include "taxi/threats.h"
 #include "taxi/touch.h"
 
 namespace game {
@@ -25,7 +26,9 @@ namespace {
 
 template <std::size_t... K>
 void add_pay(engine::registry& r, std::index_sequence<K...>) {
-  (r.add(engine::class_def<pay<K>>(fare_table[K].cls).shared(fare_table[K].flag, &pay<K>::flag).build()),
+  (r.add(engine::class_def<pay<K>>(fare_table[K].cls)
+             .shared(fare_table[K].flag, &pay<K>::flag)
+             .build()),
    ...);
 }
 
@@ -42,13 +45,13 @@ void add_generator(engine::registry& r) {
   using G = generator<K>;
   const generator_row& row = generator_table()[K];
   engine::class_def<G> def(row.cls);
-  for (std::size_t i = 0; i < row.templates; ++i) def.setting_at(generator_field(row, i), &G::obj, i);
+  for (std::size_t i = 0; i < row.templates; ++i)
+    def.setting_at(generator_field(row, i), &G::obj, i);
   def.setting("interval", &G::interval);
   engine::class_info info = def.build();
   for (std::size_t i = 0; i < row.templates; ++i)
-    info.ops.push_back({generator_op(row, i), [i](engine::component& c) {
-                          static_cast<G&>(c).spawn_template(i);
-                        }});
+    info.ops.push_back({generator_op(row, i),
+                        [i](engine::component& c) { static_cast<G&>(c).spawn_template(i); }});
   r.add(std::move(info));
 }
 
@@ -157,8 +160,15 @@ void register_taxi(engine::registry& r) {
             .field("sr", &passmove::sr)
             .build());
   r.add(engine::class_def<teiichi>("teiichi").build());
-  r.add(engine::class_def<lockui>("lockui").setting("entry", &lockui::entry).setting("lockUI", &lockui::lockUI).build());
-  r.add(engine::class_def<passgoal>("passgoal").setting("goal", &passgoal::goal).setting("opens", &passgoal::opens).setting("milestone", &passgoal::milestone).build());
+  r.add(engine::class_def<lockui>("lockui")
+            .setting("entry", &lockui::entry)
+            .setting("lockUI", &lockui::lockUI)
+            .build());
+  r.add(engine::class_def<passgoal>("passgoal")
+            .setting("goal", &passgoal::goal)
+            .setting("opens", &passgoal::opens)
+            .setting("milestone", &passgoal::milestone)
+            .build());
   r.add(engine::class_def<resultnews>("resultnews")
             .setting("news", &resultnews::news)
             .setting("progress", &resultnews::progress)
@@ -191,7 +201,8 @@ void register_taxi(engine::registry& r) {
             .setting("tile", &streetscroll::tile)
             .setting("drift", &streetscroll::drift)
             .build());
-  r.add(engine::class_def<runrecord>("runrecord").field("recorded", &runrecord::recorded)
+  r.add(engine::class_def<runrecord>("runrecord")
+            .field("recorded", &runrecord::recorded)
             .field("driven", &runrecord::driven)
             .build());
 

@@ -32,8 +32,8 @@ void result_base::update() {
   if (!resultbutton::result) return;
   if (auto* p = resolve(resultUI)) p->show(true);
   // Floored, and kept within what an integer key can hold.
-  const double floored = std::clamp(std::floor(static_cast<double>(scocou::score)), -2147483648.0,
-                                    2147483647.0);
+  const double floored =
+      std::clamp(std::floor(static_cast<double>(scocou::score)), -2147483648.0, 2147483647.0);
   const auto t = static_cast<std::int32_t>(floored);
   if (auto* e = resolve(resultscore)) e->set_text(label_text("This time:", floored, "yen"));
   if (auto* e = resolve(bestscore)) e->set_text(label_text("Best:", highScore, "yen"));
@@ -44,7 +44,8 @@ void result_base::update() {
 }
 
 void highscore::start() {
-  for (std::size_t k = 0; k < best.size(); ++k) best[k] = stored_or_zero(*this, result_table[k].best_key);
+  for (std::size_t k = 0; k < best.size(); ++k)
+    best[k] = stored_or_zero(*this, result_table[k].best_key);
 }
 
 void highscore::update() {
@@ -72,7 +73,8 @@ void taxiui::update() {
 }
 
 void twaelui::start() {
-  for (std::size_t k = 0; k < best.size(); ++k) best[k] = stored_or_zero(*this, result_table[k].best_key);
+  for (std::size_t k = 0; k < best.size(); ++k)
+    best[k] = stored_or_zero(*this, result_table[k].best_key);
 }
 
 void twaelui::update() {

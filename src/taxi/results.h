@@ -91,8 +91,8 @@ class taxiui : public engine::component {
 // district's best fare reaches its mark.
 class twaelui : public engine::component {
  public:
-  static constexpr std::array<std::int32_t, 8> marks{300000,  1000000, 400000,  1500000,
-                                                     500000,  2000000, 600000,  3000000};
+  static constexpr std::array<std::int32_t, 8> marks{300000, 1000000, 400000, 1500000,
+                                                     500000, 2000000, 600000, 3000000};
   engine::entity_handle twaelUI;
   std::array<std::int32_t, 8> best{};
   void start() override;

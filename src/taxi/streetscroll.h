@@ -5,16 +5,16 @@
 // Presentation only: nothing collides with it.
 #pragma once
 
-#include "platform/runtime/entity.h"
 #include "platform/runtime/component.h"
+#include "platform/runtime/entity.h"
 
 namespace game {
 
 class streetscroll : public engine::component {
  public:
-  float depth = 1.0f;    // share of the drift: 1 for the road, less for what lies farther
-  float tile = 0.4f;     // width of one tile, in world units
-  float drift = 0.05f;   // the movers' own speed, before the shooter's waves quicken it
+  float depth = 1.0f;   // share of the drift: 1 for the road, less for what lies farther
+  float tile = 0.4f;    // width of one tile, in world units
+  float drift = 0.05f;  // the movers' own speed, before the shooter's waves quicken it
 
   void start() override;
   void update() override;

@@ -12,14 +12,15 @@ namespace game {
 // The taxi's jump component is one of three classes.
 std::int32_t taxicues::jumps() const {
   for (const char* cls : {"jump", "jump4", "jump5"})
-    if (const auto* j = dynamic_cast<const jump_base*>(rt().first_component(cls))) return j->jumpCount;
+    if (const auto* j = dynamic_cast<const jump_base*>(rt().first_component(cls)))
+      return j->jumpCount;
   return 0;
 }
 
 // The final stage counts with an oldtaximen, the districts with a mencou.
 float taxicues::mentality() const {
   return rt().first_component("oldtaximen") != nullptr ? oldtaximen_state::mencount
-                                                        : mencou_state::mencount;
+                                                       : mencou_state::mencount;
 }
 
 void taxicues::start() {

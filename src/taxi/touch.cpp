@@ -18,8 +18,7 @@ std::array<bool*, touch_table.size()>& flags() { return backseat_flags<touch_tab
 
 bool& touch_flag(std::size_t k) { return *flags().at(k); }
 
-float mentality_step(engine::component& counter, float& mencount, bool& pouse,
-                     const char* prefix) {
+float mentality_step(engine::component& counter, float& mencount, bool& pouse, const char* prefix) {
   float change = 0;
   for (std::size_t k = 0; k < touch_table.size(); ++k) {
     if (*flags()[k]) {
@@ -32,8 +31,10 @@ float mentality_step(engine::component& counter, float& mencount, bool& pouse,
     mentality_news::change = change;
   }
   mencount += change;
-  if (mencount < 0) mencount = 0;
-  else if (mencount > 10) mencount = 10;
+  if (mencount < 0)
+    mencount = 0;
+  else if (mencount > 10)
+    mencount = 10;
   counter.owner().set_text(label_text(prefix, mencount));
   for (bool* f : flags()) *f = false;
 

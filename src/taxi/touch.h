@@ -41,7 +41,6 @@ bool& touch_flag(std::size_t k);
 
 // One mentality step (apply the first raised touch flag, clamp, label, lower
 // the flags, hold or freeze the clock). Returns the change applied, 0 if none.
-float mentality_step(engine::component& counter, float& mencount, bool& pouse,
-                     const char* prefix);
+float mentality_step(engine::component& counter, float& mencount, bool& pouse, const char* prefix);
 
 }  // namespace game

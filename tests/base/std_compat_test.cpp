@@ -31,9 +31,26 @@ std::string fallback_text(float f) {
 }
 
 std::vector<float> awkward_floats() {
-  std::vector<float> out = {0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 0.2f, 0.3f, 1.5f, 100.0f, 1e7f,
-                            1.2345678e7f, 16777216.0f, 1e10f, 123456789.0f, 0.001f, 1e-5f,
-                            3.4028235e38f, 1.17549435e-38f, 1e-45f, 1.4e-45f,
+  std::vector<float> out = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0.1f,
+                            0.2f,
+                            0.3f,
+                            1.5f,
+                            100.0f,
+                            1e7f,
+                            1.2345678e7f,
+                            16777216.0f,
+                            1e10f,
+                            123456789.0f,
+                            0.001f,
+                            1e-5f,
+                            3.4028235e38f,
+                            1.17549435e-38f,
+                            1e-45f,
+                            1.4e-45f,
                             std::numeric_limits<float>::denorm_min(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
@@ -52,7 +69,8 @@ TEST(std_compat, float_text_is_the_standard_shortest_and_reads_back_bit_exact) {
   for (float f : awkward_floats()) {
     const std::string want = std_text(f);
     const std::string got = fallback_text(f);
-    if (got != want && ++mismatches < 10) ADD_FAILURE() << "written " << got << ", std writes " << want;
+    if (got != want && ++mismatches < 10)
+      ADD_FAILURE() << "written " << got << ", std writes " << want;
     float back = 0;
     auto r = engine::compat::fallback::from_chars(got.data(), got.data() + got.size(), back);
     EXPECT_EQ(r.ec, std::errc()) << got;
@@ -62,15 +80,42 @@ TEST(std_compat, float_text_is_the_standard_shortest_and_reads_back_bit_exact) {
   // NaN has no digits to compare; its text still says what it is.
   EXPECT_EQ(fallback_text(std::numeric_limits<float>::quiet_NaN()), "nan");
   char tiny[3];
-  EXPECT_EQ(engine::compat::fallback::to_chars(tiny, tiny + 3, 0.125f).ec, std::errc::value_too_large);
+  EXPECT_EQ(engine::compat::fallback::to_chars(tiny, tiny + 3, 0.125f).ec,
+            std::errc::value_too_large);
 }
 
 TEST(std_compat, float_reading_stops_and_fails_where_the_standard_does) {
-  const char* words[] = {"1",      "-2.5",    "+1",      " 1",      "1e",     "1e+",    "1e5x",
-                         ".5",     "5.",      ".",       "-",       "",       "e5",     "0x10",
-                         "1e39",   "-1e39",   "1e-50",   "1e-40",   "inf",    "-Inf",   "infinity",
-                         "infin",  "nan",     "NaN(12)", "nan(",    "1,5",    "00012",  "1E-3",
-                         "3.4028236e38", "123456789012345678901234567890", "0.000000000000000000001"};
+  const char* words[] = {"1",
+                         "-2.5",
+                         "+1",
+                         " 1",
+                         "1e",
+                         "1e+",
+                         "1e5x",
+                         ".5",
+                         "5.",
+                         ".",
+                         "-",
+                         "",
+                         "e5",
+                         "0x10",
+                         "1e39",
+                         "-1e39",
+                         "1e-50",
+                         "1e-40",
+                         "inf",
+                         "-Inf",
+                         "infinity",
+                         "infin",
+                         "nan",
+                         "NaN(12)",
+                         "nan(",
+                         "1,5",
+                         "00012",
+                         "1E-3",
+                         "3.4028236e38",
+                         "123456789012345678901234567890",
+                         "0.000000000000000000001"};
   auto same_as_std = [](const std::string& s, auto sample) {
     using F = decltype(sample);
     F want = 7, got = 7;
@@ -89,7 +134,8 @@ TEST(std_compat, float_reading_stops_and_fails_where_the_standard_does) {
     same_as_std(w, 0.0f);
     same_as_std(w, 0.0);
   }
-  for (const char* w : {"1e309", "1e-330", "2.2250738585072014e-308", "4.9e-324"}) same_as_std(w, 0.0);
+  for (const char* w : {"1e309", "1e-330", "2.2250738585072014e-308", "4.9e-324"})
+    same_as_std(w, 0.0);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace {
 TEST(uniform_draw, draws_as_the_desktop_standard_library_does) {
   std::mt19937_64 ours(7), theirs(7);
   const std::vector<std::pair<std::int32_t, std::int32_t>> ranges = {
-      {0, 0}, {0, 1}, {0, 6}, {-3, 3}, {1, 28}, {0, 1 << 30}, {INT32_MIN, INT32_MAX}, {-100000, -99999}};
+      {0, 0},           {0, 1}, {0, 6}, {-3, 3}, {1, 28}, {0, 1 << 30}, {INT32_MIN, INT32_MAX},
+      {-100000, -99999}};
   for (int round = 0; round < 2000; ++round)
     for (const auto& [a, b] : ranges) {
       std::uniform_int_distribution<std::int32_t> d(a, b);

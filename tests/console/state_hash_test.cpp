@@ -71,11 +71,20 @@ TEST(state_hash, each_kind_of_game_state_moves_it) {
       {"a float's sign in the store", [](runtime& rt) { rt.store().set_float("Time", -0.0f); }},
       {"a class-wide field", [](runtime&) { gauge::shared_count = 1; }},
       {"an instance field", [](runtime& rt) { rt.first<gauge>()->level += 1; }},
-      {"a place", [](runtime& rt) { rt.find_by_name("g")->set_position({1.0f, 2.5f}); }},
+      {"a place",
+       [](runtime& rt) {
+         rt.find_by_name("g")->set_position({1.0f, 2.5f});
+       }},
       {"shown", [](runtime& rt) { rt.find_by_name("g")->show(false); }},
-      {"a tint", [](runtime& rt) { rt.find_by_name("g")->set_color({1, 1, 0, 1}); }},
+      {"a tint",
+       [](runtime& rt) {
+         rt.find_by_name("g")->set_color({1, 1, 0, 1});
+       }},
       {"a label", [](runtime& rt) { rt.find_by_name("caption")->set_text("ho"); }},
-      {"a velocity", [](runtime& rt) { rt.find_by_name("box")->set_velocity({1.0f, 0.0f}); }},
+      {"a velocity",
+       [](runtime& rt) {
+         rt.find_by_name("box")->set_velocity({1.0f, 0.0f});
+       }},
       {"an entity gone", [](runtime& rt) { rt.find_by_name("caption")->remove(); }},
   };
   for (const auto& [what, change] : changes) {

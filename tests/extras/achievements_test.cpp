@@ -12,7 +12,8 @@ namespace {
 using game_test::label_entity;
 using game_test::scene_of;
 
-const std::vector<std::string> marks = {"winconti5", "winconti10", "winconti20", "win100", "win1000", "win3000"};
+const std::vector<std::string> marks = {"winconti5", "winconti10", "winconti20",
+                                        "win100",    "win1000",    "win3000"};
 
 class achievements : public testing::extras_test {
  protected:

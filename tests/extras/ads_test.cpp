@@ -1,9 +1,10 @@
 // The advert controller against a fake advertising service: initialization,
 // loading, the show button, grants at the 998 limit, and what it ignores.
+#include "extras/ads.h"
+
 #include <string>
 #include <vector>
 
-#include "extras/ads.h"
 #include "extras/fakes.h"
 #include "shell/keys.h"
 
@@ -35,14 +36,18 @@ TEST_F(adverts, start_initializes_loads_and_drops_an_old_grant) {
   voreladsshown_state::playtokenad = true;  // earned in a scene without a token display
   load_title();
   frames();
-  EXPECT_EQ(ads.take(), (std::vector<std::string>{"initialize 1234567 test=false", "load Rewarded_Android"}));
+  EXPECT_EQ(ads.take(),
+            (std::vector<std::string>{"initialize 1234567 test=false", "load Rewarded_Android"}));
   EXPECT_EQ(controller()._adUnitId, "Rewarded_Android");
   EXPECT_FALSE(voreladsshown_state::playtokenad);  // that grant is lost
   EXPECT_EQ(log(), std::vector<std::string>{"Loading Ad: Rewarded_Android"});
 }
 
 TEST_F(adverts, unit_in_use_is_the_one_the_scene_gives) {
-  load("title", scene_of({R"({"name": "Adverts", "components": [{"class": "voreladsshown", "_androidAdUnitId": "Rewarded_Test"}]})"}));
+  load(
+      "title",
+      scene_of(
+          {R"({"name": "Adverts", "components": [{"class": "voreladsshown", "_androidAdUnitId": "Rewarded_Test"}]})"}));
   frames();
   EXPECT_EQ(controller()._adUnitId, "Rewarded_Test");
   EXPECT_EQ(ads.take().back(), "load Rewarded_Test");
@@ -63,8 +68,9 @@ TEST_F(adverts, show_button_works_once_its_own_unit_has_loaded) {
   EXPECT_TRUE(pressable());
   EXPECT_TRUE(rt->press(named("AdButton")));
   EXPECT_EQ(ads.take(), std::vector<std::string>{"show Rewarded_Android"});
-  EXPECT_EQ(log(), (std::vector<std::string>{"Loading Ad: Rewarded_Android", "Ad Loaded: Interstitial_Android",
-                                             "Ad Loaded: Rewarded_Android", "Ad Loaded: Rewarded_Android"}));
+  EXPECT_EQ(log(), (std::vector<std::string>{
+                       "Loading Ad: Rewarded_Android", "Ad Loaded: Interstitial_Android",
+                       "Ad Loaded: Rewarded_Android", "Ad Loaded: Rewarded_Android"}));
 }
 
 TEST_F(adverts, completed_advert_grants_up_to_the_limit) {
@@ -82,7 +88,8 @@ TEST_F(adverts, completed_advert_grants_up_to_the_limit) {
     complete("Rewarded_Android", show_completion::completed);
     EXPECT_EQ(voreladsshown_state::playtokenad, r.grant);
     EXPECT_EQ(controller().playtoken, r.tokens);
-    EXPECT_EQ(log(), std::vector<std::string>{"広告の表示成功"});  // and the reload, whatever the count
+    EXPECT_EQ(log(),
+              std::vector<std::string>{"広告の表示成功"});  // and the reload, whatever the count
     EXPECT_EQ(ads.take(), std::vector<std::string>{"load Rewarded_Android"});
     voreladsshown_state::playtokenad = false;
   }
@@ -145,10 +152,14 @@ TEST_F(adverts, removal_forgets_the_listener_and_unbinds_the_button) {
 }
 
 TEST_F(adverts, adcall_and_adset_talk_without_listening) {
-  load("shop", scene_of({R"({"name": "Call", "components": [{"class": "adcall"}, {"class": "adset", "gameId": "7654321"}]})"}));
+  load(
+      "shop",
+      scene_of(
+          {R"({"name": "Call", "components": [{"class": "adcall"}, {"class": "adset", "gameId": "7654321"}]})"}));
   frames();
   run_op<adcall>("callad");
-  EXPECT_EQ(ads.take(), (std::vector<std::string>{"initialize 7654321 short", "show Rewarded_Android nolistener"}));
+  EXPECT_EQ(ads.take(), (std::vector<std::string>{"initialize 7654321 short",
+                                                  "show Rewarded_Android nolistener"}));
   EXPECT_EQ(ads.listener, nullptr);
 }
 

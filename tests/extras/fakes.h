@@ -8,13 +8,13 @@
 
 #include "extras/pet.h"
 #include "extras/register_extras.h"
+#include "game_fixture.h"
 #include "letters/register_letters.h"
 #include "platform/runtime/services.h"
-#include "taxi/mencou.h"
-#include "taxi/rideon.h"
-#include "game_fixture.h"
 #include "shell/register_shell.h"
+#include "taxi/mencou.h"
 #include "taxi/register.h"
+#include "taxi/rideon.h"
 
 namespace game::testing {
 
@@ -28,7 +28,9 @@ class fake_ads : public engine::ads_service {
     calls.push_back("initialize " + id + " test=" + (test ? "true" : "false"));
     listener = l;
   }
-  void initialize(const std::string& id) override { calls.push_back("initialize " + id + " short"); }
+  void initialize(const std::string& id) override {
+    calls.push_back("initialize " + id + " short");
+  }
   void load(const std::string& unit, engine::ads_listener* l) override {
     calls.push_back("load " + unit);
     listener = l;
@@ -107,7 +109,8 @@ class extras_test : public game_test::scene_test {
 class real_scene_test : public game_test::runtime_test {
  protected:
   const engine::registry& classes() const override {
-    return game_test::classes_of<&register_shell, &register_letters, &register_taxi, &register_extras>();
+    return game_test::classes_of<&register_shell, &register_letters, &register_taxi,
+                                 &register_extras>();
   }
 };
 

@@ -14,7 +14,8 @@ using game_test::scene_of;
 
 std::string pet_scene() {
   std::vector<std::string> es;
-  std::string keeper = R"({"class": "foodbutttonmanager", "petfoods": "@Food", "petgrowth": "@Growth")";
+  std::string keeper =
+      R"({"class": "foodbutttonmanager", "petfoods": "@Food", "petgrowth": "@Growth")";
   for (int k = 0; k <= 12; ++k) {
     es.push_back(label_entity("pet" + std::to_string(k)));
     keeper += ", \"pet" + std::to_string(k) + "\": \"@pet" + std::to_string(k) + "\"";
@@ -69,8 +70,9 @@ TEST_P(first_evolution, win_ratio_picks_the_line) {
 }
 
 INSTANTIATE_TEST_SUITE_P(boundaries, first_evolution,
-                         ::testing::Values(ratio_case{0, 0, 1}, ratio_case{79, 21, 1}, ratio_case{8, 2, 2},
-                                           ratio_case{89, 11, 2}, ratio_case{9, 1, 3}, ratio_case{90, 10, 3},
+                         ::testing::Values(ratio_case{0, 0, 1}, ratio_case{79, 21, 1},
+                                           ratio_case{8, 2, 2}, ratio_case{89, 11, 2},
+                                           ratio_case{9, 1, 3}, ratio_case{90, 10, 3},
                                            ratio_case{2147483647, 0, 3}));
 
 TEST_F(pet, one_boarding_at_a_time_along_the_lowest_line) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "extras/ads.h"
-#include "platform/runtime/services.h"
 #include "extras/fakes.h"
+#include "platform/runtime/services.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ TEST_F(token_hint, no_tokens_the_press_does_nothing_and_the_hint_leads_to_the_ad
   EXPECT_EQ(rt->scene_name(), "title");  // nothing loaded, nothing spent
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
   EXPECT_TRUE(active("TokenHint"));
-  EXPECT_EQ(rt->find_by_name("TokenHintText")->label()->text, "No tokens left: watch an advert for more");
+  EXPECT_EQ(rt->find_by_name("TokenHintText")->label()->text,
+            "No tokens left: watch an advert for more");
   ads.take();
   tap("TokenHintButton");
   EXPECT_EQ(ads.take(), (std::vector<std::string>{"show Rewarded_Android"}));

@@ -1,10 +1,11 @@
 // Launch counting and the review routine over a fake review service.
+#include "extras/review.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "extras/fakes.h"
-#include "extras/review.h"
 #include "shell/keys.h"
 
 namespace game {
@@ -15,7 +16,8 @@ using game_test::scene_of;
 class review_prompt : public testing::extras_test {
  protected:
   void launch() {
-    load("boot", scene_of({R"({"name": "Review", "components": [{"class": "StoreReviewManager"}]})"}));
+    load("boot",
+         scene_of({R"({"name": "Review", "components": [{"class": "StoreReviewManager"}]})"}));
     frames();
   }
 };
@@ -84,7 +86,8 @@ namespace {
 // The break comes when the title starts after a run was entered, once per
 // run: not on a title reached from the side screens, nor twice for one run.
 TEST_F(review_prompt, the_title_after_a_run_is_a_natural_break) {
-  const std::string title = scene_of({R"({"name": "Break", "components": [{"class": "reviewbreak"}]})"});
+  const std::string title =
+      scene_of({R"({"name": "Break", "components": [{"class": "reviewbreak"}]})"});
   const std::string run = scene_of({R"({"name": "Mark", "components": [{"class": "playedrun"}]})"});
   load("title", title);
   frames();

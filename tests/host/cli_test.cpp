@@ -30,7 +30,8 @@ TEST(command_line, every_option_is_read) {
   const cli_parse rec = parse({"--record", "session.rec"});
   ASSERT_TRUE(rec.ok) << rec.error;
   EXPECT_EQ(rec.options.record, "session.rec");
-  const cli_parse rep = parse({"--replay=session.rec", "--console", "--speed", "4", "--until", "40.5"});
+  const cli_parse rep =
+      parse({"--replay=session.rec", "--console", "--speed", "4", "--until", "40.5"});
   ASSERT_TRUE(rep.ok) << rep.error;
   EXPECT_EQ(rep.options.replay, "session.rec");
   EXPECT_EQ(rep.options.speed, 4.0);
@@ -65,12 +66,15 @@ TEST(command_line, bad_options_name_what_is_wrong) {
       {{"--record", "a", "--replay", "b"}, "options --record and --replay do not go together"},
       {{"--record", "a", "--console"}, "option --record needs the window (not --console)"},
       {{"--replay", "b", "--seed", "2"}, "option --replay takes its seed from the recording"},
-      {{"--replay", "b", "--scene", "title"}, "option --replay takes its first scene from the recording"},
+      {{"--replay", "b", "--scene", "title"},
+       "option --replay takes its first scene from the recording"},
       {{"--verify", "run.rec"}, "option --verify needs --board"},
       {{"--board", "shooter"}, "option --board needs --verify"},
       {{"--verify", "run.rec", "--board", "moon"}, "no ranking board named \"moon\""},
-      {{"--verify", "run.rec", "--board", "0", "--console"}, "option --verify takes only --board and --data-dir"},
-      {{"--verify", "run.rec", "--board", "0", "--seed", "3"}, "option --verify takes only --board and --data-dir"},
+      {{"--verify", "run.rec", "--board", "0", "--console"},
+       "option --verify takes only --board and --data-dir"},
+      {{"--verify", "run.rec", "--board", "0", "--seed", "3"},
+       "option --verify takes only --board and --data-dir"},
   };
   for (const row& r : rows) {
     const cli_parse p = parse(r.args);

@@ -11,8 +11,8 @@
 #include "game_classes.h"
 #include "platform/host/window_loop.h"
 #include "platform/present/null_presenter.h"
-#include "platform/runtime/focus.h"
 #include "platform/present/sdl_presenter.h"
+#include "platform/runtime/focus.h"
 #include "present/dummy_window.h"
 
 namespace engine {
@@ -27,7 +27,8 @@ class keyboard_and_controller : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    window = present_test::dummy_window(assets(), [this](const std::string& l) { log.push_back(l); }, error);
+    window = present_test::dummy_window(
+        assets(), [this](const std::string& l) { log.push_back(l); }, error);
     if (!window) GTEST_SKIP() << "no dummy video driver: " << error;
     rt = std::make_unique<runtime>(game::game_classes(), runtime_options{assets(), 1});
     rt->set_services(services.interfaces());

@@ -2,16 +2,16 @@
 // so 1280/667 design pixels to one CSS pixel): each text at least 12 CSS px
 // high (23 design px), each button at least 44 CSS px both ways (85 design
 // px), each text inside the screen and its own box, and each at a contrast of
-// 4.5:1 or more against what is drawn behind it (or against its outline). Every scene is walked as it
-// starts, hidden panels included (each is a mode of its screen); the colours
-// behind come from the scene data.
+// 4.5:1 or more against what is drawn behind it (or against its outline). Every scene is walked as
+// it starts, hidden panels included (each is a mode of its screen); the colours behind come from
+// the scene data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <cstdio>
 #include <optional>
 #include <sstream>
 
@@ -48,7 +48,8 @@ float contrast(rgba a, rgba b) {
 }
 rgba over(rgba top, rgba under) {
   const float a = std::clamp(top.a, 0.0f, 1.0f);
-  return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a), top.b * a + under.b * (1 - a), 1};
+  return {top.r * a + under.r * (1 - a), top.g * a + under.g * (1 - a),
+          top.b * a + under.b * (1 - a), 1};
 }
 
 // Text extents with the game's own fonts, as the painter sets them.
@@ -89,7 +90,8 @@ class fonts {
         if (!f) continue;
         h = std::max(h, static_cast<float>(ttf_->TTF_FontLineSkip(f)));
         ascent = std::max(ascent, static_cast<float>(ttf_->TTF_FontAscent(f)));
-        if (SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, run.text.c_str(), {255, 255, 255, 255})) {
+        if (SDL_Surface* s =
+                ttf_->TTF_RenderUTF8_Blended(f, run.text.c_str(), {255, 255, 255, 255})) {
           w += static_cast<float>(s->w);
           runs.emplace_back(s, static_cast<float>(ttf_->TTF_FontAscent(f)));
         }
@@ -97,7 +99,8 @@ class fonts {
       for (auto [s, run_ascent] : runs) {
         SDL_LockSurface(s);
         for (int row = 0; row < s->h; ++row) {
-          const auto* px_row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + row * s->pitch);
+          const auto* px_row = reinterpret_cast<const Uint32*>(
+              static_cast<const Uint8*>(s->pixels) + row * s->pitch);
           for (int col = 0; col < s->w; ++col)
             if ((px_row[col] & s->format->Amask) != 0) {
               const float at = y + ascent - run_ascent + static_cast<float>(row);
@@ -121,8 +124,11 @@ class fonts {
   TTF_Font* font(script kind, int px) {
     auto key = std::make_pair(kind, px);
     if (auto it = open_.find(key); it != open_.end()) return it->second;
-    const char* file = kind == script::arabic ? "arabic.ttf" : kind == script::japanese ? "japanese.ttf" : "latin.ttf";
-    TTF_Font* f = ttf_->TTF_OpenFontRW(SDL_RWFromFile((assets() + "/fonts/" + file).c_str(), "rb"), 1, px);
+    const char* file = kind == script::arabic     ? "arabic.ttf"
+                       : kind == script::japanese ? "japanese.ttf"
+                                                  : "latin.ttf";
+    TTF_Font* f =
+        ttf_->TTF_OpenFontRW(SDL_RWFromFile((assets() + "/fonts/" + file).c_str(), "rb"), 1, px);
     if (!f) missing.push_back(file);
     if (f && kind == script::arabic) {
       ttf_->TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
@@ -173,15 +179,16 @@ void report(const std::string& scene, entity& e, const std::string& mend, rgba b
   if (!to) return;
   std::FILE* f = std::fopen(to, "a");
   if (!f) return;
-  std::fprintf(f, "%s\t%s\t%s\t%g,%g,%g\n", scene.c_str(), path_of(e).c_str(), mend.c_str(), back.r, back.g, back.b);
+  std::fprintf(f, "%s\t%s\t%s\t%g,%g,%g\n", scene.c_str(), path_of(e).c_str(), mend.c_str(), back.r,
+               back.g, back.b);
   std::fclose(f);
 }
 
 struct backdrop {
   float contrast = 0;
-  bool known = false;         // every layer down to an opaque one has a colour
-  entity* top = nullptr;      // the topmost thing under the text, if any
-  rgba color;                 // what the text meets, when known
+  bool known = false;     // every layer down to an opaque one has a colour
+  entity* top = nullptr;  // the topmost thing under the text, if any
+  rgba color;             // what the text meets, when known
 };
 backdrop behind_text(runtime& rt, entity& l, const box& text) {
   struct layer_key {
@@ -225,12 +232,13 @@ backdrop behind_text(runtime& rt, entity& l, const box& text) {
       const sprite& sp = *e->sprite();
       vec2 size = (sp.size.x > 0 || sp.size.y > 0) ? sp.size : r.size;
       const layer_key k{sp.layer, sp.order, scene_order[e], 0};
-      if (k < mine && std::abs(cx - r.center().x) <= size.x / 2 && std::abs(cy - r.center().y) <= size.y / 2 &&
-          sp.color.a > 0.01f)
+      if (k < mine && std::abs(cx - r.center().x) <= size.x / 2 &&
+          std::abs(cy - r.center().y) <= size.y / 2 && sp.color.a > 0.01f)
         below.push_back({k, std::nullopt, e});
     }
   }
-  std::sort(below.begin(), below.end(), [](const under& a, const under& b) { return b.key < a.key; });
+  std::sort(below.begin(), below.end(),
+            [](const under& a, const under& b) { return b.key < a.key; });
   // The world lies under the canvas: pictures unless the scene draws none.
   bool world_art = false;
   for (entity* e : entities)
@@ -297,10 +305,13 @@ std::vector<std::string> legibility::walk(fonts& f) {
       for (std::size_t j = i + 1; j < buttons.size(); ++j) {
         if (mode_of(*buttons[i]) != mode_of(*buttons[j])) continue;
         const canvas_box a = canvas_rect(*buttons[i]), b = canvas_rect(*buttons[j]);
-        const float wide = std::min(a.top_left.x + a.size.x, b.top_left.x + b.size.x) - std::max(a.top_left.x, b.top_left.x);
-        const float high = std::min(a.top_left.y + a.size.y, b.top_left.y + b.size.y) - std::max(a.top_left.y, b.top_left.y);
+        const float wide = std::min(a.top_left.x + a.size.x, b.top_left.x + b.size.x) -
+                           std::max(a.top_left.x, b.top_left.x);
+        const float high = std::min(a.top_left.y + a.size.y, b.top_left.y + b.size.y) -
+                           std::max(a.top_left.y, b.top_left.y);
         if (wide > 1.0f && high > 1.0f)
-          problems.push_back(name + ": buttons " + path_of(*buttons[i]) + " and " + path_of(*buttons[j]) + " overlap");
+          problems.push_back(name + ": buttons " + path_of(*buttons[i]) + " and " +
+                             path_of(*buttons[j]) + " overlap");
       }
     for (entity* e : rt.entities_in_order()) {
       const std::string where = name + ": " + path_of(*e);
@@ -314,7 +325,8 @@ std::vector<std::string> legibility::walk(fonts& f) {
       if (!l) continue;
       const float px = e->on_canvas() ? l->size : l->size * unit;
       if (px < min_text - 0.01f)
-        problems.push_back(where + ": text \"" + l->text + "\" " + std::to_string(px) + " px under 23");
+        problems.push_back(where + ": text \"" + l->text + "\" " + std::to_string(px) +
+                           " px under 23");
       if (l->text.empty() || !e->on_canvas()) continue;
       const canvas_box r = canvas_rect(*e);
       const fonts::ink ink = f.extent(l->text, l->size);
@@ -328,17 +340,22 @@ std::vector<std::string> legibility::walk(fonts& f) {
         problems.push_back(where + ": text \"" + l->text + "\" runs off the screen, at [" +
                            std::to_string(int(text.x0)) + "," + std::to_string(int(text.y0)) + "," +
                            std::to_string(int(text.x1)) + "," + std::to_string(int(text.y1)) + "]");
-      const box own{r.top_left.x, r.top_left.y - 3, r.top_left.x + r.size.x, r.top_left.y + r.size.y + 3};
+      const box own{r.top_left.x, r.top_left.y - 3, r.top_left.x + r.size.x,
+                    r.top_left.y + r.size.y + 3};
       if (!text.inside(own, 1.0f))
         problems.push_back(where + ": text \"" + l->text + "\" (" + std::to_string(int(w)) + "x" +
                            std::to_string(int(text.y1 - text.y0)) + ") overflows its box " +
                            std::to_string(int(r.size.x)) + "x" + std::to_string(int(r.size.y)));
       const backdrop b = behind_text(rt, *e, text);
       if (b.contrast < min_contrast) {
-        std::string on = !b.known ? "a picture or the road" : b.top == e ? "its own button" : b.top ? path_of(*b.top) : "the background";
-        problems.push_back(where + ": text \"" + l->text + "\" contrast " + std::to_string(b.contrast) +
-                           " under 4.5 on " + on);
-        report(name, *e, b.known ? (b.top == e && e->button() ? "own_button" : "text_color") : "backing",
+        std::string on = !b.known     ? "a picture or the road"
+                         : b.top == e ? "its own button"
+                         : b.top      ? path_of(*b.top)
+                                      : "the background";
+        problems.push_back(where + ": text \"" + l->text + "\" contrast " +
+                           std::to_string(b.contrast) + " under 4.5 on " + on);
+        report(name, *e,
+               b.known ? (b.top == e && e->button() ? "own_button" : "text_color") : "backing",
                b.color);
       }
     }

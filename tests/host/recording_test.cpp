@@ -1,6 +1,8 @@
 // The recording file: what goes in comes out bit for bit, a file cut at any
 // byte keeps every whole frame before the cut, and damage is one line with
 // the byte where it was found.
+#include "platform/host/recording.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
-
-#include "platform/host/recording.h"
 
 using namespace engine;
 
@@ -116,7 +116,8 @@ TEST(recording, the_start_and_every_frame_read_back_exactly) {
     EXPECT_EQ(r.start.store[k].first, s.store[k].first);
     ASSERT_EQ(r.start.store[k].second.index(), s.store[k].second.index()) << s.store[k].first;
     if (const auto* f = std::get_if<float>(&s.store[k].second))  // -0 and NaN keep their bits
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(r.start.store[k].second)), std::bit_cast<std::uint32_t>(*f));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(r.start.store[k].second)),
+                std::bit_cast<std::uint32_t>(*f));
     else
       EXPECT_EQ(r.start.store[k].second, s.store[k].second);
   }
@@ -132,8 +133,8 @@ TEST(recording, frame_times_are_whole_microseconds_and_bounded) {
   struct row {
     double given, kept;
   };
-  for (row r : {row{1.0 / 60, 0.016667}, row{0.0000004, 0.0}, row{-1.0, 0.0}, row{std::nan(""), 0.0},
-                row{1e9, 3600.0}})
+  for (row r : {row{1.0 / 60, 0.016667}, row{0.0000004, 0.0}, row{-1.0, 0.0},
+                row{std::nan(""), 0.0}, row{1e9, 3600.0}})
     EXPECT_EQ(whole_microseconds(r.given), r.kept) << r.given;
 }
 
@@ -172,7 +173,8 @@ TEST(recording, damage_is_one_line_naming_the_byte) {
   bad_bits[ends[0] + 1] = 0x7F;
   std::string huge_count = good.substr(0, ends[0]);
   huge_count += "\x80\x02\x01\xff\xff\xff\xff\x0f";  // keys follow, 1 us, ~4e9 keys pressed
-  for (const row& r : {row{"", "ends before its first frame"}, row{"GIF89a", "byte 0: not a recording of this game"},
+  for (const row& r : {row{"", "ends before its first frame"},
+                       row{"GIF89a", "byte 0: not a recording of this game"},
                        row{newer, "byte 8: recording version 9 (this game reads up to 2)"},
                        row{good.substr(0, 20), "ends before its first frame"},
                        row{bad_bits, "has unknown input bits"},

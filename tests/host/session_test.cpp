@@ -1,15 +1,14 @@
 // What a recording carries of the data folder, and the folder a replay plays
 // in: never over saved progress, never outside itself.
-#include <gtest/gtest.h>
+#include "platform/host/session.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-
-#include "platform/host/session.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -29,8 +28,9 @@ void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios
 
 TEST(session, a_recording_carries_the_services_files_but_not_the_store_log_or_recordings) {
   const fs::path d = fresh_dir("carry");
-  for (const char* n : {"progress.db", "progress.db-wal", "progress.db.damaged-2026", "aliftaxi.log", "aliftaxi.log.1", "aliftaxi.lock", "last.rec",
-                        "ranking.db-shm"})
+  for (const char* n :
+       {"progress.db", "progress.db-wal", "progress.db.damaged-2026", "aliftaxi.log",
+        "aliftaxi.log.1", "aliftaxi.lock", "last.rec", "ranking.db-shm"})
     put(d / n, "x");
   put(d / "ranking.db", std::string("\0db", 3));
   put(d / "ranking.db-wal", "wal");
@@ -72,7 +72,8 @@ TEST(session, a_link_or_a_second_name_in_the_place_of_a_carried_file_is_left_out
   for (const auto& plant : plants) {
     const fs::path d = fresh_dir("links");
     bool planted = true;
-    for (const char* n : {"ranking.db", "ranking.db-wal", "review.txt"}) planted = plant(d / n) && planted;
+    for (const char* n : {"ranking.db", "ranking.db-wal", "review.txt"})
+      planted = plant(d / n) && planted;
     if (!planted) continue;
     EXPECT_TRUE(carried_files(d.string()).empty());
   }
@@ -121,7 +122,8 @@ TEST(session, a_replay_refuses_saved_progress_and_names_that_leave_its_folder) {
     std::ifstream in(other / theirs);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the player's") << theirs;
   }
-  for (const char* bad : {"../escape", "/etc/passwd", "..", "", "progress.db", "..\\escape", "c:escape"}) {
+  for (const char* bad :
+       {"../escape", "/etc/passwd", "..", "", "progress.db", "..\\escape", "c:escape"}) {
     start.files = {{bad, "x"}};
     error.clear();
     EXPECT_EQ(make_replay_folder(start, fresh_dir("bad").string(), error), "") << bad;

@@ -3,12 +3,12 @@
 // with the command line winning for its run. Driven through the real
 // settings screen with taps on its buttons.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <unistd.h>
 #include <utility>
 
 #include "game_classes.h"
@@ -57,7 +57,8 @@ struct start {
   window_loop loop;
 
   start(const std::string& data, forced_settings forced)
-      : rt(game::game_classes(), {assets(), 1}), services(local_services_options{}, {}),
+      : rt(game::game_classes(), {assets(), 1}),
+        services(local_services_options{}, {}),
         loop((prepare(data), rt), services, window, audio, forced) {}
   ~start() {
     rt.store().commit();
@@ -114,7 +115,8 @@ TEST_F(settings_applied, a_changed_volume_is_applied_at_once_kept_and_applied_at
     first.tap("MusicDown");
     first.tap("MusicDown");
     first.tap("EffectsDown");
-    EXPECT_EQ(first.audio.volumes, (volumes{{1.0f, 1.0f}, {0.9f, 1.0f}, {0.8f, 1.0f}, {0.8f, 0.9f}}));
+    EXPECT_EQ(first.audio.volumes,
+              (volumes{{1.0f, 1.0f}, {0.9f, 1.0f}, {0.8f, 1.0f}, {0.8f, 0.9f}}));
   }
   start next(data, {});
   EXPECT_EQ(next.audio.volumes, (volumes{{0.8f, 0.9f}}));
@@ -142,7 +144,8 @@ TEST_F(settings_applied, mute_on_the_command_line_wins_over_a_stored_volume_for_
   EXPECT_EQ(next.audio.volumes, (volumes{{0.8f, 1.0f}}));
 }
 
-TEST_F(settings_applied, full_screen_and_frame_time_follow_the_setting_unless_the_command_line_says_so) {
+TEST_F(settings_applied,
+       full_screen_and_frame_time_follow_the_setting_unless_the_command_line_says_so) {
   {
     start first(data, {});
     EXPECT_EQ(first.window.fullscreen, std::vector<bool>{false});

@@ -24,7 +24,7 @@ struct band {
   const char* what;
   int y0, y1;
 };
-constexpr band road{"road", 615, 720};     // below the pavement the taxi stands on
+constexpr band road{"road", 615, 720};        // below the pavement the taxi stands on
 constexpr band skyline{"skyline", 160, 275};  // above the upper walkway's passengers
 
 class street_moves : public testing::TestWithParam<const char*> {
@@ -60,13 +60,17 @@ TEST_P(street_moves, road_and_skyline_scroll_in_half_a_second) {
   const image before = shot(rt, *p, std::string(GetParam()) + "_a");
   for (int i = 0; i < 30; ++i) rt.frame(1.0 / 60);
   const image after = shot(rt, *p, std::string(GetParam()) + "_b");
-  for (band w : {road, skyline}) EXPECT_GT(differing(before, after, w), 500) << w.what << " band stood still";
+  for (band w : {road, skyline})
+    EXPECT_GT(differing(before, after, w), 500) << w.what << " band stood still";
 }
 
 INSTANTIATE_TEST_SUITE_P(districts, street_moves,
-                         testing::Values("asakusa", "asakusanight", "shibakouen", "shibakouennight", "ginza",
-                                         "ginzanight", "kabukityou", "kabukityounight", "twael"),
-                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         testing::Values("asakusa", "asakusanight", "shibakouen", "shibakouennight",
+                                         "ginza", "ginzanight", "kabukityou", "kabukityounight",
+                                         "twael"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param);
+                         });
 
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,8 @@
 // recorded with and reports the value it set; a value carried in from the
 // start is not the run's; edited inputs reach another state; damaged and
 // hostile files are one line and exit 2, a newer format exit 3.
+#include "platform/host/verify.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 
 #include "game_classes.h"
 #include "platform/host/recording.h"
-#include "platform/host/verify.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -47,7 +48,9 @@ class verify_test : public testing::Test {
     o.err = err.str();
     return o;
   }
-  fs::path temp(const std::string& name) const { return fs::path(testing::TempDir()) / ("verify-" + name); }
+  fs::path temp(const std::string& name) const {
+    return fs::path(testing::TempDir()) / ("verify-" + name);
+  }
   // The recording written again after `edit`.
   fs::path edited(const std::string& name, const std::function<void(recording&)>& edit) const {
     recording r;
@@ -89,8 +92,10 @@ TEST_F(verify_test, only_a_best_the_run_itself_set_is_its_value) {
     stored_value carried;
     const char* value;
   };
-  for (const row& r : {row{"lower", 10.0f, "46"}, row{"same", 46.0f, "none"}, row{"higher", 300.0f, "none"}}) {
-    const fs::path p = edited(r.name, [&](recording& rec) { rec.start.store.emplace_back("Time", r.carried); });
+  for (const row& r :
+       {row{"lower", 10.0f, "46"}, row{"same", 46.0f, "none"}, row{"higher", 300.0f, "none"}}) {
+    const fs::path p =
+        edited(r.name, [&](recording& rec) { rec.start.store.emplace_back("Time", r.carried); });
     const outcome o = verify(p, "0");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.line("value"), r.value) << r.name;
@@ -115,7 +120,9 @@ TEST_F(verify_test, damaged_and_hostile_files_are_one_line_and_a_newer_format_is
   }
   std::string newer = good;
   newer[8] = 3;
-  const fs::path escaping = edited("escaping", [](recording& r) { r.start.files = {{"../outside", "x"}}; });
+  const fs::path escaping = edited("escaping", [](recording& r) {
+    r.start.files = {{"../outside", "x"}};
+  });
   const fs::path no_scene = edited("no_scene", [](recording& r) { r.start.scene = "../../etc"; });
   struct row {
     std::string name, bytes;
@@ -157,7 +164,8 @@ TEST(verify_value, integer_boards_print_whole_numbers_and_practice_three_decimal
   const board_info& practice = *find_board("practice");
   const board_info& ginza = *find_board("ginza");
   EXPECT_EQ(run_value(zero, std::nullopt, stored_value{47.9f}), "47");
-  EXPECT_EQ(run_value(ginza, stored_value{std::int32_t{100}}, stored_value{std::int32_t{250}}), "250");
+  EXPECT_EQ(run_value(ginza, stored_value{std::int32_t{100}}, stored_value{std::int32_t{250}}),
+            "250");
   EXPECT_EQ(run_value(practice, stored_value{999.0f}, stored_value{41.25f}), "41.250");
   EXPECT_EQ(run_value(practice, stored_value{41.25f}, stored_value{41.25f}), "none");
   EXPECT_EQ(run_value(zero, stored_value{3.0f}, std::nullopt), "none");

@@ -1,7 +1,6 @@
 // A file layer over the store's own that fails writes on demand, or crashes the process at a
 // chosen write (see store_testing.h). Test-only: the game never opens a store this way.
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/store_testing.h"
 #include "platform/store/sqlite_file.h"
 #include "platform/store/sqlite_store.h"
-#include "kit/store_testing.h"
 
 namespace engine::store_testing {
 namespace {

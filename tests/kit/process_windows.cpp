@@ -24,8 +24,10 @@ std::wstring quoted(const std::wstring& arg) {
       out.append(slashes * 2, L'\\');
       break;
     }
-    if (arg[i] == L'"') out.append(slashes * 2 + 1, L'\\');
-    else out.append(slashes, L'\\');
+    if (arg[i] == L'"')
+      out.append(slashes * 2 + 1, L'\\');
+    else
+      out.append(slashes, L'\\');
     out += arg[i];
   }
   return out + L"\"";
@@ -34,8 +36,8 @@ std::wstring quoted(const std::wstring& arg) {
 HANDLE open_stream(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::string message(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
@@ -64,8 +66,8 @@ child_result run_child(const std::vector<std::string>& argv, const std::string& 
     si.hStdError = fe;
     PROCESS_INFORMATION pi{};
     const std::wstring dir = wide(cwd);
-    if (!CreateProcessW(wide(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                        nullptr, cwd.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+    if (!CreateProcessW(wide(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, cwd.empty() ? nullptr : dir.c_str(), &si, &pi)) {
       r.status = 127;
       r.error = "could not run " + argv[0] + " (" + message(GetLastError()) + ")";
     } else {

@@ -17,7 +17,8 @@ struct temp_folder {
     static unsigned count = 0;
     const auto base = std::filesystem::temp_directory_path();
     do {
-      path = base / ("aliftaxi-test-" + std::to_string(std::rand()) + "-" + std::to_string(++count));
+      path =
+          base / ("aliftaxi-test-" + std::to_string(std::rand()) + "-" + std::to_string(++count));
     } while (!std::filesystem::create_directory(path));
 #else
     std::string pattern =

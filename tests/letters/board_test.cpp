@@ -153,8 +153,8 @@ TEST_F(board, caption_shows_until_the_fifth_hit_and_counts_beyond_28_start_nothi
     int kananum;
     bool shown;
   };
-  for (row r : {row{1, true}, row{4, true}, row{5, false}, row{4, false}, row{0, true}, row{29, false},
-                row{46, false}}) {
+  for (row r : {row{1, true}, row{4, true}, row{5, false}, row{4, false}, row{0, true},
+                row{29, false}, row{46, false}}) {
     G::kananum = r.kananum;
     frames(1);
     EXPECT_EQ(find("WaveCaption")->shown_self(), r.shown) << r.kananum;
@@ -214,11 +214,13 @@ TEST_F(board, finish_shows_the_panel_freezes_the_clock_and_still_lays_out_a_wave
 TEST_F(shooter, letters_fire_while_the_clock_runs_and_never_after_removal_or_frozen) {
   std::string letters;
   for (int n = 2; n <= 11; ++n)
-    letters += R"({"name": "L)" + std::to_string(n) + R"(", "position": [0, 0], "components": [{"class": "a)" +
-               std::to_string(n) + R"(", "enemyShot": "#Pellet"}]},)";
+    letters += R"({"name": "L)" + std::to_string(n) +
+               R"(", "position": [0, 0], "components": [{"class": "a)" + std::to_string(n) +
+               R"(", "enemyShot": "#Pellet"}]},)";
   letters.pop_back();
-  load_json("mainstage", R"({"templates": [{"name": "Pellet", "tag": "enemyShot"}], "entities": [)" + letters +
-                             "]}");
+  load_json(
+      "mainstage",
+      R"({"templates": [{"name": "Pellet", "tag": "enemyShot"}], "entities": [)" + letters + "]}");
   run(200);
   const int fired = count("Pellet");
   EXPECT_GT(fired, 5);  // about 1 in 49 of 1000 calls

@@ -48,7 +48,8 @@ TEST_F(counters, score_counts_letters_and_46_per_completed_wave) {
     int kananum, kananum2;
     const char* shown;
   };
-  for (row r : {row{1, 0, "1"}, row{28, 0, "28"}, row{0, 1, "46"}, row{28, 1, "74"}, row{0, 2, "92"}}) {
+  for (row r :
+       {row{1, 0, "1"}, row{28, 0, "28"}, row{0, 1, "46"}, row{28, 1, "74"}, row{0, 2, "92"}}) {
     G::kananum = r.kananum;
     G::kananum2 = r.kananum2;
     frames(1);
@@ -65,8 +66,8 @@ TEST_F(counters, cue_glyph_and_colour_follow_the_next_letter_and_hold_at_28) {
   };
   const engine::rgba red{1, 0, 0, 1}, blue{0, 0, 1, 1}, green{0, 1, 0, 1};
   for (row r : {row{0, "\u0627", red}, row{1, "\u0628", blue}, row{27, "\u064A", green},
-                row{28, "\u064A", green}, row{-1, "\u064A", green}, row{2, "\u062A", game::cue_colors[2]},
-                row{46, "\u062A", game::cue_colors[2]}}) {
+                row{28, "\u064A", green}, row{-1, "\u064A", green},
+                row{2, "\u062A", game::cue_colors[2]}, row{46, "\u062A", game::cue_colors[2]}}) {
     G::kananum = r.kananum;
     frames(1);
     EXPECT_EQ(text_of("CueText"), r.glyph) << r.kananum;

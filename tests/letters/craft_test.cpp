@@ -116,8 +116,9 @@ TEST_F(craft, an_enemy_shot_blinks_the_craft_and_locks_the_lanes_for_1_s) {
     bool drawn;
   };
   double now = 0.0;
-  for (row r : {row{0.005, true}, row{0.02, false}, row{0.29, false}, row{0.31, true}, row{0.59, true},
-                row{0.61, false}, row{0.89, false}, row{0.91, true}, row{0.99, true}}) {
+  for (row r :
+       {row{0.005, true}, row{0.02, false}, row{0.29, false}, row{0.31, true}, row{0.59, true},
+        row{0.61, false}, row{0.89, false}, row{0.91, true}, row{0.99, true}}) {
     while (now < r.at - 1e-9) {
       rt->frame(0.005);
       now += 0.005;

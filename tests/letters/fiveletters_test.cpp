@@ -17,9 +17,10 @@ std::string feeder_scene(const std::string& interval) {
     slots += R"(, "obj)" + std::to_string(n) + R"(": "#O)" + std::to_string(n) + R"(")";
   }
   templates.pop_back();
-  return R"({"templates": [)" + templates + R"(], "entities": [{"name": "Feeder", "position": [3, -1],
-    "components": [{"class": "abcgen10")" + (interval.empty() ? "" : R"(, "interval": )" + interval) +
-         slots + "}]}]}";
+  return R"({"templates": [)" + templates +
+         R"(], "entities": [{"name": "Feeder", "position": [3, -1],
+    "components": [{"class": "abcgen10")" +
+         (interval.empty() ? "" : R"(, "interval": )" + interval) + slots + "}]}]}";
 }
 
 class fiveletters : public shooter {};

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "letters/register_letters.h"
-#include "shell/register_shell.h"
 #include "game_fixture.h"
 #include "letters/craft.h"
 #include "letters/fiveletters.h"
 #include "letters/gamemanager.h"
+#include "letters/register_letters.h"
 #include "letters/score.h"
 #include "letters/weapons.h"
+#include "shell/register_shell.h"
 #include "shell/soundmanager.h"
 
 namespace letters_test {

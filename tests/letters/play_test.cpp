@@ -31,8 +31,10 @@ class play : public shooter {
     engine::entity* next = letter(G::kananum + 1);
     if (!next) return;
     const int want = lane_of(*next);
-    if (G::playerposition < want) press("DownButton");  // higher lane number, lower on screen
-    else if (G::playerposition > want) press("UpButton");
+    if (G::playerposition < want)
+      press("DownButton");  // higher lane number, lower on screen
+    else if (G::playerposition > want)
+      press("UpButton");
   }
 };
 

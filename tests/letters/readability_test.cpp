@@ -31,7 +31,7 @@ TEST_F(readability, the_ring_marks_the_next_letter_and_moves_with_the_cue) {
   frames(2);
   expect_ring_on(1);
   EXPECT_EQ(find("NextRing")->color().r, 1.0f);  // the cue's red
-  shoot_at(*letter(2));                           // out of order: ring and cue stay
+  shoot_at(*letter(2));                          // out of order: ring and cue stay
   frames(1);
   expect_ring_on(1);
   for (int n = 1; n <= 27; ++n) {
@@ -96,7 +96,8 @@ TEST_F(readability, the_practice_finish_tells_this_time_and_the_best) {
     const char* best_after;
   };
   // The clock stops at 8.03 to 8.09 s in each run, however the frame is ordered.
-  for (const row r : {row{false, 0, "Best: 8.0 s"}, row{true, 5.5f, "Best: 5.5 s"}, row{true, 30, "Best: 8.0 s"}}) {
+  for (const row r : {row{false, 0, "Best: 8.0 s"}, row{true, 5.5f, "Best: 5.5 s"},
+                      row{true, 30, "Best: 8.0 s"}}) {
     SCOPED_TRACE(r.best_after);
     rt->store().delete_all();
     read_how_tos();

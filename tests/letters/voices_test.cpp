@@ -66,7 +66,8 @@ TEST_F(voices, a_new_wave_says_the_first_letter_and_a_frozen_game_says_nothing) 
     frames(1, 0.02);
   }
   run(0.5);
-  EXPECT_EQ(said(), std::vector<int>{1}) << "the last letter starts a new wave; its hits were quicker than the settling";
+  EXPECT_EQ(said(), std::vector<int>{1})
+      << "the last letter starts a new wave; its hits were quicker than the settling";
 
   // Run over: the game clock stands, the next letter waits unsaid, the repeat button still speaks.
   G::finishok = true;

@@ -29,7 +29,8 @@ struct scripted_transport final : ranking_transport {
   std::deque<pending>* calls;
   std::deque<std::pair<std::function<void(const http_answer&)>, http_answer>> ready;
   explicit scripted_transport(std::deque<pending>* c) : calls(c) {}
-  void call(const std::string&, http_request r, std::function<void(const http_answer&)> done) override {
+  void call(const std::string&, http_request r,
+            std::function<void(const http_answer&)> done) override {
     calls->push_back({std::move(r), std::move(done)});
   }
   void deliver() override {}
@@ -53,7 +54,8 @@ class client : public ::testing::Test {
  protected:
   double now = 1000.0;
   std::deque<scripted_transport::pending> calls;
-  std::unique_ptr<online_ranking> make(std::unique_ptr<outbox_store> outbox = make_memory_outbox_store()) {
+  std::unique_ptr<online_ranking> make(
+      std::unique_ptr<outbox_store> outbox = make_memory_outbox_store()) {
     online_options o;
     o.url = "http://127.0.0.1:1";
     o.version = "0.1.0";
@@ -61,8 +63,9 @@ class client : public ::testing::Test {
     o.monotonic = [this] { return now; };
     o.jitter = [] { return 1.0; };  // the whole delay
     o.player_name = [] { return std::string("Alif"); };
-    return std::make_unique<online_ranking>(o, std::move(outbox), std::make_unique<scripted_transport>(&calls),
-                                            std::make_unique<plain_identity>(), [](const std::string&) {});
+    return std::make_unique<online_ranking>(
+        o, std::move(outbox), std::make_unique<scripted_transport>(&calls),
+        std::make_unique<plain_identity>(), [](const std::string&) {});
   }
   // Answers the oldest call.
   http_request reply(const http_answer& a) {
@@ -82,21 +85,29 @@ class client : public ::testing::Test {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls.front().request.path, "/v1/boards/" + c.board + "/runs");
   }
-  static run_claim_out claim(const std::string& value = "250") { return {"shooter", value, 100.5, "00ff00ff00ff00ff", "gz"}; }
+  static run_claim_out claim(const std::string& value = "250") {
+    return {"shooter", value, 100.5, "00ff00ff00ff00ff", "gz"};
+  }
 };
 
 TEST_F(client, registers_once_then_sends_a_signed_body_with_nonce_time_and_state) {
   auto o = make();
   o->submit(claim());
   const http_request reg = calls.front().request;
-  EXPECT_NE(reg.body.find(R"("public_key":"cHVibGlj","name":"Alif")"), std::string::npos) << reg.body;
+  EXPECT_NE(reg.body.find(R"("public_key":"cHVibGlj","name":"Alif")"), std::string::npos)
+      << reg.body;
   reply(answer(201, R"({"player_id":"p1"})"));
   o->tick(0);
   ASSERT_EQ(calls.size(), 1u);
   const http_request& run = calls.front().request;
   EXPECT_EQ(run.method, "POST");
   EXPECT_EQ(run.path, "/v1/boards/shooter/runs");
-  EXPECT_EQ(run.body.rfind(R"({"value":250,"game_seconds":100.500,"version":"0.1.0","recording":"Z3o=","state":"00ff00ff00ff00ff","nonce":")", 0), 0u) << run.body;
+  EXPECT_EQ(
+      run.body.rfind(
+          R"({"value":250,"game_seconds":100.500,"version":"0.1.0","recording":"Z3o=","state":"00ff00ff00ff00ff","nonce":")",
+          0),
+      0u)
+      << run.body;
   EXPECT_NE(run.body.find(R"(","time":1767225600})"), std::string::npos);
   const auto has = [&](const char* name, const std::string& value) {
     for (const auto& [n, v] : run.headers)
@@ -104,7 +115,8 @@ TEST_F(client, registers_once_then_sends_a_signed_body_with_nonce_time_and_state
     return false;
   };
   EXPECT_TRUE(has("X-Alif-Player", "p1"));
-  EXPECT_TRUE(has("X-Alif-Signature", "sig:" + std::to_string(wire::signed_bytes("POST", run.path, run.body).size())));
+  EXPECT_TRUE(has("X-Alif-Signature",
+                  "sig:" + std::to_string(wire::signed_bytes("POST", run.path, run.body).size())));
 }
 
 TEST_F(client, a_refusal_for_good_ends_the_send_with_its_reason) {
@@ -144,7 +156,8 @@ TEST_F(client, unreachable_and_busy_answers_are_retried_with_backoff_honouring_r
   now += 1.0;  // the first delay
   o->tick(0);
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(reply(answer(503, R"({"error":"unavailable"})")).body, body) << "the same request again";
+  EXPECT_EQ(reply(answer(503, R"({"error":"unavailable"})")).body, body)
+      << "the same request again";
   now += 1.9;  // the second delay is 2 s
   o->tick(0);
   EXPECT_TRUE(calls.empty());
@@ -217,7 +230,9 @@ TEST_F(client, deleting_asks_the_service_then_forgets_the_outbox_and_keeps_all_w
   submitted(*o, claim());
   reply(answer(202, R"({"run_id":"r1","status":"checking"})"));
   std::vector<std::string> outcomes;
-  auto done = [&](bool ok, const std::string& why) { outcomes.push_back(ok ? "deleted" : "failed: " + why); };
+  auto done = [&](bool ok, const std::string& why) {
+    outcomes.push_back(ok ? "deleted" : "failed: " + why);
+  };
   o->delete_my_data(done);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls.front().request.method, "DELETE");
@@ -279,7 +294,7 @@ TEST(identity, the_key_file_is_private_kept_and_signatures_verify) {
     ASSERT_TRUE(id->ready(why)) << why;
     public_key = id->public_key();
   }
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir.path / identity_file).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   auto id = make_sodium_identity(folder);
@@ -291,10 +306,11 @@ TEST(identity, the_key_file_is_private_kept_and_signatures_verify) {
   ASSERT_TRUE(key && sig);
   ASSERT_EQ(key->size(), 32u);
   const std::string msg = "POST\n/v1/players\n{}";
-  EXPECT_EQ(crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig->data()),
-                                        reinterpret_cast<const unsigned char*>(msg.data()), msg.size(),
-                                        reinterpret_cast<const unsigned char*>(key->data())),
-            0);
+  EXPECT_EQ(
+      crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig->data()),
+                                  reinterpret_cast<const unsigned char*>(msg.data()), msg.size(),
+                                  reinterpret_cast<const unsigned char*>(key->data())),
+      0);
   id->forget();
   EXPECT_FALSE(std::filesystem::exists(dir.path / identity_file));
 }
@@ -314,7 +330,8 @@ TEST(identity, a_link_in_place_of_the_key_file_is_not_followed) {
 }
 
 TEST(wire, base64_gzip_and_addresses) {
-  for (const std::string& s : std::vector<std::string>{"", "f", "fo", "foo", "foob", std::string("\0\xff", 2)})
+  for (const std::string& s :
+       std::vector<std::string>{"", "f", "fo", "foo", "foob", std::string("\0\xff", 2)})
     EXPECT_EQ(wire::unbase64(wire::base64(s)), s);
   EXPECT_EQ(wire::base64("foobar"), "Zm9vYmFy");
   EXPECT_FALSE(wire::unbase64("Zm9=vYmF"));
@@ -324,7 +341,8 @@ TEST(wire, base64_gzip_and_addresses) {
   EXPECT_FALSE(wire::gunzip("not gzip", 1000));
   std::string why;
   EXPECT_TRUE(wire::valid_service_url("https://rank.example:8443/base", why));
-  for (const char* bad : {"ftp://x", "http://", "http://user:pw@host", "http://a b", "http://host/?q=1", "https://:80"})
+  for (const char* bad : {"ftp://x", "http://", "http://user:pw@host", "http://a b",
+                          "http://host/?q=1", "https://:80"})
     EXPECT_FALSE(wire::valid_service_url(bad, why)) << bad;
 }
 

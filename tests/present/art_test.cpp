@@ -1,10 +1,11 @@
+#include "platform/present/art.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "platform/present/art.h"
 #include "present_fixture.h"
 
 using engine::check_art;
@@ -19,7 +20,8 @@ TEST(art, elements_the_rasteriser_drops_are_refused) {
       {R"(<svg><rect width="1" height="1"/></svg>)", true, ""},
       {R"(<svg><text x="0">A</text></svg>)", false, "<text>"},
       {R"(<svg><use href="#a"/></svg>)", false, "<use>"},
-      {R"(<svg:svg xmlns:svg="http://www.w3.org/2000/svg"><svg:text>A</svg:text></svg:svg>)", false, "<text>"},
+      {R"(<svg:svg xmlns:svg="http://www.w3.org/2000/svg"><svg:text>A</svg:text></svg:svg>)", false,
+       "<text>"},
       {"<svg><text\n>A</text></svg>", false, "<text>"},
       {R"(<svg><g><tspan>A</tspan></g></svg>)", false, "<tspan>"},
       // Mentions that are not elements, and names that only begin alike.

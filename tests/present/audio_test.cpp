@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,7 +53,9 @@ TEST(audio, without_a_device_the_game_runs_silent_and_says_so_once) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_NE(log[0].find("running silent"), std::string::npos) << log[0];
   log.clear();
-  make_sdl_audio(assets_dir(), true, [&](const std::string& l) { log.push_back(l); })->play_music("title");
+  make_sdl_audio(assets_dir(), true, [&](const std::string& l) {
+    log.push_back(l);
+  })->play_music("title");
   EXPECT_TRUE(log.empty());
 }
 
@@ -70,7 +71,8 @@ int loudest_after(const std::string& file, std::uintmax_t from, std::uintmax_t b
   in.seekg(static_cast<std::streamoff>(from));
   int loudest = 0;
   std::int16_t s = 0;
-  while (in.read(reinterpret_cast<char*>(&s), sizeof s)) loudest = std::max(loudest, std::abs(int{s}));
+  while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+    loudest = std::max(loudest, std::abs(int{s}));
   return loudest;
 }
 
@@ -105,7 +107,8 @@ TEST(audio, volumes_reach_the_mixed_output_at_start_and_at_once) {
     // Open once the mixer carries the effects volume given before it opened.
     for (int i = 0; i < 1000 && audio->levels().effects < 0.99f; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NEAR(audio->levels().effects, 1.0f, 0.01f) << "the effects volume set at start never reached the mixer";
+    ASSERT_NEAR(audio->levels().effects, 1.0f, 0.01f)
+        << "the effects volume set at start never reached the mixer";
     auto at = size_of(file) + settle;
     EXPECT_EQ(loudest_after(file, at, half_second), 0) << "saved music 0 % not applied at start";
     audio->set_volume(1.0f, 1.0f);
@@ -119,7 +122,8 @@ TEST(audio, volumes_reach_the_mixed_output_at_start_and_at_once) {
     audio->play_effect("levelclear");
     audio->play_voice("voice-1");
     at = size_of(file);
-    EXPECT_EQ(loudest_after(file, at, half_second), 0) << "effects 0 %: an effect or a name still heard";
+    EXPECT_EQ(loudest_after(file, at, half_second), 0)
+        << "effects 0 %: an effect or a name still heard";
   }
   std::filesystem::remove(file);
 }

@@ -21,7 +21,8 @@ TEST(sound_recipes, every_recipe_synthesises_and_cues_are_short) {
     EXPECT_FALSE(samples.empty()) << name << ": " << error;
     if (name.rfind("cue_", 0) == 0) {
       ++cues;
-      EXPECT_LT(samples.size(), static_cast<std::size_t>(engine::synth_rate)) << name << " lasts a second or more";
+      EXPECT_LT(samples.size(), static_cast<std::size_t>(engine::synth_rate))
+          << name << " lasts a second or more";
     }
   }
   EXPECT_GT(cues, 0);

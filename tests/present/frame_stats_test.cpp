@@ -1,8 +1,8 @@
+#include "platform/present/frame_stats.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "platform/present/frame_stats.h"
 
 TEST(frame_stats, mean_worst_and_the_lines_the_app_shows) {
   engine::frame_stats s;

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "dummy_window.h"
 #include "platform/present/sdl_presenter.h"
 #include "present_fixture.h"
-#include "dummy_window.h"
 
 using namespace engine;
 
@@ -23,7 +23,8 @@ class gamepad : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    window = present_test::dummy_window(assets_dir(), [this](const std::string& l) { log.push_back(l); }, error);
+    window = present_test::dummy_window(
+        assets_dir(), [this](const std::string& l) { log.push_back(l); }, error);
     if (!window) GTEST_SKIP() << "no dummy video driver: " << error;
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "no controller support";
   }
@@ -37,8 +38,8 @@ class gamepad : public ::testing::Test {
 };
 
 TEST_F(gamepad, a_controller_plugged_in_plays_as_keys_and_lets_go_when_pulled) {
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
   ASSERT_TRUE(SDL_IsGameController(index)) << "no mapping for the virtual controller";
   SDL_Joystick* joy = SDL_JoystickOpen(index);
@@ -51,9 +52,10 @@ TEST_F(gamepad, a_controller_plugged_in_plays_as_keys_and_lets_go_when_pulled) {
     int button;
     const char* key;
   };
-  for (const row r : {row{SDL_CONTROLLER_BUTTON_A, "Return"}, row{SDL_CONTROLLER_BUTTON_X, "Space"},
-                      row{SDL_CONTROLLER_BUTTON_START, "Pause"}, row{SDL_CONTROLLER_BUTTON_DPAD_UP, "Up"},
-                      row{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Right"}}) {
+  for (const row r :
+       {row{SDL_CONTROLLER_BUTTON_A, "Return"}, row{SDL_CONTROLLER_BUTTON_X, "Space"},
+        row{SDL_CONTROLLER_BUTTON_START, "Pause"}, row{SDL_CONTROLLER_BUTTON_DPAD_UP, "Up"},
+        row{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Right"}}) {
     SDL_JoystickSetVirtualButton(joy, r.button, 1);
     input_events down = poll();
     EXPECT_TRUE(has(down.keys_down, r.key)) << r.key;

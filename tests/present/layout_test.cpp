@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/present/writing_systems.h"
 #include "platform/present/viewport.h"
+#include "platform/present/writing_systems.h"
 
 using engine::script;
 
@@ -10,10 +10,11 @@ TEST(letterbox, canvas_keeps_16_9_centred_in_any_output) {
     float w, h, scale, x, y;
   };
   const row rows[] = {
-      {1280, 720, 1.0f, 0, 0},      {2560, 1440, 2.0f, 0, 0},  // high-DPI drawable
-      {1000, 1000, 0.78125f, 0, 218.75f},                    // bars above and below
-      {1920, 720, 1.0f, 320, 0},                             // bars left and right
-      {0, 0, 1.0f, 0, 0},                                    // minimised: no division by zero
+      {1280, 720, 1.0f, 0, 0},
+      {2560, 1440, 2.0f, 0, 0},            // high-DPI drawable
+      {1000, 1000, 0.78125f, 0, 218.75f},  // bars above and below
+      {1920, 720, 1.0f, 320, 0},           // bars left and right
+      {0, 0, 1.0f, 0, 0},                  // minimised: no division by zero
   };
   for (const row& r : rows) {
     auto box = engine::fit_canvas(r.w, r.h);
@@ -102,7 +103,8 @@ TEST(scripts, arabic_letters_in_a_sentence_of_another_script_are_set_larger) {
   for (const row& r : rows) {
     const auto runs = engine::split_runs(r.text);
     for (const auto& run : runs)
-      EXPECT_FLOAT_EQ(engine::run_scale(runs, run), run.kind == script::arabic ? r.arabic : 1.0f) << r.text;
+      EXPECT_FLOAT_EQ(engine::run_scale(runs, run), run.kind == script::arabic ? r.arabic : 1.0f)
+          << r.text;
   }
 }
 

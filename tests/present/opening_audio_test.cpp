@@ -36,7 +36,8 @@ struct lines {
     return n;
   }
   bool wait_for(const std::string& part) {
-    for (int i = 0; i < 1000 && count(part) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && count(part) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return count(part) > 0;
   }
 };

@@ -42,9 +42,8 @@ class offscreen : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    presenter_ = make_offscreen_presenter(assets_dir(), error, [this](const std::string& line) {
-      log_.push_back(line);
-    });
+    presenter_ = make_offscreen_presenter(
+        assets_dir(), error, [this](const std::string& line) { log_.push_back(line); });
     ASSERT_TRUE(presenter_) << error;
     view_.background = {0.1f, 0.2f, 0.3f, 1.0f};
   }
@@ -61,7 +60,8 @@ class offscreen : public ::testing::Test {
     EXPECT_TRUE(read_image(path.string(), img, error)) << error;
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
-    if (img.width != 1280 || img.height != 720) img = {1280, 720, std::vector<std::uint32_t>(1280 * 720)};
+    if (img.width != 1280 || img.height != 720)
+      img = {1280, 720, std::vector<std::uint32_t>(1280 * 720)};
     return img;
   }
 
@@ -105,7 +105,7 @@ TEST_F(offscreen, world_items_follow_the_camera_with_y_up_and_colours_clamped) {
   box.center = {2, 2};
   box.size = {1, 1};
   box.color = {2.0f, -1.0f, 0.5f, 1.0f};  // kept as set, drawn clamped
-  draw_item text;  // half a unit high: 36 px, centred below the origin
+  draw_item text;                         // half a unit high: 36 px, centred below the origin
   text.kind = draw_item::what::label;
   text.center = {0, -2};
   text.text = "HH";
@@ -115,7 +115,7 @@ TEST_F(offscreen, world_items_follow_the_camera_with_y_up_and_colours_clamped) {
   EXPECT_GT(changed(img, 600, 486, 680, 522), 100) << "world label";
   EXPECT_EQ(changed(img, 600, 440, 680, 480) + changed(img, 600, 530, 680, 570), 0) << "too tall";
   EXPECT_TRUE(near(unpack(img.at(784, 216)), {255, 0, 128}));
-  EXPECT_TRUE(near(unpack(img.at(784, 504)), background));  // not mirrored
+  EXPECT_TRUE(near(unpack(img.at(784, 504)), background));       // not mirrored
   EXPECT_TRUE(near(unpack(img.at(784 + 40, 216)), background));  // half a unit is 36 px
 }
 
@@ -283,11 +283,29 @@ TEST_F(offscreen, labels_and_sprites_are_made_once_and_dropped_when_unused) {
   };
   const step steps[] = {
       {"text", [](draw_item& l, draw_item&) { l.text = "Token:2"; }, 1, 0},
-      {"colour", [](draw_item& l, draw_item&) { l.color = {1, 0, 0, 1}; }, 1, 0},
+      {"colour",
+       [](draw_item& l, draw_item&) {
+         l.color = {1, 0, 0, 1};
+       },
+       1, 0},
       {"text size", [](draw_item& l, draw_item&) { l.text_size = 20; }, 1, 0},
-      {"alpha and place", [](draw_item& l, draw_item& s) { l.color.a = 0.5f; l.center.x += 50; s.center.y += 20; }, 0, 0},
-      {"tint", [](draw_item&, draw_item& s) { s.color = {1, 0, 0, 1}; }, 0, 0},
-      {"sprite size", [](draw_item&, draw_item& s) { s.size = {150, 150}; }, 0, 1},
+      {"alpha and place",
+       [](draw_item& l, draw_item& s) {
+         l.color.a = 0.5f;
+         l.center.x += 50;
+         s.center.y += 20;
+       },
+       0, 0},
+      {"tint",
+       [](draw_item&, draw_item& s) {
+         s.color = {1, 0, 0, 1};
+       },
+       0, 0},
+      {"sprite size",
+       [](draw_item&, draw_item& s) {
+         s.size = {150, 150};
+       },
+       0, 1},
   };
   for (const step& st : steps) {
     st.change(view_.items[0], view_.items[1]);
@@ -295,8 +313,10 @@ TEST_F(offscreen, labels_and_sprites_are_made_once_and_dropped_when_unused) {
     presenter_->draw(view_);
     presenter_->draw(view_);
     const auto after = counts_of(*presenter_);
-    EXPECT_EQ(after.labels_made - before.labels_made, static_cast<std::uint64_t>(st.labels)) << st.what;
-    EXPECT_EQ(after.sprites_made - before.sprites_made, static_cast<std::uint64_t>(st.sprites)) << st.what;
+    EXPECT_EQ(after.labels_made - before.labels_made, static_cast<std::uint64_t>(st.labels))
+        << st.what;
+    EXPECT_EQ(after.sprites_made - before.sprites_made, static_cast<std::uint64_t>(st.sprites))
+        << st.what;
   }
   // Entries not drawn for a few seconds go; the ones in use stay.
   EXPECT_GT(counts_of(*presenter_).labels_cached, 1u);

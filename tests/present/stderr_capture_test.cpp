@@ -1,15 +1,15 @@
 // What a library writes to standard error while it is captured comes back as
 // lines, and standard error is the terminal's again afterwards.
+#include "platform/present/stderr_capture.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
-
-#include "platform/present/stderr_capture.h"
 
 TEST(stderr_capture, library_lines_come_back_and_stderr_is_restored) {
   const int before = dup(STDERR_FILENO);
@@ -20,11 +20,13 @@ TEST(stderr_capture, library_lines_come_back_and_stderr_is_restored) {
     (void)!write(STDERR_FILENO, "second line\n", 12);  // straight to the descriptor too
     lines = capture.finish();
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"ALSA lib pcm.c:2666: Unknown PCM default", "second line"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"ALSA lib pcm.c:2666: Unknown PCM default", "second line"}));
   // Still the same terminal (or file) as before the capture (Windows'
   // descriptors have no inode to compare).
 #ifndef _WIN32
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ASSERT_EQ(fstat(before, &a), 0);
   ASSERT_EQ(fstat(STDERR_FILENO, &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino);

@@ -1,3 +1,5 @@
+#include "platform/present/synth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/present/synth.h"
 #include "present_fixture.h"
 
 using engine::synth_rate;
@@ -34,7 +35,8 @@ TEST(synth, note_names) {
   EXPECT_DOUBLE_EQ(engine::note_frequency("A5"), 880.0);
   EXPECT_NEAR(engine::note_frequency("C4"), 261.63, 0.01);
   EXPECT_DOUBLE_EQ(engine::note_frequency("C#4"), engine::note_frequency("Db4"));
-  EXPECT_NEAR(engine::note_frequency("B3") * std::pow(2.0, 1.0 / 12.0), engine::note_frequency("C4"), 1e-9);
+  EXPECT_NEAR(engine::note_frequency("B3") * std::pow(2.0, 1.0 / 12.0),
+              engine::note_frequency("C4"), 1e-9);
   for (const char* bad : {"", "A", "H4", "A9", "A#", "a4", "A44", "C#"})
     EXPECT_EQ(engine::note_frequency(bad), 0.0) << bad;
 }
@@ -63,15 +65,18 @@ TEST(synth, lengths_follow_tones_tracks_and_the_length_key) {
 TEST(synth, sound_is_placed_where_the_recipe_says_and_loud_sums_are_clipped) {
   std::string error;
   auto s = synthesise(R"({"gain": 1, "tracks": [{"wave": "square", "step": 0.1, "gain": 1,
-                          "attack": 0, "release": 0, "notes": ". A4"}]})", error);
+                          "attack": 0, "release": 0, "notes": ". A4"}]})",
+                      error);
   ASSERT_EQ(s.size(), static_cast<std::size_t>(0.2 * synth_rate)) << error;
   const auto half = s.begin() + synth_rate / 10;
   EXPECT_TRUE(std::all_of(s.begin(), half, [](auto v) { return v == 0; }));  // the rest
   EXPECT_EQ(peak({half, s.end()}), 32767);
   // Four full-scale voices at once clip instead of wrapping round.
-  auto loud = synthesise(R"({"gain": 4, "tones": [{"wave": "square", "gain": 4, "length": 0.05}]})");
+  auto loud =
+      synthesise(R"({"gain": 4, "tones": [{"wave": "square", "gain": 4, "length": 0.05}]})");
   ASSERT_FALSE(loud.empty());
-  EXPECT_TRUE(std::all_of(loud.begin(), loud.end(), [](auto v) { return v >= -32767 && v <= 32767; }));
+  EXPECT_TRUE(
+      std::all_of(loud.begin(), loud.end(), [](auto v) { return v >= -32767 && v <= 32767; }));
   // Noise is seeded: one recipe, one clip.
   const char* noise = R"({"tones": [{"wave": "noise", "length": 0.05}]})";
   EXPECT_EQ(synthesise(noise), synthesise(noise));
@@ -112,7 +117,8 @@ TEST(synth, wav_header_describes_the_samples) {
   EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
   auto u32 = [&](std::size_t at) {
-    return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | static_cast<std::uint32_t>(wav[at + 3]) << 24;
+    return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 |
+           static_cast<std::uint32_t>(wav[at + 3]) << 24;
   };
   EXPECT_EQ(u32(4), wav.size() - 8);
   EXPECT_EQ(u32(24), 22050u);

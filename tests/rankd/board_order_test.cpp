@@ -29,13 +29,14 @@ class board_order_test : public ::testing::Test {
 
   std::string player(const std::string& name) {
     std::string key = rankd::base64_encode(rankd::random_hex(16));
-    auto out = rankd::register_player(link(), rankd::random_hex(8), rankd::random_hex(16), key, name, 0);
+    auto out =
+        rankd::register_player(link(), rankd::random_hex(8), rankd::random_hex(16), key, name, 0);
     return nlohmann::json::parse(out.answer)["player_id"];
   }
 
   // Submits and settles one run at `at_ms`; answers its rank.
-  long long settle(const std::string& who, const std::string& board, double value, const std::string& status,
-                   long long at_ms) {
+  long long settle(const std::string& who, const std::string& board, double value,
+                   const std::string& status, long long at_ms) {
     rankd::run_submission run;
     run.player = who;
     run.board = rankd::find_board(board);
@@ -48,7 +49,8 @@ class board_order_test : public ::testing::Test {
     rankd::submit_run(link(), rankd::random_hex(8), rankd::random_hex(16), id, run, at_ms);
     auto taken = rankd::take_run(link(), "test", 60000, 100);
     EXPECT_TRUE(taken && taken->run_id == id);
-    return rankd::settle_run(link(), *taken, status, status == "rejected" ? "state-mismatch" : "").rank;
+    return rankd::settle_run(link(), *taken, status, status == "rejected" ? "state-mismatch" : "")
+        .rank;
   }
 
   std::vector<std::string> names(const std::string& board, const std::string& window = "all") {
@@ -56,7 +58,8 @@ class board_order_test : public ::testing::Test {
     auto rows = rankd::top_rows(link(), *b, window, 100)["rows"];
     std::vector<std::string> out;
     for (const auto& r : rows) {
-      out.push_back(r["name"].get<std::string>() + " " + r["value"].dump() + (r["verified"] ? "" : "?"));
+      out.push_back(r["name"].get<std::string>() + " " + r["value"].dump() +
+                    (r["verified"] ? "" : "?"));
     }
     return out;
   }
@@ -67,19 +70,23 @@ class board_order_test : public ::testing::Test {
   long long t0 = 1798761600000;  // 2027-01-01 00:00 UTC, a Friday
 };
 
-TEST_F(board_order_test, higher_first_keeps_one_best_each_ties_go_to_the_earlier_and_unverified_stay_below) {
-  std::string amal = player("Amal"), badr = player("Badr"), dana = player("Dana"), eli = player("Eli");
+TEST_F(board_order_test,
+       higher_first_keeps_one_best_each_ties_go_to_the_earlier_and_unverified_stay_below) {
+  std::string amal = player("Amal"), badr = player("Badr"), dana = player("Dana"),
+              eli = player("Eli");
   EXPECT_EQ(settle(badr, "shooter", 100, "verified", t0 + 2000), 1);
   EXPECT_EQ(settle(amal, "shooter", 100, "verified", t0 + 1000), 1);  // the same value, earlier
   settle(dana, "shooter", 90, "verified", t0 + 3000);
   EXPECT_EQ(settle(eli, "shooter", 500, "unverified", t0 + 4000), 4);  // higher, but not replayed
-  settle(dana, "shooter", 80, "verified", t0 + 5000);                   // worse than her best: no change
-  settle(badr, "shooter", 900, "rejected", t0 + 6000);                  // rejected: never on the board
-  EXPECT_EQ(names("shooter"), (std::vector<std::string>{"Amal 100", "Badr 100", "Dana 90", "Eli 500?"}));
+  settle(dana, "shooter", 80, "verified", t0 + 5000);   // worse than her best: no change
+  settle(badr, "shooter", 900, "rejected", t0 + 6000);  // rejected: never on the board
+  EXPECT_EQ(names("shooter"),
+            (std::vector<std::string>{"Amal 100", "Badr 100", "Dana 90", "Eli 500?"}));
 
   // A verified best that beats the unverified one replaces it: one row each.
   EXPECT_EQ(settle(eli, "shooter", 600, "verified", t0 + 7000), 1);
-  EXPECT_EQ(names("shooter"), (std::vector<std::string>{"Eli 600", "Amal 100", "Badr 100", "Dana 90"}));
+  EXPECT_EQ(names("shooter"),
+            (std::vector<std::string>{"Eli 600", "Amal 100", "Badr 100", "Dana 90"}));
 
   // Around Badr, one on each side.
   auto around = rankd::rows_around(link(), *rankd::find_board("shooter"), "all", badr, 1)["rows"];
@@ -115,7 +122,8 @@ TEST_F(board_order_test, deleting_a_player_takes_every_row_of_theirs) {
   rankd::delete_player(link(), "d", rankd::random_hex(16), amal, record.public_key);
   EXPECT_EQ(names("shooter"), (std::vector<std::string>{"Badr 50"}));
   EXPECT_TRUE(names("ginza").empty());
-  EXPECT_TRUE(names("shooter", rankd::window_tag(rankd::window::day, t0)) == std::vector<std::string>{"Badr 50"});
+  EXPECT_TRUE(names("shooter", rankd::window_tag(rankd::window::day, t0)) ==
+              std::vector<std::string>{"Badr 50"});
   EXPECT_TRUE(rankd::find_player(link(), amal).deleted);
 }
 

@@ -36,7 +36,8 @@ class submission_stream {
       for (int k = t; k < players; k += threads) {
         auto p = std::make_unique<player_client>(port);
         answer a;
-        wait_until([&] { return (a = p->join("p" + std::to_string(k))).status == 201; }, std::chrono::seconds(10));
+        wait_until([&] { return (a = p->join("p" + std::to_string(k))).status == 201; },
+                   std::chrono::seconds(10));
         if (a.status != 201) throw std::runtime_error("cannot register: " + a.body.dump());
         names_[p.get()] = "p" + std::to_string(k);
         groups_.back().push_back(std::move(p));
@@ -65,11 +66,11 @@ class submission_stream {
       player_client& p = *group[turn % group.size()];
       const long long value = ++next_value_;
       // Another build's version: kept unverified at once, no replay needed.
-      const std::string body = nlohmann::json{{"value", value},      {"game_seconds", 600.0},
-                                              {"version", "0.0.1"},  {"state", "0123456789abcdef"},
-                                              {"recording", recording}, {"nonce", fresh_nonce()},
-                                              {"time", now_s()}}
-                                   .dump();
+      const std::string body = nlohmann::json{
+          {"value", value},         {"game_seconds", 600.0},
+          {"version", "0.0.1"},     {"state", "0123456789abcdef"},
+          {"recording", recording}, {"nonce", fresh_nonce()},
+          {"time", now_s()}}.dump();
       const auto first_sent = clock_type::now();
       ++sent_;
       for (;;) {
@@ -127,10 +128,12 @@ void expect_every_acknowledged_kept(int port, const std::vector<acked>& acks) {
   std::map<std::string, long long> rows;
   for (const auto& row : top.body["rows"]) {
     const std::string name = row["name"];
-    EXPECT_TRUE(rows.emplace(name, row["value"].get<long long>()).second) << name << " is on the board twice";
+    EXPECT_TRUE(rows.emplace(name, row["value"].get<long long>()).second)
+        << name << " is on the board twice";
   }
   for (const auto& [name, value] : best) {
-    ASSERT_TRUE(rows.count(name)) << name << "'s acknowledged best " << value << " is not on the board";
+    ASSERT_TRUE(rows.count(name)) << name << "'s acknowledged best " << value
+                                  << " is not on the board";
     EXPECT_GE(rows[name], value) << name;
   }
 }
@@ -140,14 +143,17 @@ void expect_every_acknowledged_kept(int port, const std::vector<acked>& acks) {
 class ranking_server {
  public:
   explicit ranking_server(const std::filesystem::path& dir) : dir_(dir), port_(free_port()) {
-    script_.start({"/bin/bash", RANKING_SERVER_SCRIPT, "--no-build", "--build-dir", BUILD_DIR, "--port",
-                   std::to_string(port_), "--data", (dir / "service").string(), "--workers", "2", "--",
-                   "--player-rate", "0", "--address-rate", "0", "--reclaim-after", "2"},
-                  dir / "ranking-server.log");
+    script_.start(
+        {"/bin/bash", RANKING_SERVER_SCRIPT, "--no-build", "--build-dir", BUILD_DIR, "--port",
+         std::to_string(port_), "--data", (dir / "service").string(), "--workers", "2", "--",
+         "--player-rate", "0", "--address-rate", "0", "--reclaim-after", "2"},
+        dir / "ranking-server.log");
     httplib::Client probe("127.0.0.1", port_);
     probe.set_connection_timeout(0, 200000);
-    if (!wait_until([&] { return static_cast<bool>(probe.Get("/healthz")); }, std::chrono::seconds(30)))
-      throw std::runtime_error("scripts/ranking-server did not start: " + file("ranking-server.log"));
+    if (!wait_until([&] { return static_cast<bool>(probe.Get("/healthz")); },
+                    std::chrono::seconds(30)))
+      throw std::runtime_error("scripts/ranking-server did not start: " +
+                               file("ranking-server.log"));
   }
   ~ranking_server() {
     script_.stop(SIGTERM);

@@ -2,13 +2,12 @@
 // the wire through a real HTTP client.
 #pragma once
 
+#include <httplib.h>
 #include <sodium.h>
 
 #include <chrono>
-#include <string>
-
-#include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "signing.h"
 
@@ -21,12 +20,16 @@ struct answer {
 };
 
 inline long long now_s() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 inline std::string fresh_nonce() { return rankd::random_hex(16); }
 
 // A gzip-looking recording: rankd hands it to the verifier as it is.
-inline std::string some_recording() { return rankd::base64_encode(std::string("\x1f\x8b\x08\x00recording", 13)); }
+inline std::string some_recording() {
+  return rankd::base64_encode(std::string("\x1f\x8b\x08\x00recording", 13));
+}
 
 class player_client {
  public:
@@ -37,20 +40,23 @@ class player_client {
     http_.set_tcp_nodelay(true);  // else each POST waits for an ACK between its headers and body
   }
 
-  std::string sign(const std::string& method, const std::string& path, const std::string& body) const {
+  std::string sign(const std::string& method, const std::string& path,
+                   const std::string& body) const {
     std::string message = method + "\n" + path + "\n" + body;
     unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk_);
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size(), sk_);
     return rankd::base64_encode(std::string(reinterpret_cast<char*>(sig), sizeof sig));
   }
 
   // Sends `body` as it is, with the headers given.
   answer raw(const std::string& method, const std::string& path, const std::string& body,
              const httplib::Headers& headers) {
-    httplib::Result r = method == "GET"      ? http_.Get(path.c_str(), headers)
-                        : method == "POST"   ? http_.Post(path.c_str(), headers, body, "application/json")
-                        : method == "PUT"    ? http_.Put(path.c_str(), headers, body, "application/json")
-                                             : http_.Delete(path.c_str(), headers, body, "application/json");
+    httplib::Result r =
+        method == "GET"    ? http_.Get(path.c_str(), headers)
+        : method == "POST" ? http_.Post(path.c_str(), headers, body, "application/json")
+        : method == "PUT"  ? http_.Put(path.c_str(), headers, body, "application/json")
+                           : http_.Delete(path.c_str(), headers, body, "application/json");
     answer out;
     if (!r) return out;
     out.status = r->status;
@@ -72,17 +78,27 @@ class player_client {
 
   answer join(const std::string& name) {
     answer a = call("POST", "/v1/players",
-                    nlohmann::json{{"public_key", public_key}, {"name", name}, {"nonce", fresh_nonce()}, {"time", now_s()}});
+                    nlohmann::json{{"public_key", public_key},
+                                   {"name", name},
+                                   {"nonce", fresh_nonce()},
+                                   {"time", now_s()}});
     if (a.status == 201 || a.status == 200) id = a.body.value("player_id", "");
     return a;
   }
 
-  static nlohmann::json run_body(const nlohmann::json& value, double game_seconds, const std::string& nonce) {
-    return {{"value", value},         {"game_seconds", game_seconds}, {"version", "0.1.0"},
-            {"state", "0123456789abcdef"}, {"recording", some_recording()}, {"nonce", nonce}, {"time", now_s()}};
+  static nlohmann::json run_body(const nlohmann::json& value, double game_seconds,
+                                 const std::string& nonce) {
+    return {{"value", value},
+            {"game_seconds", game_seconds},
+            {"version", "0.1.0"},
+            {"state", "0123456789abcdef"},
+            {"recording", some_recording()},
+            {"nonce", nonce},
+            {"time", now_s()}};
   }
   answer submit(const std::string& board, const nlohmann::json& value, double game_seconds) {
-    return call("POST", "/v1/boards/" + board + "/runs", run_body(value, game_seconds, fresh_nonce()));
+    return call("POST", "/v1/boards/" + board + "/runs",
+                run_body(value, game_seconds, fresh_nonce()));
   }
 
   std::string public_key;

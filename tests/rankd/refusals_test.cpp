@@ -40,93 +40,178 @@ answer signed_raw(player_client& p, const std::string& path, const std::string& 
 
 answer join_named(player_client& stranger, const std::string& name) {
   return stranger.call("POST", "/v1/players",
-                       nlohmann::json{{"public_key", stranger.public_key}, {"name", name}, {"nonce", fresh_nonce()},
+                       nlohmann::json{{"public_key", stranger.public_key},
+                                      {"name", name},
+                                      {"nonce", fresh_nonce()},
                                       {"time", now_s()}});
 }
 
 const std::vector<hostile>& hostile_requests() {
   static const std::vector<hostile> table = {
-      {"not JSON", [](auto& me, auto&) { return signed_raw(me, runs, "{not json"); }, 400, "malformed"},
-      {"a JSON array", [](auto& me, auto&) { return signed_raw(me, runs, "[1,2]"); }, 400, "malformed"},
-      {"arrays nested 100,000 deep", [](auto& me, auto&) {
+      {"not JSON", [](auto& me, auto&) { return signed_raw(me, runs, "{not json"); }, 400,
+       "malformed"},
+      {"a JSON array", [](auto& me, auto&) { return signed_raw(me, runs, "[1,2]"); }, 400,
+       "malformed"},
+      {"arrays nested 100,000 deep",
+       [](auto& me, auto&) {
          return signed_raw(me, runs, std::string(100000, '[') + std::string(100000, ']'));
-       }, 400, "malformed"},
-      {"a value beyond a double", [](auto& me, auto&) {
+       },
+       400, "malformed"},
+      {"a value beyond a double",
+       [](auto& me, auto&) {
          std::string body = run(10, 30).dump();
-         return signed_raw(me, runs, body.replace(body.find("\"value\":10"), 10, "\"value\":1e999"));
-       }, 400, "malformed"},
-      {"no nonce", [](auto& me, auto&) { return me.call("POST", runs, without(run(10, 30), "nonce")); }, 400, "malformed"},
-      {"a short nonce", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "nonce", "abc")); }, 400, "malformed"},
-      {"time as text", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "time", "now")); }, 400, "malformed"},
-      {"value as text", [](auto& me, auto&) { return me.call("POST", runs, run("10", 30)); }, 400, "malformed"},
-      {"a fraction on an integer board", [](auto& me, auto&) { return me.call("POST", runs, run(10.5, 30)); }, 400, "malformed"},
-      {"no game time", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "game_seconds", 0)); }, 400, "malformed"},
-      {"a state that is not hex", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "state", "not-hex-digits!!")); }, 400, "malformed"},
-      {"a recording that is not base64", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "recording", "***")); }, 400, "malformed"},
-      {"no signature", [](auto& me, auto&) {
+         return signed_raw(me, runs,
+                           body.replace(body.find("\"value\":10"), 10, "\"value\":1e999"));
+       },
+       400, "malformed"},
+      {"no nonce",
+       [](auto& me, auto&) { return me.call("POST", runs, without(run(10, 30), "nonce")); }, 400,
+       "malformed"},
+      {"a short nonce",
+       [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "nonce", "abc")); },
+       400, "malformed"},
+      {"time as text",
+       [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "time", "now")); }, 400,
+       "malformed"},
+      {"value as text", [](auto& me, auto&) { return me.call("POST", runs, run("10", 30)); }, 400,
+       "malformed"},
+      {"a fraction on an integer board",
+       [](auto& me, auto&) { return me.call("POST", runs, run(10.5, 30)); }, 400, "malformed"},
+      {"no game time",
+       [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "game_seconds", 0)); },
+       400, "malformed"},
+      {"a state that is not hex",
+       [](auto& me, auto&) {
+         return me.call("POST", runs, with(run(10, 30), "state", "not-hex-digits!!"));
+       },
+       400, "malformed"},
+      {"a recording that is not base64",
+       [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "recording", "***")); },
+       400, "malformed"},
+      {"no signature",
+       [](auto& me, auto&) {
          return me.raw("POST", runs, run(10, 30).dump(), {{"X-Alif-Player", me.id}});
-       }, 401, "bad-signature"},
-      {"signed by another key", [](auto& me, auto& stranger) {
+       },
+       401, "bad-signature"},
+      {"signed by another key",
+       [](auto& me, auto& stranger) {
          std::string body = run(10, 30).dump();
-         return me.raw("POST", runs, body, {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("POST", runs, body)}});
-       }, 401, "bad-signature"},
-      {"signed for another path", [](auto& me, auto&) {
+         return me.raw(
+             "POST", runs, body,
+             {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("POST", runs, body)}});
+       },
+       401, "bad-signature"},
+      {"signed for another path",
+       [](auto& me, auto&) {
          std::string body = run(10, 30).dump();
-         return me.raw("POST", runs, body, {{"X-Alif-Player", me.id}, {"X-Alif-Signature", me.sign("POST", "/v1/boards/practice/runs", body)}});
-       }, 401, "bad-signature"},
-      {"a signature that is not base64", [](auto& me, auto&) {
-         return me.raw("POST", runs, run(10, 30).dump(), {{"X-Alif-Player", me.id}, {"X-Alif-Signature", "%%%"}});
-       }, 401, "bad-signature"},
-      {"nobody named", [](auto&, auto& stranger) { return stranger.call("POST", runs, run(10, 30)); }, 401, "unknown-player"},
-      {"an unknown player", [](auto&, auto& stranger) {
+         return me.raw("POST", runs, body,
+                       {{"X-Alif-Player", me.id},
+                        {"X-Alif-Signature", me.sign("POST", "/v1/boards/practice/runs", body)}});
+       },
+       401, "bad-signature"},
+      {"a signature that is not base64",
+       [](auto& me, auto&) {
+         return me.raw("POST", runs, run(10, 30).dump(),
+                       {{"X-Alif-Player", me.id}, {"X-Alif-Signature", "%%%"}});
+       },
+       401, "bad-signature"},
+      {"nobody named",
+       [](auto&, auto& stranger) { return stranger.call("POST", runs, run(10, 30)); }, 401,
+       "unknown-player"},
+      {"an unknown player",
+       [](auto&, auto& stranger) {
          std::string body = run(10, 30).dump();
-         return stranger.raw("POST", runs, body, {{"X-Alif-Player", rankd::random_hex(16)}, {"X-Alif-Signature", stranger.sign("POST", runs, body)}});
-       }, 401, "unknown-player"},
-      {"an hour old", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "time", now_s() - 3600)); }, 401, "stale-time"},
-      {"an hour ahead", [](auto& me, auto&) { return me.call("POST", runs, with(run(10, 30), "time", now_s() + 3600)); }, 401, "stale-time"},
-      {"over 256 KiB", [](auto& me, auto&) {
+         return stranger.raw("POST", runs, body,
+                             {{"X-Alif-Player", rankd::random_hex(16)},
+                              {"X-Alif-Signature", stranger.sign("POST", runs, body)}});
+       },
+       401, "unknown-player"},
+      {"an hour old",
+       [](auto& me, auto&) {
+         return me.call("POST", runs, with(run(10, 30), "time", now_s() - 3600));
+       },
+       401, "stale-time"},
+      {"an hour ahead",
+       [](auto& me, auto&) {
+         return me.call("POST", runs, with(run(10, 30), "time", now_s() + 3600));
+       },
+       401, "stale-time"},
+      {"over 256 KiB",
+       [](auto& me, auto&) {
          return me.call("POST", runs, with(run(10, 30), "recording", std::string(300 * 1024, 'A')));
-       }, 413, "too-large"},
-      {"a chunked body of 300 KiB", [](auto& me, auto&) {
+       },
+       413, "too-large"},
+      {"a chunked body of 300 KiB",
+       [](auto& me, auto&) {
          return me.raw("POST", runs, std::string(300 * 1024, 'a'),
                        {{"X-Alif-Player", me.id}, {"Transfer-Encoding", "chunked"}});
-       }, 400, "malformed"},
-      {"a shooter score no run that short reaches", [](auto& me, auto&) { return me.call("POST", runs, run(100000, 10)); }, 422, "implausible"},
-      {"a negative shooter score", [](auto& me, auto&) { return me.call("POST", runs, run(-5, 10)); }, 422, "implausible"},
-      {"a practice cleared in 2 s", [](auto& me, auto&) {
-         return me.call("POST", "/v1/boards/practice/runs", run(2.0, 30));
-       }, 422, "implausible"},
-      {"a practice time longer than its run", [](auto& me, auto&) {
-         return me.call("POST", "/v1/boards/practice/runs", run(40.0, 20));
-       }, 422, "implausible"},
-      {"a fare no run that short earns", [](auto& me, auto&) {
-         return me.call("POST", "/v1/boards/ginza/runs", run(1e12, 10));
-       }, 422, "implausible"},
-      {"a board that does not exist", [](auto& me, auto&) { return me.call("POST", "/v1/boards/moon/runs", run(10, 30)); }, 404, "no-such-board"},
-      {"a run that does not exist", [](auto& me, auto&) { return me.get("/v1/runs/" + rankd::random_hex(16)); }, 404, "no-such-run"},
-      {"a run id that is a path", [](auto& me, auto&) { return me.get("/v1/runs/..%2f..%2fetc"); }, 404, "no-such-call"},
-      {"top over 100", [](auto& me, auto&) { return me.get("/v1/boards/shooter?top=1000"); }, 400, "malformed"},
-      {"a window that does not exist", [](auto& me, auto&) { return me.get("/v1/boards/shooter?window=year"); }, 400, "malformed"},
-      {"a week of board 0", [](auto& me, auto&) { return me.get("/v1/boards/0?window=week"); }, 400, "malformed"},
-      {"an empty name", [](auto&, auto& stranger) { return join_named(stranger, ""); }, 422, "bad-name"},
-      {"a name of spaces", [](auto&, auto& stranger) { return join_named(stranger, "   "); }, 422, "bad-name"},
-      {"a name of 17 characters", [](auto&, auto& stranger) { return join_named(stranger, "abcdefghijklmnopq"); }, 422, "bad-name"},
-      {"a control character", [](auto&, auto& stranger) { return join_named(stranger, "Sam\x07"); }, 422, "bad-name"},
-      {"a bidi override", [](auto&, auto& stranger) { return join_named(stranger, "Sam\u202Emaxe"); }, 422, "bad-name"},
-      {"a key that is not 32 bytes", [](auto&, auto& stranger) {
-         nlohmann::json body = {{"public_key", "AAAA"}, {"name", "Sam"}, {"nonce", fresh_nonce()}, {"time", now_s()}};
+       },
+       400, "malformed"},
+      {"a shooter score no run that short reaches",
+       [](auto& me, auto&) { return me.call("POST", runs, run(100000, 10)); }, 422, "implausible"},
+      {"a negative shooter score",
+       [](auto& me, auto&) { return me.call("POST", runs, run(-5, 10)); }, 422, "implausible"},
+      {"a practice cleared in 2 s",
+       [](auto& me, auto&) { return me.call("POST", "/v1/boards/practice/runs", run(2.0, 30)); },
+       422, "implausible"},
+      {"a practice time longer than its run",
+       [](auto& me, auto&) { return me.call("POST", "/v1/boards/practice/runs", run(40.0, 20)); },
+       422, "implausible"},
+      {"a fare no run that short earns",
+       [](auto& me, auto&) { return me.call("POST", "/v1/boards/ginza/runs", run(1e12, 10)); }, 422,
+       "implausible"},
+      {"a board that does not exist",
+       [](auto& me, auto&) { return me.call("POST", "/v1/boards/moon/runs", run(10, 30)); }, 404,
+       "no-such-board"},
+      {"a run that does not exist",
+       [](auto& me, auto&) { return me.get("/v1/runs/" + rankd::random_hex(16)); }, 404,
+       "no-such-run"},
+      {"a run id that is a path", [](auto& me, auto&) { return me.get("/v1/runs/..%2f..%2fetc"); },
+       404, "no-such-call"},
+      {"top over 100", [](auto& me, auto&) { return me.get("/v1/boards/shooter?top=1000"); }, 400,
+       "malformed"},
+      {"a window that does not exist",
+       [](auto& me, auto&) { return me.get("/v1/boards/shooter?window=year"); }, 400, "malformed"},
+      {"a week of board 0", [](auto& me, auto&) { return me.get("/v1/boards/0?window=week"); }, 400,
+       "malformed"},
+      {"an empty name", [](auto&, auto& stranger) { return join_named(stranger, ""); }, 422,
+       "bad-name"},
+      {"a name of spaces", [](auto&, auto& stranger) { return join_named(stranger, "   "); }, 422,
+       "bad-name"},
+      {"a name of 17 characters",
+       [](auto&, auto& stranger) { return join_named(stranger, "abcdefghijklmnopq"); }, 422,
+       "bad-name"},
+      {"a control character", [](auto&, auto& stranger) { return join_named(stranger, "Sam\x07"); },
+       422, "bad-name"},
+      {"a bidi override",
+       [](auto&, auto& stranger) { return join_named(stranger, "Sam\u202Emaxe"); }, 422,
+       "bad-name"},
+      {"a key that is not 32 bytes",
+       [](auto&, auto& stranger) {
+         nlohmann::json body = {
+             {"public_key", "AAAA"}, {"name", "Sam"}, {"nonce", fresh_nonce()}, {"time", now_s()}};
          return stranger.call("POST", "/v1/players", body);
-       }, 400, "malformed"},
-      {"renaming another player", [](auto& me, auto& stranger) {
+       },
+       400, "malformed"},
+      {"renaming another player",
+       [](auto& me, auto& stranger) {
          std::string path = "/v1/players/" + me.id + "/name";
-         std::string body = nlohmann::json{{"name", "Thief"}, {"nonce", fresh_nonce()}, {"time", now_s()}}.dump();
-         return stranger.raw("PUT", path, body, {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("PUT", path, body)}});
-       }, 401, "bad-signature"},
-      {"deleting another player", [](auto& me, auto& stranger) {
+         std::string body =
+             nlohmann::json{{"name", "Thief"}, {"nonce", fresh_nonce()}, {"time", now_s()}}.dump();
+         return stranger.raw(
+             "PUT", path, body,
+             {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("PUT", path, body)}});
+       },
+       401, "bad-signature"},
+      {"deleting another player",
+       [](auto& me, auto& stranger) {
          std::string path = "/v1/players/" + me.id;
          std::string body = nlohmann::json{{"nonce", fresh_nonce()}, {"time", now_s()}}.dump();
-         return stranger.raw("DELETE", path, body, {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("DELETE", path, body)}});
-       }, 401, "bad-signature"},
+         return stranger.raw(
+             "DELETE", path, body,
+             {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("DELETE", path, body)}});
+       },
+       401, "bad-signature"},
   };
   return table;
 }
@@ -172,12 +257,13 @@ TEST_F(service_test, every_hostile_request_is_refused_with_its_reason_and_leaves
 class limited_service_test : public service_test {
  protected:
   std::vector<std::string> rankd_options() const override {
-    return {"--player-burst", "2", "--player-rate", "0.01", "--address-burst", "6", "--address-rate", "0.01",
-            "--read-cache-ms", "0"};
+    return {"--player-burst", "2",    "--player-rate",   "0.01", "--address-burst", "6",
+            "--address-rate", "0.01", "--read-cache-ms", "0"};
   }
 };
 
-TEST_F(limited_service_test, a_player_and_an_address_past_their_buckets_are_told_when_to_come_back) {
+TEST_F(limited_service_test,
+       a_player_and_an_address_past_their_buckets_are_told_when_to_come_back) {
   player_client me = player("Me");
   EXPECT_TRUE(accepted(me.submit("shooter", 10, 30)));
   EXPECT_TRUE(accepted(me.submit("shooter", 11, 30)));
@@ -191,9 +277,11 @@ TEST_F(limited_service_test, a_player_and_an_address_past_their_buckets_are_told
   std::vector<int> statuses;
   for (int i = 0; i < 3; ++i) {
     std::string body = run(10, 30).dump();
-    statuses.push_back(
-        stranger.raw("POST", runs, body, {{"X-Alif-Player", me.id}, {"X-Alif-Signature", stranger.sign("POST", runs, body)}})
-            .status);
+    statuses.push_back(stranger
+                           .raw("POST", runs, body,
+                                {{"X-Alif-Player", me.id},
+                                 {"X-Alif-Signature", stranger.sign("POST", runs, body)}})
+                           .status);
   }
   EXPECT_EQ(statuses, (std::vector<int>{401, 401, 429}));
 }
@@ -214,7 +302,8 @@ TEST_F(service_test, while_the_store_is_gone_the_service_says_unavailable_and_re
   EXPECT_EQ(me.get("/v1/boards/shooter").status, 503);
 
   redis->start();  // the same folder: its AOF brings the rows back
-  EXPECT_TRUE(wait_until([&] { return me.get("/healthz").status == 200; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(
+      wait_until([&] { return me.get("/healthz").status == 200; }, std::chrono::seconds(10)));
   answer top = me.get("/v1/boards/shooter");
   ASSERT_EQ(top.body["rows"].size(), 1u);
   EXPECT_EQ(top.body["rows"][0]["value"], 50);

@@ -54,7 +54,8 @@ TEST_F(service_test, a_rankd_killed_mid_stream_loses_nothing_and_doubles_nothing
       answer again = clients[p]->call("POST", "/v1/boards/shooter/runs", bodies[p][r]);
       EXPECT_EQ(again.body.value("run_id", ""), run_ids[p][r]);
       distinct.insert(run_ids[p][r]);
-      EXPECT_EQ(settled(*clients[p], run_ids[p][r]).body.value("status", ""), "unverified") << run_ids[p][r];
+      EXPECT_EQ(settled(*clients[p], run_ids[p][r]).body.value("status", ""), "unverified")
+          << run_ids[p][r];
     }
   }
   EXPECT_EQ(distinct.size(), static_cast<std::size_t>(players * runs_each));

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <httplib.h>
 
 namespace rankd_test {
 
@@ -97,15 +96,17 @@ bool redis_answers(int port) {
 redis_server::redis_server(const std::filesystem::path& dir) : dir_(dir), port_(free_port()) {}
 
 void redis_server::start() {
-  proc_.start({REDIS_SERVER_PROGRAM, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir", dir_.string(),
-               "--appendonly", "yes", "--appendfsync", "always", "--save", "", "--daemonize", "no"},
+  proc_.start({REDIS_SERVER_PROGRAM, "--port", std::to_string(port_), "--bind", "127.0.0.1",
+               "--dir", dir_.string(), "--appendonly", "yes", "--appendfsync", "always", "--save",
+               "", "--daemonize", "no"},
               dir_ / "redis.log");
   if (!wait_until([this] { return redis_answers(port_); }, std::chrono::seconds(10))) {
     throw std::runtime_error("redis-server did not start");
   }
 }
 
-rankd_server::rankd_server(const std::filesystem::path& dir, int redis_port, std::vector<std::string> extra)
+rankd_server::rankd_server(const std::filesystem::path& dir, int redis_port,
+                           std::vector<std::string> extra)
     : dir_(dir), redis_port_(redis_port), port_(free_port()), extra_(std::move(extra)) {}
 
 void rankd_server::start() {
@@ -115,7 +116,8 @@ void rankd_server::start() {
   proc_.start(argv, dir_ / "rankd.log");
   httplib::Client probe("127.0.0.1", port_);
   probe.set_connection_timeout(0, 200000);
-  if (!wait_until([&] { return static_cast<bool>(probe.Get("/healthz")); }, std::chrono::seconds(10))) {
+  if (!wait_until([&] { return static_cast<bool>(probe.Get("/healthz")); },
+                  std::chrono::seconds(10))) {
     throw std::runtime_error("rankd did not start:\n" + log());
   }
 }

@@ -46,7 +46,8 @@ class redis_server {
 
 class rankd_server {
  public:
-  rankd_server(const std::filesystem::path& dir, int redis_port, std::vector<std::string> extra = {});
+  rankd_server(const std::filesystem::path& dir, int redis_port,
+               std::vector<std::string> extra = {});
   void start();  // and waits until it answers
   void stop(int sig = SIGTERM) { proc_.stop(sig); }
   int port() const { return port_; }

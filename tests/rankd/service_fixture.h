@@ -18,8 +18,8 @@ class service_test : public ::testing::Test {
  protected:
   // Limits high enough for a test's bursts; tests of limits start their own rankd.
   virtual std::vector<std::string> rankd_options() const {
-    return {"--player-burst", "1000", "--address-burst", "100000", "--workers", "1", "--reclaim-after", "1",
-            "--read-cache-ms", "0"};
+    return {"--player-burst",  "1000", "--address-burst", "100000", "--workers", "1",
+            "--reclaim-after", "1",    "--read-cache-ms", "0"};
   }
   void SetUp() override {
     ASSERT_EQ(sodium_init() >= 0, true);

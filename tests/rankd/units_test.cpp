@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "boards.h"
@@ -19,21 +18,28 @@ TEST(names, are_kept_in_nfc_and_refused_when_empty_long_or_carrying_controls) {
     const char* kept;  // nullptr: refused
   } rows[] = {
       {"Layla", "Layla"},
-      {"Le\xcc\x81""a", "L\xc3\xa9""a"},             // e + combining acute -> é
+      {"Le\xcc\x81"
+       "a",
+       "L\xc3\xa9"
+       "a"},  // e + combining acute -> é
       {"ليلى", "ليلى"},
       {"さくら", "さくら"},
-      {"abcdefghijklmnop", "abcdefghijklmnop"},       // 16
-      {"abcdefghijklmnopq", nullptr},                 // 17
+      {"abcdefghijklmnop", "abcdefghijklmnop"},  // 16
+      {"abcdefghijklmnopq", nullptr},            // 17
       {"\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84"
        "\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84",
        "\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84"
        "\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84\xd9\x84"},  // 16 letters, 32 bytes
       {"", nullptr},
-      {" \xe3\x80\x80", nullptr},                       // spaces only (one ideographic)
+      {" \xe3\x80\x80", nullptr},  // spaces only (one ideographic)
       {"a\tb", nullptr},
-      {"a\xe2\x80\xae""b", nullptr},                    // RLO
-      {"a\xe2\x81\xa6""b", nullptr},                    // LRI
-      {"\xff\xfe", nullptr},                            // not UTF-8
+      {"a\xe2\x80\xae"
+       "b",
+       nullptr},  // RLO
+      {"a\xe2\x81\xa6"
+       "b",
+       nullptr},              // LRI
+      {"\xff\xfe", nullptr},  // not UTF-8
   };
   for (const auto& r : rows) {
     rankd::name_check c = rankd::check_name(r.given);
@@ -56,7 +62,8 @@ rankd::parsed_settings parse(std::vector<std::string> args) {
 TEST(settings, come_from_a_file_where_the_command_line_wins_and_a_bad_one_is_named) {
   test_kit::temp_folder folder;
   std::string file = (folder.path / "rankd.conf").string();
-  std::ofstream(file) << "# the service\nport = 9000\nsentinels = 127.0.0.1:26379, 127.0.0.1:26380\nworkers=4\n";
+  std::ofstream(file)
+      << "# the service\nport = 9000\nsentinels = 127.0.0.1:26379, 127.0.0.1:26380\nworkers=4\n";
   auto s = parse({"--config", file, "--port", "9100"});
   ASSERT_TRUE(s.error.empty()) << s.error;
   EXPECT_EQ(s.value.port, 9100);
@@ -70,7 +77,8 @@ TEST(settings, come_from_a_file_where_the_command_line_wins_and_a_bad_one_is_nam
   EXPECT_EQ(parse({"--config", file}).error, "rankd: " + file + ":2: unknown setting 'workrs'");
   EXPECT_EQ(parse({"--config", (folder.path / "none").string()}).error,
             "rankd: cannot read the config file " + (folder.path / "none").string());
-  EXPECT_EQ(parse({"--port", "70000"}).error, "rankd: --port wants a whole number from 1 to 65535, not '70000'");
+  EXPECT_EQ(parse({"--port", "70000"}).error,
+            "rankd: --port wants a whole number from 1 to 65535, not '70000'");
   EXPECT_EQ(parse({"--redis", "nohost"}).error, "rankd: --redis wants HOST:PORT, not 'nohost'");
   EXPECT_EQ(parse({"--bogus"}).error, "rankd: unknown option '--bogus' (rankd --help lists them)");
   EXPECT_EQ(parse({"--port"}).error, "rankd: --port wants a value (N)");
@@ -105,7 +113,8 @@ TEST(bounds, follow_the_game_rules_for_each_board) {
         << r.board << " " << r.value << " in " << r.seconds << " s";
   }
   // Values are read as their board keeps them.
-  EXPECT_EQ(rankd::parse_value(*rankd::find_board("practice"), nlohmann::json(41.2504))->text, "41.250");
+  EXPECT_EQ(rankd::parse_value(*rankd::find_board("practice"), nlohmann::json(41.2504))->text,
+            "41.250");
   EXPECT_FALSE(rankd::parse_value(*rankd::find_board("shooter"), nlohmann::json(1.5)));
   EXPECT_EQ(rankd::parse_value(*rankd::find_board("shooter"), nlohmann::json(2.0))->text, "2");
 }

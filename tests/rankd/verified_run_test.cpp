@@ -19,12 +19,13 @@ std::string fixture(const std::string& name) {
 class verifying_service_test : public service_test {
  protected:
   std::vector<std::string> rankd_options() const override {
-    return {"--game", GAME_PROGRAM, "--assets", std::string(BUILD_DIR) + "/assets", "--read-cache-ms", "0",
-            "--verify-timeout", "60", "--verify-memory-mb", "65536", "--workers", "2",
+    return {
+      "--game", GAME_PROGRAM, "--assets", std::string(BUILD_DIR) + "/assets", "--read-cache-ms",
+          "0", "--verify-timeout", "60", "--verify-memory-mb", "65536", "--workers", "2",
 #if defined(__SANITIZE_ADDRESS__)
-            // A sanitized game reserves terabytes of address space, more than any
-            // memory limit allows; the sandbox itself is tested in rankd_verify_test.
-            "--sandbox", "off",
+          // A sanitized game reserves terabytes of address space, more than any
+          // memory limit allows; the sandbox itself is tested in rankd_verify_test.
+          "--sandbox", "off",
 #endif
     };
   }
@@ -39,7 +40,8 @@ class verifying_service_test : public service_test {
 
 TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused) {
   player_client early = player("Early");
-  answer guess = early.submit("0", 900, 100.885);  // no real recording: refused or unverified, never above
+  answer guess =
+      early.submit("0", 900, 100.885);  // no real recording: refused or unverified, never above
   ASSERT_TRUE(accepted(guess));
   settled(early, guess.body.value("run_id", ""));
 
@@ -54,10 +56,12 @@ TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused)
   const row rows[] = {
       {"Honest", [](nlohmann::json&) {}, "verified", ""},
       {"Forger", [](nlohmann::json& b) { b["value"] = 47; }, "rejected", "value-mismatch"},
-      {"Editor", [&](nlohmann::json& b) { b["recording"] = rankd::base64_encode(rankd::gzip(edited)); }, "rejected",
-       "state-mismatch"},
+      {"Editor",
+       [&](nlohmann::json& b) { b["recording"] = rankd::base64_encode(rankd::gzip(edited)); },
+       "rejected", "state-mismatch"},
       {"Slow", [](nlohmann::json& b) { b["game_seconds"] = 160.0; }, "rejected", "slowed-clock"},
-      {"Older", [](nlohmann::json& b) { b["version"] = "0.0.9"; }, "unverified", "unsupported-version"},
+      {"Older", [](nlohmann::json& b) { b["version"] = "0.0.9"; }, "unverified",
+       "unsupported-version"},
   };
   for (const row& r : rows) {
     player_client p = player(r.player);
@@ -66,7 +70,8 @@ TEST_F(verifying_service_test, a_real_run_is_verified_and_forgeries_are_refused)
     answer sent = p.call("POST", "/v1/boards/0/runs", body);
     ASSERT_TRUE(accepted(sent)) << r.player << ": " << sent.status << " " << sent.body.dump();
     answer state = settled(p, sent.body.value("run_id", ""));
-    EXPECT_EQ(state.body.value("status", ""), r.status) << r.player << ": " << state.body.dump() << rankd->log();
+    EXPECT_EQ(state.body.value("status", ""), r.status)
+        << r.player << ": " << state.body.dump() << rankd->log();
     EXPECT_EQ(state.body.value("reason", ""), r.reason) << r.player << ": " << state.body.dump();
     if (std::string(r.status) == "rejected") {
       answer resend = p.call("POST", "/v1/boards/0/runs", body);

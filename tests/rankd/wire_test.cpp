@@ -21,8 +21,9 @@ TEST_F(service_test, every_call_of_the_wire) {
   EXPECT_EQ(layla.id, id);
 
   // A name in Arabic is welcome.
-  answer renamed = layla.call("PUT", "/v1/players/" + layla.id + "/name",
-                              nlohmann::json{{"name", "ليلى"}, {"nonce", fresh_nonce()}, {"time", now_s()}});
+  answer renamed =
+      layla.call("PUT", "/v1/players/" + layla.id + "/name",
+                 nlohmann::json{{"name", "ليلى"}, {"nonce", fresh_nonce()}, {"time", now_s()}});
   EXPECT_EQ(renamed.status, 200) << renamed.body.dump();
   EXPECT_EQ(renamed.body.value("name", ""), "ليلى");
 
@@ -57,10 +58,12 @@ TEST_F(service_test, every_call_of_the_wire) {
   httplib::Client http("127.0.0.1", rankd->port());
   auto metrics = http.Get("/metrics");
   ASSERT_TRUE(metrics);
-  EXPECT_NE(metrics->body.find("rankd_requests_total{route=\"submit\",status=\"202\"} 1"), std::string::npos)
+  EXPECT_NE(metrics->body.find("rankd_requests_total{route=\"submit\",status=\"202\"} 1"),
+            std::string::npos)
       << metrics->body;
   EXPECT_NE(metrics->body.find("rankd_verify_queue_length 0"), std::string::npos);
-  EXPECT_NE(metrics->body.find("rankd_request_seconds_bucket{route=\"top\",le=\"+Inf\"} 4"), std::string::npos);
+  EXPECT_NE(metrics->body.find("rankd_request_seconds_bucket{route=\"top\",le=\"+Inf\"} 4"),
+            std::string::npos);
 
   // Deleting the player takes their rows and name; a resend says the same.
   std::string body = nlohmann::json{{"nonce", fresh_nonce()}, {"time", now_s()}}.dump();
@@ -94,7 +97,6 @@ TEST_F(service_test, a_resend_is_answered_as_the_first_time_and_makes_no_second_
   answer conflict = omar.call("POST", "/v1/boards/shooter/runs", other);
   EXPECT_EQ(conflict.status, 409);
   EXPECT_EQ(conflict.body.value("error", ""), "nonce-reused");
-
 }
 
 }  // namespace
@@ -106,18 +108,21 @@ namespace {
 class browser_service_test : public service_test {
  protected:
   std::vector<std::string> rankd_options() const override {
-    return {"--cors-origins", "http://127.0.0.1:8000,https://play.example.org", "--read-cache-ms", "0"};
+    return {"--cors-origins", "http://127.0.0.1:8000,https://play.example.org", "--read-cache-ms",
+            "0"};
   }
 };
 
 TEST_F(browser_service_test, answers_preflights_and_names_only_its_configured_origins) {
   httplib::Client http("127.0.0.1", rankd->port());
-  auto preflight = http.Options("/v1/boards/shooter/runs", {{"Origin", "https://play.example.org"},
-                                                            {"Access-Control-Request-Method", "POST"}});
+  auto preflight = http.Options(
+      "/v1/boards/shooter/runs",
+      {{"Origin", "https://play.example.org"}, {"Access-Control-Request-Method", "POST"}});
   ASSERT_TRUE(preflight);
   EXPECT_EQ(preflight->status, 204);
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "https://play.example.org");
-  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("X-Alif-Signature"), std::string::npos);
+  EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("X-Alif-Signature"),
+            std::string::npos);
 
   auto read = http.Get("/v1/boards/shooter", {{"Origin", "http://127.0.0.1:8000"}});
   ASSERT_TRUE(read);

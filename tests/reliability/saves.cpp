@@ -24,11 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "kit/store_testing.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/folder_log.h"
 #include "platform/store/ranking_store.h"
 #include "platform/store/store.h"
-#include "kit/store_testing.h"
 
 namespace {
 
@@ -216,7 +216,8 @@ class game_process {
   // Reads what is there until `until`; false when nothing more came.
   bool pump(clock_type::time_point until) {
     pollfd fds[2] = {{from_, POLLIN, 0}, {errors_, POLLIN, 0}};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now());
     if (poll(fds, 2, static_cast<int>(std::max<long>(0, left.count()))) <= 0) return false;
     bool got = false;
     for (int i = 0; i < 2; ++i) {
@@ -281,8 +282,9 @@ TEST_P(folder_entries, never_followed_never_hung_and_nothing_renamed_that_is_onl
   fs::create_directories(outside);
   fs::permissions(dir, fs::perms::all);
   GetParam().make(dir, outside);
-  const auto r = run_script(dir, {"store get HighScore", "store set playtoken int 9", "frame", "quit"},
-                            {GetParam().as_player, false, 0});
+  const auto r =
+      run_script(dir, {"store get HighScore", "store set playtoken int 9", "frame", "quit"},
+                 {GetParam().as_player, false, 0});
   ASSERT_FALSE(r.end.hung) << "the game hangs; it said: " << r.errors;
   ASSERT_EQ(r.answers.size(), 3u) << r.errors;
   EXPECT_EQ(r.answers[1], "ok");
@@ -331,7 +333,9 @@ void hard_link(const fs::path& outside, const fs::path& inside) {
   fs::create_hard_link(outside / "victim", inside);
 }
 
-bool said(const script_result& r, const std::string& part) { return r.errors.find(part) != std::string::npos; }
+bool said(const script_result& r, const std::string& part) {
+  return r.errors.find(part) != std::string::npos;
+}
 
 const folder_case folder_cases[] = {
     {"log_is_a_link",
@@ -345,7 +349,9 @@ const folder_case folder_cases[] = {
        EXPECT_NE(r.errors.find("aliftaxi.log"), std::string::npos) << r.errors;
      }},
     {"dangling_store_link",
-     [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "made.db", d / "progress.db"); },
+     [](const fs::path& d, const fs::path& o) {
+       fs::create_symlink(o / "made.db", d / "progress.db");
+     },
      false,
      [](const fs::path& d, const fs::path& o, const script_result& r) {
        EXPECT_FALSE(fs::exists(o / "made.db"));
@@ -412,9 +418,7 @@ const folder_case folder_cases[] = {
        EXPECT_NE(r.errors.find("read-only"), std::string::npos) << r.errors;
        EXPECT_TRUE(set_aside(d, "progress.db").empty());
      }},
-    {"log_is_a_fifo",
-     [](const fs::path& d, const fs::path&) { fifo(d / "aliftaxi.log"); },
-     false,
+    {"log_is_a_fifo", [](const fs::path& d, const fs::path&) { fifo(d / "aliftaxi.log"); }, false,
      [](const fs::path& d, const fs::path&, const script_result&) {
        EXPECT_TRUE(fs::is_regular_file(d / "aliftaxi.log"));  // the FIFO was moved aside
      }},
@@ -428,12 +432,12 @@ const folder_case folder_cases[] = {
        EXPECT_EQ(r.answers[0], "int 3500");
      }},
     {"ranking_journal_is_a_fifo",
-     [](const fs::path& d, const fs::path&) { fifo(d / "ranking.db-journal"); },
-     false,
+     [](const fs::path& d, const fs::path&) { fifo(d / "ranking.db-journal"); }, false,
      [](const fs::path&, const fs::path&, const script_result&) {}},
     // A file with a second name (a hard link) is written through like a
     // link: left alone, said, and the game plays on in memory.
-    {"store_is_a_hard_link", [](const fs::path& d, const fs::path& o) { hard_link(o, d / "progress.db"); }, false,
+    {"store_is_a_hard_link",
+     [](const fs::path& d, const fs::path& o) { hard_link(o, d / "progress.db"); }, false,
      [](const fs::path&, const fs::path&, const script_result& r) {
        EXPECT_TRUE(said(r, "progress.db is a link")) << r.errors;
      }},
@@ -453,12 +457,16 @@ const folder_case folder_cases[] = {
        hard_link(o, d / "progress.db-shm");
      },
      false,
-     [](const fs::path&, const fs::path&, const script_result& r) { EXPECT_EQ(r.answers[0], "int 3500"); }},
-    {"log_is_a_hard_link", [](const fs::path& d, const fs::path& o) { hard_link(o, d / "aliftaxi.log"); }, false,
+     [](const fs::path&, const fs::path&, const script_result& r) {
+       EXPECT_EQ(r.answers[0], "int 3500");
+     }},
+    {"log_is_a_hard_link",
+     [](const fs::path& d, const fs::path& o) { hard_link(o, d / "aliftaxi.log"); }, false,
      [](const fs::path&, const fs::path&, const script_result& r) {
        EXPECT_TRUE(said(r, "aliftaxi.log")) << r.errors;
      }},
-    {"ranking_is_a_hard_link", [](const fs::path& d, const fs::path& o) { hard_link(o, d / "ranking.db"); }, false,
+    {"ranking_is_a_hard_link",
+     [](const fs::path& d, const fs::path& o) { hard_link(o, d / "ranking.db"); }, false,
      [](const fs::path&, const fs::path&, const script_result& r) {
        EXPECT_TRUE(said(r, "ranking.db is a link")) << r.errors;
      }},
@@ -467,7 +475,8 @@ const folder_case folder_cases[] = {
     {"lock_left_by_root_unreadable",
      [](const fs::path& d, const fs::path&) {
        write_bytes(d / "aliftaxi.lock", "");
-       fs::permissions(d / "aliftaxi.lock", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+       fs::permissions(d / "aliftaxi.lock", fs::perms::owner_read | fs::perms::owner_write,
+                       fs::perm_options::replace);
      },
      true,
      [](const fs::path& d, const fs::path&, const script_result& r) {
@@ -477,7 +486,8 @@ const folder_case folder_cases[] = {
     {"lock_left_by_root_readable",
      [](const fs::path& d, const fs::path&) {
        write_bytes(d / "aliftaxi.lock", "");
-       fs::permissions(d / "aliftaxi.lock", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+       fs::permissions(d / "aliftaxi.lock",
+                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
                        fs::perm_options::replace);
      },
      true,
@@ -512,7 +522,8 @@ const folder_case folder_cases[] = {
      [](const fs::path& d, const fs::path&) {
        save(d, {{"HighScore", 7}});
        killed(d, {{"HighScore", 3500}});
-       fs::permissions(d / "progress.db-wal", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+       fs::permissions(d / "progress.db-wal", fs::perms::owner_read | fs::perms::owner_write,
+                       fs::perm_options::replace);
        fs::permissions(d / "progress.db", fs::perms::all, fs::perm_options::replace);
      },
      true,
@@ -523,7 +534,8 @@ const folder_case folder_cases[] = {
     {"shm_unreadable",
      [](const fs::path& d, const fs::path&) {
        killed(d, {{"HighScore", 7}, {"HighScore", 3500}});
-       fs::permissions(d / "progress.db-shm", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+       fs::permissions(d / "progress.db-shm", fs::perms::owner_read | fs::perms::owner_write,
+                       fs::perm_options::replace);
        fs::permissions(d / "progress.db", fs::perms::all, fs::perm_options::replace);
        fs::permissions(d / "progress.db-wal", fs::perms::all, fs::perm_options::replace);
      },
@@ -765,7 +777,8 @@ TEST(saves, the_ranking_file_follows_the_store_rules) {
   const fs::path dir = top.path;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "ranking.db").c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "CREATE TABLE scores (who TEXT, score REAL); INSERT INTO scores VALUES ('a', 1);",
+  sqlite3_exec(db,
+               "CREATE TABLE scores (who TEXT, score REAL); INSERT INTO scores VALUES ('a', 1);",
                nullptr, nullptr, nullptr);
   sqlite3_close(db);
   log_lines log;
@@ -779,7 +792,8 @@ TEST(saves, the_ranking_file_follows_the_store_rules) {
   // Fifty boards of one game sending at once lose none of their scores.
   {
     std::vector<std::unique_ptr<engine::ranking_store>> boards;
-    for (int i = 0; i < 50; ++i) boards.push_back(engine::open_ranking_store(dir.string(), log.fn()));
+    for (int i = 0; i < 50; ++i)
+      boards.push_back(engine::open_ranking_store(dir.string(), log.fn()));
     std::vector<std::thread> senders;
     for (auto& b : boards) {
       senders.emplace_back([&b] {
@@ -811,7 +825,8 @@ TEST(saves, the_log_is_kept_across_sessions_and_rotated_at_its_size) {
   small.write("a line from before the log could open");
   ASSERT_TRUE(small.open(folder, why)) << why;
   for (int i = 0; i < 10; ++i) small.write("line " + std::to_string(i) + " of the session");
-  const std::string now = read_bytes(dir / "aliftaxi.log"), old = read_bytes(dir / "aliftaxi.log.1");
+  const std::string now = read_bytes(dir / "aliftaxi.log"),
+                    old = read_bytes(dir / "aliftaxi.log.1");
   EXPECT_LE(now.size(), 100u);
   EXPECT_NE(now.find("line 9 of"), std::string::npos) << now;
   EXPECT_NE(old.find("line"), std::string::npos) << old;
@@ -841,7 +856,8 @@ TEST(saves, a_failed_log_write_is_tried_again_with_the_next_line) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   const std::string log = read_bytes(top.path / "aliftaxi.log");
-  for (int i = 0; i < 10; ++i) EXPECT_NE(log.find("line " + std::to_string(i) + " before"), std::string::npos) << log;
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NE(log.find("line " + std::to_string(i) + " before"), std::string::npos) << log;
   EXPECT_NE(log.find("the next line"), std::string::npos);
 }
 
@@ -880,7 +896,8 @@ TEST_P(store_state, says_whether_commits_reach_the_disk) {
   for (int i = 0; i < GetParam().commits; ++i)
     script += "store set k" + std::to_string(i) + " int " + std::to_string(i) + "\nframe\n";
   game.send(script + "frame\nstore state\n");
-  for (int i = 0; i < 2 * GetParam().commits + 1; ++i) ASSERT_EQ(game.answer(), "ok") << game.errors();
+  for (int i = 0; i < 2 * GetParam().commits + 1; ++i)
+    ASSERT_EQ(game.answer(), "ok") << game.errors();
   EXPECT_EQ(game.answer(), GetParam().answer) << game.errors();
   // `frame` answers `ok` whatever the state, as the protocol says.
   EXPECT_FALSE(game.finish().hung);
@@ -911,7 +928,6 @@ const state_case state_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(saves, store_state, ::testing::ValuesIn(state_cases),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 TEST(saves, store_state_when_a_damaged_file_is_set_aside_but_no_new_one_can_be_made) {
   temp_folder top;
@@ -984,7 +1000,8 @@ TEST(saves, a_crash_at_any_write_loses_no_durable_commit) {
     if (!log.lines.empty()) {
       // A file that fails its check is set aside, and held no commit yet;
       // so did a file cut before its first page, which is said to be empty.
-      ASSERT_TRUE(log.says("moved it aside") || log.says("is empty (0 bytes)")) << "trial " << t << ": " << log.lines[0];
+      ASSERT_TRUE(log.says("moved it aside") || log.says("is empty (0 bytes)"))
+          << "trial " << t << ": " << log.lines[0];
       ASSERT_EQ(last_acked, 0) << "trial " << t << " (crash at write " << at
                                << ") lost its commits: " << log.lines[0];
       ++set_aside_before_any_commit;

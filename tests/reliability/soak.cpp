@@ -63,7 +63,8 @@ struct minute {
 
 // The centre of the first shown, pressable button bound to one of
 // `bindings`, in that order of preference (of any binding when empty).
-std::optional<engine::vec2> button_at(engine::runtime& rt, const std::vector<std::string>& bindings) {
+std::optional<engine::vec2> button_at(engine::runtime& rt,
+                                      const std::vector<std::string>& bindings) {
   for (const std::string& b : bindings)
     for (engine::entity* e : rt.entities_in_order())
       if (e->button() && e->button()->binding == b && e->active() && e->button()->pressable)
@@ -78,7 +79,9 @@ std::optional<engine::vec2> named_button_at(engine::runtime& rt, const std::stri
 }
 
 // Whether a shown, pressable button is bound to `binding`.
-bool offered(engine::runtime& rt, const std::string& binding) { return button_at(rt, {binding}).has_value(); }
+bool offered(engine::runtime& rt, const std::string& binding) {
+  return button_at(rt, {binding}).has_value();
+}
 
 // The way back to `stage` from wherever a tap has taken the player.
 std::optional<engine::vec2> way_back(engine::runtime& rt, const std::string& stage) {
@@ -141,7 +144,8 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
     rt.set_store(engine::open_store(data.string(), log));
     rt.set_services(services.interfaces());
     rt.store().set_int("playtoken", 1000);  // so "play again" can always pay
-    for (int k = 1; k <= 8; ++k) rt.store().set_int("passcou" + std::to_string(k), 200);  // every district open
+    for (int k = 1; k <= 8; ++k)
+      rt.store().set_int("passcou" + std::to_string(k), 200);  // every district open
     rt.store().commit();
     constexpr std::uint64_t shuffle = 20261223;
     rt.set_shuffle(shuffle);
@@ -170,15 +174,15 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
 
     std::mt19937_64 rng(99);
     std::vector<minute> stats(static_cast<std::size_t>(minutes));
-    int hold = 0;                 // frames the pointer stays down
-    bool release = false;         // a tap of the hands goes up in this frame
+    int hold = 0;          // frames the pointer stays down
+    bool release = false;  // a tap of the hands goes up in this frame
     struct press {
       bool due = false;
       engine::vec2 at;
-      int frames = 0;  // held this many frames after the one it goes down in; 0: a tap
-    } wanted;          // a press the hands want next
-    int halted_frames = 0;        // frames with the clock stopped
-    int away = 0;                 // frames spent off the stage
+      int frames = 0;       // held this many frames after the one it goes down in; 0: a tap
+    } wanted;               // a press the hands want next
+    int halted_frames = 0;  // frames with the clock stopped
+    int away = 0;           // frames spent off the stage
     int reloads = 0, restarts = 0, stuck = 0;
     long stopped = 0;                      // frames with the clock stopped
     long run_frames = 0, longest_run = 0;  // frames since the stage last went on after a halt
@@ -218,7 +222,8 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
           // Left the stage: the way back through the menus, a tap a second.
           if (++away % 60 == 30 && !wanted.due) {
             const auto next = way_back(rt, stage);
-            ASSERT_TRUE(next || away < 600) << "no way back to " << stage << " from " << rt.scene_name();
+            ASSERT_TRUE(next || away < 600)
+                << "no way back to " << stage << " from " << rt.scene_name();
             if (next) wanted = {true, *next, 0};
           }
         } else {
@@ -233,7 +238,8 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
             if (auto end = button_at(rt, {"resultbutton.resultui"})) wanted = {true, *end, 0};
           // Fallen into a gap: jump (a long press charges where the jump is charged).
           if (engine::entity* car = rt.find_by_name("player");
-              car && car->position().y < home.y - 0.05f && !wanted.due && hold == 0 && this_run % 20 == 0) {
+              car && car->position().y < home.y - 0.05f && !wanted.due && hold == 0 &&
+              this_run % 20 == 0) {
             wanted = {true, {640.0f, 420.0f}, 12};
             ++jumps_out;
           }
@@ -244,7 +250,8 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
         stopped += halted;
         longest_run = std::max(longest_run, ++run_frames);
         if (halted_frames > 120) {  // two seconds of a stopped stage: go on as a player would
-          const auto go = button_at(rt, {"unpouse.unpou", "mentalup.menup", "restart.LoadingNewScene"});
+          const auto go =
+              button_at(rt, {"unpouse.unpou", "mentalup.menup", "restart.LoadingNewScene"});
           if (go) {
             wanted = {true, *go, 0};
             if (offered(rt, "restart.LoadingNewScene") && !offered(rt, "unpouse.unpou") &&
@@ -284,8 +291,8 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
              ", frames stopped: " + std::to_string(stopped) + " of " +
              std::to_string(minutes * frames_per_minute) +
              ", longest stretch between halts: " + std::to_string(longest_run / 60) +
-             " s, jumps out of a gap " + std::to_string(jumps_out) + ", halts with nothing to press " +
-             std::to_string(stuck) + "\n";
+             " s, jumps out of a gap " + std::to_string(jumps_out) +
+             ", halts with nothing to press " + std::to_string(stuck) + "\n";
     table += "alive at the end: " + census + "\n";
     std::printf("%s", table.c_str());  // the figures, for a person reading the log
     SCOPED_TRACE(table + "halts gone past: " + std::to_string(restarts) +
@@ -308,17 +315,20 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
     const std::string folder = engine::make_replay_folder(rec.start, "", error);
     ASSERT_FALSE(folder.empty()) << error;
     std::string replayed;
-    engine::replay_headless(game::game_classes(), assets_dir(), rec, folder, -1.0, nullptr,
-                            [](const std::string&) {}, [&replayed](engine::runtime& rt, engine::local_services&) {
-                              replayed = engine::state_hash(rt);
-                              return 0;
-                            });
+    engine::replay_headless(
+        game::game_classes(), assets_dir(), rec, folder, -1.0, nullptr, [](const std::string&) {},
+        [&replayed](engine::runtime& rt, engine::local_services&) {
+          replayed = engine::state_hash(rt);
+          return 0;
+        });
     fs::remove_all(folder);
     EXPECT_EQ(replayed, ended) << "the recording of the soak replays to another state";
   }
   if (::testing::Test::HasFailure())
-    std::printf("the session is kept in %s: aliftaxi --replay %s (add --console --render --until SECONDS to look)\n",
-                recording.c_str(), recording.c_str());
+    std::printf(
+        "the session is kept in %s: aliftaxi --replay %s (add --console --render --until SECONDS "
+        "to look)\n",
+        recording.c_str(), recording.c_str());
   else
     fs::remove(recording);
   // The store on disk opens cleanly and holds what the game kept.

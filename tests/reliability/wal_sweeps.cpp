@@ -29,7 +29,8 @@ using test_kit::log_lines;
 struct temp_folder {
   fs::path path;
   temp_folder() {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "aliftaxi-sweep-XXXXXX").string();
     path = mkdtemp(pattern.data());
   }
@@ -70,24 +71,24 @@ struct file_kind {
   std::function<int(const fs::path& dir, log_lines& log)> found;
 };
 
-const file_kind progress_kind{
-    "progress.db",
-    [](const fs::path& dir, int n) {
-      static std::unique_ptr<engine::store> s;
-      if (n == 1) s = engine::open_store(dir.string(), nullptr);
-      s->set_int("HighScore", n * 100);
-      s->set_int("k" + std::to_string(n), n);
-      if (!s->commit()) _exit(3);
-    },
-    [](const fs::path& dir, log_lines& log) {
-      auto s = engine::open_store(dir.string(), log.fn());
-      const int n = s->get_int("HighScore", 0) / 100;
-      if (s->get_int("HighScore", 0) != n * 100 || s->keys().size() != static_cast<std::size_t>(n + (n > 0)))
-        return -1;
-      for (int i = 1; i <= n; ++i)
-        if (s->get_int("k" + std::to_string(i), -1) != i) return -1;
-      return n;
-    }};
+const file_kind progress_kind{"progress.db",
+                              [](const fs::path& dir, int n) {
+                                static std::unique_ptr<engine::store> s;
+                                if (n == 1) s = engine::open_store(dir.string(), nullptr);
+                                s->set_int("HighScore", n * 100);
+                                s->set_int("k" + std::to_string(n), n);
+                                if (!s->commit()) _exit(3);
+                              },
+                              [](const fs::path& dir, log_lines& log) {
+                                auto s = engine::open_store(dir.string(), log.fn());
+                                const int n = s->get_int("HighScore", 0) / 100;
+                                if (s->get_int("HighScore", 0) != n * 100 ||
+                                    s->keys().size() != static_cast<std::size_t>(n + (n > 0)))
+                                  return -1;
+                                for (int i = 1; i <= n; ++i)
+                                  if (s->get_int("k" + std::to_string(i), -1) != i) return -1;
+                                return n;
+                              }};
 
 const file_kind ranking_kind{
     "ranking.db",
@@ -117,7 +118,8 @@ killed_files killed_session(const fs::path& top, const file_kind& kind) {
   const pid_t kid = fork();
   if (kid == 0) {
     for (int n = 1; n <= commits; ++n) {
-      if (n == commits) fs::copy_file(dir / (std::string(kind.file) + "-shm"), top / "shm-before-last");
+      if (n == commits)
+        fs::copy_file(dir / (std::string(kind.file) + "-shm"), top / "shm-before-last");
       kind.commit(dir, n);
     }
     _exit(0);  // killed: nothing is closed or checkpointed
@@ -134,19 +136,22 @@ struct tally {
   int kept = 0, said = 0, silent = 0;
   std::vector<std::string> silent_cases;
   void count(int found, const log_lines& log, int expected, const std::string& what) {
-    if (found == expected && log.lines.empty()) ++kept;
-    else if (!log.lines.empty()) ++said;  // damage set aside, a file left as it is: said
+    if (found == expected && log.lines.empty())
+      ++kept;
+    else if (!log.lines.empty())
+      ++said;  // damage set aside, a file left as it is: said
     else {
       ++silent;
       if (silent_cases.size() < 10)
-        silent_cases.push_back(what + " read " + std::to_string(found) + (log.lines.empty() ? "" : ": " + log.lines[0]));
+        silent_cases.push_back(what + " read " + std::to_string(found) +
+                               (log.lines.empty() ? "" : ": " + log.lines[0]));
     }
   }
 };
 
 // Opens the files as given in a fresh folder and counts the outcome.
-void open_case(const fs::path& top, const file_kind& kind, const killed_files& f, const std::string& wal,
-               const std::string& what, tally& t) {
+void open_case(const fs::path& top, const file_kind& kind, const killed_files& f,
+               const std::string& wal, const std::string& what, tally& t) {
   const fs::path dir = top / "case";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -183,18 +188,21 @@ TEST_P(wal_sweep, a_flipped_or_cut_wal_loses_no_commit_without_a_line) {
     open_case(top.path, kind, f, f.wal, "as left", whole);
     ASSERT_EQ(whole.kept, 1) << "the killed session's commits do not read back";
   }
-  const std::size_t page = (static_cast<unsigned char>(f.wal[8]) << 24 | static_cast<unsigned char>(f.wal[9]) << 16 |
-                            static_cast<unsigned char>(f.wal[10]) << 8 | static_cast<unsigned char>(f.wal[11]));
+  const std::size_t page =
+      (static_cast<unsigned char>(f.wal[8]) << 24 | static_cast<unsigned char>(f.wal[9]) << 16 |
+       static_cast<unsigned char>(f.wal[10]) << 8 | static_cast<unsigned char>(f.wal[11]));
   tally flips, cuts;
   for (std::size_t at : places(f.wal.size(), 24 + page)) {
     std::string wal = f.wal;
     wal[at] = static_cast<char>(wal[at] ^ (1 << (at % 8)));
     open_case(top.path, kind, f, wal, "a flip at byte " + std::to_string(at), flips);
-    open_case(top.path, kind, f, f.wal.substr(0, at), "a cut to " + std::to_string(at) + " bytes", cuts);
+    open_case(top.path, kind, f, f.wal.substr(0, at), "a cut to " + std::to_string(at) + " bytes",
+              cuts);
   }
-  std::printf("%s-wal sweep: %d flips (%d harmless, %d said), %d cuts (%d said), %d silent losses\n", kind.file,
-              flips.kept + flips.said + flips.silent, flips.kept, flips.said, cuts.kept + cuts.said + cuts.silent,
-              cuts.said, flips.silent + cuts.silent);
+  std::printf(
+      "%s-wal sweep: %d flips (%d harmless, %d said), %d cuts (%d said), %d silent losses\n",
+      kind.file, flips.kept + flips.said + flips.silent, flips.kept, flips.said,
+      cuts.kept + cuts.said + cuts.silent, cuts.said, flips.silent + cuts.silent);
   EXPECT_EQ(flips.silent, 0) << flips.silent_cases.front();
   EXPECT_EQ(cuts.silent, 0) << cuts.silent_cases.front();
 }
@@ -213,8 +221,9 @@ TEST_P(wal_sweep, a_commit_torn_by_the_kill_is_not_damage_but_a_cut_durable_one_
     bool said;
     int found;
   };
-  for (const shm_case& c : {shm_case{"torn before it returned", f.shm_before_last, false, commits - 1},
-                            shm_case{"cut after it returned", f.shm, true, commits - 1}}) {
+  for (const shm_case& c :
+       {shm_case{"torn before it returned", f.shm_before_last, false, commits - 1},
+        shm_case{"cut after it returned", f.shm, true, commits - 1}}) {
     SCOPED_TRACE(c.what);
     killed_files one = f;
     one.shm = c.shm;
@@ -246,14 +255,15 @@ TEST_P(wal_sweep, without_a_shm_a_damaged_wal_header_is_still_said) {
     wal[bit / 8] = static_cast<char>(wal[bit / 8] ^ (1 << (bit % 8)));
     open_case(top.path, kind, f, wal, "header bit " + std::to_string(bit), flips);
   }
-  std::printf("%s-wal header without a -shm: 256 flips, %d said, %d silent losses\n", kind.file, flips.said,
-              flips.silent);
+  std::printf("%s-wal header without a -shm: 256 flips, %d said, %d silent losses\n", kind.file,
+              flips.said, flips.silent);
   EXPECT_EQ(flips.silent, 0) << flips.silent_cases.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(saves, wal_sweep, ::testing::Values(&progress_kind, &ranking_kind),
                          [](const auto& info) {
-                           return std::string(info.param == &progress_kind ? "progress" : "ranking");
+                           return std::string(info.param == &progress_kind ? "progress"
+                                                                           : "ranking");
                          });
 
 // ranking.db after a clean close, flipped and cut: the board reads exactly
@@ -278,15 +288,18 @@ TEST(saves, a_flipped_or_cut_ranking_file_is_never_a_wrong_score) {
     t.count(found, log, commits, what);
   };
   for (std::size_t at = 0; at < file.size(); ++at) {
-    if (!long_form() && at % 61 != 0 && at < file.size() - 400) continue;  // the rows sit at the page ends
+    if (!long_form() && at % 61 != 0 && at < file.size() - 400)
+      continue;  // the rows sit at the page ends
     std::string bytes = file;
     bytes[at] = static_cast<char>(bytes[at] ^ (1 << (at % 8)));
     one(bytes, "a flip at byte " + std::to_string(at), flips);
-    if (long_form() || at % 509 == 0) one(file.substr(0, at), "a cut to " + std::to_string(at), cuts);
+    if (long_form() || at % 509 == 0)
+      one(file.substr(0, at), "a cut to " + std::to_string(at), cuts);
   }
-  std::printf("ranking.db sweep: %d flips (%d harmless, %d said), %d cuts (%d said), %d silent losses\n",
-              flips.kept + flips.said + flips.silent, flips.kept, flips.said, cuts.kept + cuts.said + cuts.silent,
-              cuts.said, flips.silent + cuts.silent);
+  std::printf(
+      "ranking.db sweep: %d flips (%d harmless, %d said), %d cuts (%d said), %d silent losses\n",
+      flips.kept + flips.said + flips.silent, flips.kept, flips.said,
+      cuts.kept + cuts.said + cuts.silent, cuts.said, flips.silent + cuts.silent);
   EXPECT_EQ(flips.silent, 0) << flips.silent_cases.front();
   EXPECT_EQ(cuts.silent, 0) << cuts.silent_cases.front();
 }

@@ -4,11 +4,14 @@
 //
 //   replay_fixtures check NAME     replay NAME.rec; compare with NAME.state
 //   replay_fixtures refresh        replay every fixture, write its .state, say what changed
-//   replay_fixtures record [NAME]  play the session again with its bot, write NAME.rec and NAME.state
+//   replay_fixtures record [NAME]  play the session again with its bot, write NAME.rec and
+//   NAME.state
 //
 // The sessions are played by small bots that look at the game and press what
 // a player would (taps on buttons, keys), through the same window loop and
 // recorder as a real window, at 60 frames a second.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,8 +21,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "game_classes.h"
 #include "platform/console/state_hash.h"
@@ -49,9 +50,9 @@ class hands {
  public:
   explicit hands(runtime& rt) : rt(rt) {}
   runtime& rt;
-  int pass = 0;       // passes since the session began
-  int in_scene = 0;   // passes since the scene last changed
-  int marked = -1;    // a bot's own mark: the pass something happened
+  int pass = 0;      // passes since the session began
+  int in_scene = 0;  // passes since the scene last changed
+  int marked = -1;   // a bot's own mark: the pass something happened
   input_events ev;
 
   // Taps the centre of a shown, pressable button (by entity name); false when there is none.
@@ -94,8 +95,10 @@ class hands {
     ev.keys_up.swap(keys_up_);
     keys_up_.clear();
     ++pass;
-    if (rt.scene_name() != scene_) scene_ = rt.scene_name(), in_scene = 0;
-    else ++in_scene;
+    if (rt.scene_name() != scene_)
+      scene_ = rt.scene_name(), in_scene = 0;
+    else
+      ++in_scene;
   }
 
  private:
@@ -118,7 +121,8 @@ bool to_title(hands& h) {
 void close_howto(hands& h) {
   if (h.in_scene % 40 == 20)
     for (entity* e : h.rt.entities_in_order())
-      if (e->button() && e->active() && e->button()->pressable && e->button()->binding == "howtoplay.close") {
+      if (e->button() && e->active() && e->button()->pressable &&
+          e->button()->binding == "howtoplay.close") {
         h.tap(e->name());
         return;
       }
@@ -133,7 +137,8 @@ bool shooter_wave(hands& h) {
     if (h.in_scene == 30) h.tap("card9comseanButton");
     return true;
   }
-  if (scene != "mainstage") throw std::runtime_error("went to scene " + scene + " instead of the shooter");
+  if (scene != "mainstage")
+    throw std::runtime_error("went to scene " + scene + " instead of the shooter");
   close_howto(h);
   if (h.shared("gamemanager.kananum2") >= 1 && h.marked < 0) h.marked = h.pass;
   if (h.marked >= 0) return h.pass - h.marked < 60;
@@ -143,8 +148,10 @@ bool shooter_wave(hands& h) {
     const entity* craft = h.named("player");
     if (letter && craft) {
       const float dy = letter->position().y - craft->position().y;
-      if (dy > 0.6f) h.key("Up");
-      else if (dy < -0.6f) h.key("Down");
+      if (dy > 0.6f)
+        h.key("Up");
+      else if (dy < -0.6f)
+        h.key("Down");
     }
   }
   if (h.in_scene % 300 == 150) h.key("R");
@@ -181,12 +188,14 @@ bool asakusa_fall(hands& h) {
     if (h.in_scene == 30) h.tap("asakusaButton");
     return true;
   }
-  if (scene != "asakusa") throw std::runtime_error("went to scene " + scene + " instead of Asakusa");
+  if (scene != "asakusa")
+    throw std::runtime_error("went to scene " + scene + " instead of Asakusa");
   close_howto(h);
   const int t = h.in_scene;
   if (t == 120 || t == 132 || t == 144) h.tap_at({640.0f, 420.0f});  // three jumps in the air
   if (t > 300 && t < 60 * 20 && t % 80 == 0) h.tap_at({640.0f, 420.0f});
-  if (t == 60 * 22 && !h.tap("EndRunButton")) throw std::runtime_error("no End run button to press");
+  if (t == 60 * 22 && !h.tap("EndRunButton"))
+    throw std::runtime_error("no End run button to press");
   if (h.shared("resultbutton.result") && h.marked < 0) h.marked = h.pass;
   if (h.marked >= 0) return h.pass - h.marked < 120;
   if (t > 60 * 30) throw std::runtime_error("the run did not end");
@@ -220,8 +229,16 @@ struct fixture {
 const std::vector<fixture>& fixtures() {
   static const std::vector<fixture> all = {
       {"shooter_wave", "a letter shooter wave cleared", 7, {}, shooter_wave},
-      {"shooter_over", "a letter shooter run to its end, its score kept as the best", 11, {}, shooter_over},
-      {"asakusa_fall", "an Asakusa run with a triple jump and its fall, ended with End run", 3, {}, asakusa_fall},
+      {"shooter_over",
+       "a letter shooter run to its end, its score kept as the best",
+       11,
+       {},
+       shooter_over},
+      {"asakusa_fall",
+       "an Asakusa run with a triple jump and its fall, ended with End run",
+       3,
+       {},
+       asakusa_fall},
       {"pet_feed", "the pet fed three times", 5, {{"petfood", std::int32_t{3}}}, pet_feed},
   };
   return all;
@@ -256,7 +273,8 @@ const process_start& at_start() {
 }
 
 fs::path fresh_folder(const std::string& what) {
-  const fs::path d = fs::temp_directory_path() / ("aliftaxi-fixture-" + what + "-" + std::to_string(::getpid()));
+  const fs::path d =
+      fs::temp_directory_path() / ("aliftaxi-fixture-" + what + "-" + std::to_string(::getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
   return d;
@@ -280,14 +298,17 @@ std::vector<std::string> record(const fixture& f, const fs::path& rec_path) {
     rt.set_log_sink(quiet);
     rt.set_store(open_store(data.string(), quiet));
     for (const auto& [k, v] : f.store) {
-      if (const auto* i = std::get_if<std::int32_t>(&v)) rt.store().set_int(k, *i);
-      else rt.store().set_float(k, std::get<float>(v));
+      if (const auto* i = std::get_if<std::int32_t>(&v))
+        rt.store().set_int(k, *i);
+      else
+        rt.store().set_float(k, std::get<float>(v));
     }
     rt.store().commit();
     rt.set_services(services.interfaces());
     recording_writer writer;
     std::string error;
-    if (!writer.open(rec_path.string(), recording_start_of(f.seed, "boot", rt.store(), std::move(files)), error))
+    if (!writer.open(rec_path.string(),
+                     recording_start_of(f.seed, "boot", rt.store(), std::move(files)), error))
       throw std::runtime_error(error);
     std::vector<load_error> errors;
     if (!rt.load_scene_now("boot", errors)) throw std::runtime_error(errors.front().text());
@@ -334,11 +355,12 @@ std::vector<std::string> replayed_lines(const fs::path& rec_path) {
   if (folder.empty()) throw std::runtime_error(error);
   std::vector<std::string> lines;
   at_start().restore();
-  replay_headless(game::game_classes(), assets_dir(), rec, folder, -1.0, nullptr, [](const std::string&) {},
-                  [&lines](runtime& rt, local_services&) {
-                    lines = state_lines(rt);
-                    return 0;
-                  });
+  replay_headless(
+      game::game_classes(), assets_dir(), rec, folder, -1.0, nullptr, [](const std::string&) {},
+      [&lines](runtime& rt, local_services&) {
+        lines = state_lines(rt);
+        return 0;
+      });
   fs::remove_all(folder);
   return lines;
 }
@@ -361,10 +383,12 @@ void write_state(const fs::path& p, const std::vector<std::string>& lines) {
 
 // What changed between two states, for a person: the lines only one of them
 // has, in their order, at most `most` of each.
-std::string changes(const std::vector<std::string>& was, const std::vector<std::string>& is, std::size_t most = 30) {
+std::string changes(const std::vector<std::string>& was, const std::vector<std::string>& is,
+                    std::size_t most = 30) {
   const std::multiset<std::string> a(was.begin(), was.end()), b(is.begin(), is.end());
   std::string out;
-  auto side = [&](const std::vector<std::string>& lines, const std::multiset<std::string>& other, const char* mark) {
+  auto side = [&](const std::vector<std::string>& lines, const std::multiset<std::string>& other,
+                  const char* mark) {
     std::size_t n = 0, total = 0;
     std::map<std::string, std::size_t> seen;
     for (const std::string& l : lines) {
@@ -372,7 +396,8 @@ std::string changes(const std::vector<std::string>& was, const std::vector<std::
       if (n++ < most) out += std::string("  ") + mark + " " + l + "\n";
       ++total;
     }
-    if (total > most) out += "  " + std::string(mark) + " ... " + std::to_string(total - most) + " more\n";
+    if (total > most)
+      out += "  " + std::string(mark) + " ... " + std::to_string(total - most) + " more\n";
   };
   side(was, b, "-");
   side(is, a, "+");
@@ -381,15 +406,16 @@ std::string changes(const std::vector<std::string>& was, const std::vector<std::
 
 // Compares a fixture's replay with its state; prints what changed. True when the same.
 bool compare(const fixture& f, const fs::path& dir, bool write) {
-  const fs::path rec = dir / (std::string(f.name) + ".rec"), state = dir / (std::string(f.name) + ".state");
+  const fs::path rec = dir / (std::string(f.name) + ".rec"),
+                 state = dir / (std::string(f.name) + ".state");
   const auto is = replayed_lines(rec);
   const auto was = fs::exists(state) ? read_state(state) : std::vector<std::string>{};
   const bool same = state_hash(was) == state_hash(is);
   if (same) {
     std::cout << f.name << ": unchanged (" << f.what << "), state " << state_hash(is) << '\n';
   } else {
-    std::cout << f.name << ": " << f.what << " now ends in another state: " << state_hash(was) << " -> "
-              << state_hash(is) << '\n'
+    std::cout << f.name << ": " << f.what << " now ends in another state: " << state_hash(was)
+              << " -> " << state_hash(is) << '\n'
               << changes(was, is);
   }
   if (write) write_state(state, is);
@@ -425,10 +451,11 @@ int main(int argc, char** argv) {
         if (const auto replayed = replayed_lines(rec); replayed != played) {
           std::size_t k = 0;
           while (k < played.size() && k < replayed.size() && played[k] == replayed[k]) ++k;
-          throw std::runtime_error(std::string(f.name) + ": the replay ends elsewhere than the session did, from line " +
-                                   std::to_string(k + 1) + ":\n" + changes(played, replayed) + "  session: " +
-                                   (k < played.size() ? played[k] : "(end)") + "\n  replay:  " +
-                                   (k < replayed.size() ? replayed[k] : "(end)"));
+          throw std::runtime_error(std::string(f.name) +
+                                   ": the replay ends elsewhere than the session did, from line " +
+                                   std::to_string(k + 1) + ":\n" + changes(played, replayed) +
+                                   "  session: " + (k < played.size() ? played[k] : "(end)") +
+                                   "\n  replay:  " + (k < replayed.size() ? replayed[k] : "(end)"));
         }
         compare(f, dir, true);
       }

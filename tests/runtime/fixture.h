@@ -99,7 +99,8 @@ inline const engine::registry& classes() {
 struct harness {
   const engine::class_state kept = classes().snapshot();
   engine::runtime rt;
-  explicit harness(std::string assets = "/nonexistent-assets") : rt(classes(), {std::move(assets), 1}) {
+  explicit harness(std::string assets = "/nonexistent-assets")
+      : rt(classes(), {std::move(assets), 1}) {
     journal().clear();
   }
   // Loads a scene that must be sound; clears the journal afterwards unless asked not to.

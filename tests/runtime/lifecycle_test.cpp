@@ -21,7 +21,9 @@ const char* two_probes = R"({"entities": [
   {"name": "A", "components": [{"class": "probe"}]},
   {"name": "B", "shown": false, "components": [{"class": "probe"}]}]})";
 
-bool has(const strings& j, const std::string& s) { return std::find(j.begin(), j.end(), s) != j.end(); }
+bool has(const strings& j, const std::string& s) {
+  return std::find(j.begin(), j.end(), s) != j.end();
+}
 
 TEST(lifecycle, awake_at_load_then_start_before_first_update_then_fixed_steps) {
   harness h;
@@ -77,12 +79,10 @@ TEST(clock, fixed_step_count_for_frame_time_and_speed) {
     float speed;
     int steps;
   } rows[] = {
-      {0.02, 50, 1.0f, 50},     // one per frame, none lost to float error
+      {0.02, 50, 1.0f, 50},      // one per frame, none lost to float error
       {1.0 / 60, 60, 1.0f, 50},  // one second in 60 frames
-      {0.5, 1, 1.0f, 5},        // a stall is clamped to 0.1 s
-      {0.02, 10, 2.0f, 20},
-      {0.02, 10, 0.5f, 5},
-      {0.02, 10, 0.0f, 0},  // frozen
+      {0.5, 1, 1.0f, 5},         // a stall is clamped to 0.1 s
+      {0.02, 10, 2.0f, 20},     {0.02, 10, 0.5f, 5}, {0.02, 10, 0.0f, 0},  // frozen
   };
   for (const auto& r : rows) {
     harness h;
@@ -91,7 +91,8 @@ TEST(clock, fixed_step_count_for_frame_time_and_speed) {
     probe::fixed_steps = 0;
     h.rt.set_speed(r.speed);
     h.frames(r.frames, r.dt);
-    EXPECT_EQ(probe::fixed_steps, r.steps) << "dt " << r.dt << " x" << r.frames << " speed " << r.speed;
+    EXPECT_EQ(probe::fixed_steps, r.steps)
+        << "dt " << r.dt << " x" << r.frames << " speed " << r.speed;
   }
 }
 
@@ -106,7 +107,7 @@ TEST(clock, game_clock_and_frame_delta_follow_speed) {
   EXPECT_NEAR(h.rt.now(), 0.25, 1e-9);
   EXPECT_FLOAT_EQ(h.rt.frame_delta(), 0.0f);
   EXPECT_TRUE(has(harness::take(), "update:A"));  // per-frame steps go on while frozen
-  h.rt.frame(5.0);  // clamped
+  h.rt.frame(5.0);                                // clamped
   h.rt.set_speed(1.0f);
   h.rt.frame(5.0);
   EXPECT_NEAR(h.rt.now(), 0.35, 1e-6);
@@ -171,7 +172,8 @@ TEST(calls, keep_due_order_across_repeats_and_removals) {
 
   std::string many = R"({"entities": [)";
   for (int i = 0; i < 300; ++i)
-    many += (i ? "," : "") + std::string(R"({"name": "P)") + std::to_string(i) + R"(", "components": [{"class": "probe"}]})";
+    many += (i ? "," : "") + std::string(R"({"name": "P)") + std::to_string(i) +
+            R"(", "components": [{"class": "probe"}]})";
   h.load(many + "]}");
   for (int i = 0; i < 300; ++i) h.comp("P" + std::to_string(i)).invoke("tick", 1.0f);
   for (int i = 0; i < 300; ++i)
@@ -208,7 +210,7 @@ TEST(removal, takes_effect_after_the_phase_and_runs_on_remove) {
   EXPECT_NE(h.rt.find(kid), nullptr);
   h.frames(1);
   EXPECT_EQ(h.rt.find(bh), nullptr);
-  EXPECT_EQ(h.rt.find(kid), nullptr);  // children go too
+  EXPECT_EQ(h.rt.find(kid), nullptr);                           // children go too
   EXPECT_EQ(h.comp("A").resolve(h.comp("A").target), nullptr);  // a handle reads as gone
 }
 
@@ -224,7 +226,8 @@ TEST(removal, removal_in_a_call_lets_the_rest_of_that_phase_run) {
   static_cast<probe*>(comps[0].get())->invoke("vanish", 0.0f);
   static_cast<probe*>(comps[1].get())->invoke("tick", 0.0f);
   h.rt.frame(0.02);
-  EXPECT_EQ(harness::take(), (strings{"fixed:A", "fixed:A", "fixed:B", "tick:A", "remove:A", "remove:A", "update:B"}));
+  EXPECT_EQ(harness::take(), (strings{"fixed:A", "fixed:A", "fixed:B", "tick:A", "remove:A",
+                                      "remove:A", "update:B"}));
 }
 
 TEST(removal, both_sides_of_a_contact_run_even_when_the_first_removes_both) {
@@ -240,7 +243,8 @@ TEST(removal, both_sides_of_a_contact_run_even_when_the_first_removes_both) {
   std::vector<engine::load_error> errors;
   ASSERT_TRUE(rt.load_scene_json("s", R"({"entities": [
     {"name": "A", "components": [{"class": "bomb"}, {"class": "probe"}]},
-    {"name": "B", "components": [{"class": "probe"}]}]})", errors));
+    {"name": "B", "components": [{"class": "probe"}]}]})",
+                                 errors));
   rtest::journal().clear();
   rt.contact(*rt.find_by_name("A"), *rt.find_by_name("B"), true);
   EXPECT_EQ(harness::take(), (strings{"trigger<B>:A", "trigger<A>:B", "remove:B", "remove:A"}));
@@ -296,7 +300,8 @@ TEST(routines, resume_in_the_frame_the_awaited_operation_is_done) {
   EXPECT_EQ(harness::take(), (strings{"fixed:A", "update:A", "fixed:A", "update:A"}));
   first->done = true;
   h.rt.frame(0.02);
-  EXPECT_EQ(harness::take(), (strings{"fixed:A", "update:A", "resume1"}));  // after the per-frame steps
+  EXPECT_EQ(harness::take(),
+            (strings{"fixed:A", "update:A", "resume1"}));  // after the per-frame steps
   second->done = true;
   h.rt.frame(0.02);
   h.rt.frame(0.02);
@@ -306,7 +311,8 @@ TEST(routines, resume_in_the_frame_the_awaited_operation_is_done) {
 
 TEST(spawn, clone_is_named_placed_enabled_at_once_and_starts_before_its_first_update) {
   harness h;
-  h.load(R"({"templates": [{"name": "shot", "position": [9, 9], "components": [{"class": "probe", "n": 7,
+  h.load(
+      R"({"templates": [{"name": "shot", "position": [9, 9], "components": [{"class": "probe", "n": 7,
                              "target": "@tip"}], "children": [{"name": "tip", "position": [1, 0]}]}],
              "entities": [{"name": "gun", "components": [{"class": "probe", "tmpl": "#shot"}]},
                           {"name": "tip"}]})");
@@ -331,7 +337,8 @@ TEST(spawn, clone_is_named_placed_enabled_at_once_and_starts_before_its_first_up
   EXPECT_EQ(gun.spawn({}, {}, 0.0f), nullptr);
   EXPECT_EQ(gun.spawn({"nosuch"}, {}, 0.0f), nullptr);
   h.rt.frame(0.02);
-  EXPECT_EQ(harness::take(), (strings{"fixed:gun", "start:shot(Clone)", "update:gun", "update:shot(Clone)"}));
+  EXPECT_EQ(harness::take(),
+            (strings{"fixed:gun", "start:shot(Clone)", "update:gun", "update:shot(Clone)"}));
 }
 
 // Game code asks for the first component of a class every frame; the answer
@@ -365,8 +372,10 @@ TEST(spawn, spawned_during_update_is_not_updated_that_frame) {
   reg.add(engine::class_def<spawner>("spawner").build());
   engine::runtime rt(reg, {});
   std::vector<engine::load_error> errors;
-  ASSERT_TRUE(rt.load_scene_json("s", R"({"templates": [{"name": "t", "components": [{"class": "probe"}]}],
-    "entities": [{"name": "s", "components": [{"class": "spawner"}]}]})", errors));
+  ASSERT_TRUE(
+      rt.load_scene_json("s", R"({"templates": [{"name": "t", "components": [{"class": "probe"}]}],
+    "entities": [{"name": "s", "components": [{"class": "spawner"}]}]})",
+                         errors));
   rtest::journal().clear();
   rt.frame(0.02);
   rt.frame(0.02);
@@ -382,8 +391,8 @@ TEST(scene_load, replaces_the_scene_at_frame_end_and_keeps_survivors) {
   h.rt.frame(0.02);
   h.rt.keep_across_loads(h.named("keeper"));
   std::vector<engine::load_error> errors;
-  ASSERT_TRUE(h.rt.load_scene_json("next", R"({"entities": [{"name": "new", "components": [{"class": "probe"}]}]})",
-                                   errors));
+  ASSERT_TRUE(h.rt.load_scene_json(
+      "next", R"({"entities": [{"name": "new", "components": [{"class": "probe"}]}]})", errors));
   EXPECT_EQ(h.rt.scene_name(), "next");
   EXPECT_EQ(h.rt.find_by_name("old"), nullptr);
   ASSERT_NE(h.rt.find_by_name("keeper"), nullptr);
@@ -437,8 +446,9 @@ TEST(random, range_stays_in_bounds_and_spreads_evenly) {
 TEST(shuffle, changes_order_but_not_order_free_results) {
   std::string scene = R"({"entities": [)";
   for (int i = 1; i <= 12; ++i)
-    scene += std::string(i > 1 ? "," : "") + R"({"name": "e)" + std::to_string(i) + R"(", "position": [)" +
-             std::to_string(i) + R"(, 0], "components": [{"class": "summer", "weight": )" + std::to_string(i) +
+    scene += std::string(i > 1 ? "," : "") + R"({"name": "e)" + std::to_string(i) +
+             R"(", "position": [)" + std::to_string(i) +
+             R"(, 0], "components": [{"class": "summer", "weight": )" + std::to_string(i) +
              R"(}, {"class": "adder", "weight": )" + std::to_string(i) + "}]}";
   scene += "]}";
   auto run = [&](std::optional<std::uint64_t> seed) {
@@ -459,7 +469,8 @@ TEST(shuffle, changes_order_but_not_order_free_results) {
 // Components without a fixed step (adders) are passed over in that phase;
 // beside them, in plain and shuffled order, every step still runs each frame.
 TEST(shuffle, steps_run_beside_components_without_them) {
-  for (std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{5}}) {
+  for (std::optional<std::uint64_t> seed :
+       {std::optional<std::uint64_t>{}, std::optional<std::uint64_t>{5}}) {
     harness h;
     h.load(R"({"entities": [
       {"name": "B", "components": [{"class": "adder", "weight": 2}]},

@@ -20,7 +20,8 @@ std::vector<engine::load_error> errors_of(harness& h, const std::string& json) {
 
 TEST(scene_file, settings_parts_and_references_arrive) {
   harness h;
-  h.load(R"({"camera": {"center": [1, 2], "half_height": 7}, "physics": {"scale": 0.5, "gravity": [0, -3]},
+  h.load(
+      R"({"camera": {"center": [1, 2], "half_height": 7}, "physics": {"scale": 0.5, "gravity": [0, -3]},
     "background": [0, 0, 0, 1], "back": "probe.tick",
     "entities": [
       {"name": "a", "tag": "ground", "position": [1, 2], "rotation": 30, "scale": [2, 2],
@@ -55,9 +56,10 @@ TEST(scene_file, each_kind_of_error_names_its_path) {
   } rows[] = {
       {R"({"bogus": 1})", "/bogus", "unknown key"},
       {R"({"entities": [{"name": "a", "colour": 1}]})", "/entities/0/colour", "unknown key"},
-      {R"({"entities": [{"name": "a", "sprite": {"art": "x", "tint": 1}}]})", "/entities/0/sprite/tint", "unknown key"},
-      {R"({"entities": [{"name": "a", "components": [{"class": "nosuch"}]}]})", "/entities/0/components/0/class",
-       "unknown component class"},
+      {R"({"entities": [{"name": "a", "sprite": {"art": "x", "tint": 1}}]})",
+       "/entities/0/sprite/tint", "unknown key"},
+      {R"({"entities": [{"name": "a", "components": [{"class": "nosuch"}]}]})",
+       "/entities/0/components/0/class", "unknown component class"},
       {R"({"entities": [{"name": "a", "components": [{"class": "probe", "zz": 1}]}]})",
        "/entities/0/components/0/zz", "no field"},
       {R"({"entities": [{"name": "a", "components": [{"class": "probe", "hidden_field": 1}]}]})",
@@ -70,20 +72,23 @@ TEST(scene_file, each_kind_of_error_names_its_path) {
        "/entities/0/components/0/n", "expected integer"},
       {R"({"entities": [{"name": "a", "components": [{"class": "probe", "b": 1}]}]})",
        "/entities/0/components/0/b", "expected boolean"},
-      {R"({"entities": [{"name": "a", "position": [1]}]})", "/entities/0/position", "expected [x, y]"},
+      {R"({"entities": [{"name": "a", "position": [1]}]})", "/entities/0/position",
+       "expected [x, y]"},
       {R"({"entities": [{"name": "a", "children": [{"name": "b", "components": [{"class": "probe",
-          "target": "@Nobody"}]}]}]})", "/entities/0/children/0/components/0/target", "no entity named \"Nobody\""},
+          "target": "@Nobody"}]}]}]})",
+       "/entities/0/children/0/components/0/target", "no entity named \"Nobody\""},
       {R"({"entities": [{"name": "a", "components": [{"class": "probe", "target": "@a/zz"}]}]})",
        "/entities/0/components/0/target", "no entity named \"a/zz\""},
       {R"({"entities": [{"name": "a", "components": [{"class": "probe", "tmpl": "#none"}]}]})",
        "/entities/0/components/0/tmpl", "no template named \"none\""},
-      {R"({"entities": [{"name": "a", "extends": "#none"}]})", "/entities/0/extends", "no template named"},
-      {R"({"entities": [{"name": "a", "button": {"op": "probe.nothing"}}]})", "/entities/0/button/op",
-       "registers no operation \"nothing\""},
+      {R"({"entities": [{"name": "a", "extends": "#none"}]})", "/entities/0/extends",
+       "no template named"},
+      {R"({"entities": [{"name": "a", "button": {"op": "probe.nothing"}}]})",
+       "/entities/0/button/op", "registers no operation \"nothing\""},
       {R"({"entities": [{"name": "a", "button": {"op": "ghost.tick"}}]})", "/entities/0/button/op",
        "unknown component class"},
-      {R"({"back": "probe.nothing", "entities": [{"name": "a", "components": [{"class": "probe"}]}]})", "/back",
-       "registers no operation"},
+      {R"({"back": "probe.nothing", "entities": [{"name": "a", "components": [{"class": "probe"}]}]})",
+       "/back", "registers no operation"},
       {R"({"back": "probe.tick"})", "/back", "no component of class probe"},
       {R"({"entities": [{"name": "a", "body": {"type": "floaty"}}]})", "/entities/0/body/type",
        "type is dynamic, kinematic or static, not \"floaty\""},
@@ -91,8 +96,10 @@ TEST(scene_file, each_kind_of_error_names_its_path) {
        "form is rect, circle or panel, not \"hex\""},
       {R"({"entities": [{"name": "a", "label": {"align": "middle"}}]})", "/entities/0/label/align",
        "align is left, center or right, not \"middle\""},
-      {R"({"entities": [{"name": "a", "label": {"align": 2}}]})", "/entities/0/label/align", "expected a text"},
-      {R"({"entities": [{"name": "a", "slider": []}]})", "/entities/0/slider", "expected an object"},
+      {R"({"entities": [{"name": "a", "label": {"align": 2}}]})", "/entities/0/label/align",
+       "expected a text"},
+      {R"({"entities": [{"name": "a", "slider": []}]})", "/entities/0/slider",
+       "expected an object"},
       {R"({"camera": 3})", "/camera", "expected an object"},
       {R"({"camera": {"zoom": 2}})", "/camera/zoom", "unknown key \"zoom\""},
       {R"({"camera": {"half_height": "5"}})", "/camera/half_height", "expected a number"},
@@ -101,7 +108,8 @@ TEST(scene_file, each_kind_of_error_names_its_path) {
       {R"({"background": [1, 1]})", "/background", "expected a colour"},
       // Inside a template a reference resolves within the template only.
       {R"({"templates": [{"name": "t", "components": [{"class": "probe", "target": "@a"}]}],
-          "entities": [{"name": "a"}]})", "/templates/0/components/0/target", "no entity named \"a\""},
+          "entities": [{"name": "a"}]})",
+       "/templates/0/components/0/target", "no entity named \"a\""},
   };
   for (const auto& r : rows) {
     harness h;
@@ -131,7 +139,8 @@ TEST(scene_file, errors_carry_lines_and_a_failed_load_changes_nothing) {
   EXPECT_NE(errors[0].message.find("nesting"), std::string::npos);
   EXPECT_EQ(errors[0].line, 1);
   // Templates extending each other in a circle are refused.
-  errors = errors_of(h, R"({"templates": [{"name": "a", "extends": "#b"}, {"name": "b", "extends": "#a"}],
+  errors = errors_of(
+      h, R"({"templates": [{"name": "a", "extends": "#b"}, {"name": "b", "extends": "#a"}],
                             "entities": [{"name": "x", "extends": "#a"}]})");
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors[0].message.find("loop"), std::string::npos);
@@ -170,8 +179,10 @@ TEST(check_all, reports_every_file_with_its_errors) {
   auto write = [&](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
   write(dir / "scenes" / "good.json",
         R"({"entities": [{"name": "g", "components": [{"class": "probe", "tmpl": "#shared"}]}]})");
-  write(dir / "scenes" / "bad.json", R"({"entities": [{"name": "b", "extends": "#shared", "oops": 1}]})");
-  write(dir / "templates" / "shared.json", R"({"templates": [{"name": "shared", "components": [{"class": "probe"}]},
+  write(dir / "scenes" / "bad.json",
+        R"({"entities": [{"name": "b", "extends": "#shared", "oops": 1}]})");
+  write(dir / "templates" / "shared.json",
+        R"({"templates": [{"name": "shared", "components": [{"class": "probe"}]},
     {"name": "broken", "components": [{"class": "probe", "n": true}]}]})");
   engine::runtime rt(rtest::classes(), {dir.string(), 1});
   EXPECT_EQ(rt.scene_names(), (std::vector<std::string>{"bad", "good"}));

@@ -11,7 +11,9 @@ using rtest::harness;
 
 namespace {
 
-bool has(const std::vector<std::string>& j, const std::string& s) { return std::find(j.begin(), j.end(), s) != j.end(); }
+bool has(const std::vector<std::string>& j, const std::string& s) {
+  return std::find(j.begin(), j.end(), s) != j.end();
+}
 
 std::string falling_taxi(bool ground_shown) {
   return std::string(R"({"physics": {"scale": 0.5, "gravity": [0, -10]}, "entities": [
@@ -88,7 +90,8 @@ TEST(physics_glue, game_moves_and_velocities_reach_the_body) {
 
 TEST(physics_glue, kept_entity_gets_its_body_in_the_next_scenes_world) {
   harness h;
-  h.load(R"({"entities": [{"name": "pet", "body": {"type": "kinematic"}, "colliders": [{"box": [1, 1]}]},
+  h.load(
+      R"({"entities": [{"name": "pet", "body": {"type": "kinematic"}, "colliders": [{"box": [1, 1]}]},
                           {"name": "wall", "colliders": [{"box": [1, 1]}]}]})");
   h.rt.keep_across_loads(h.named("pet"));
   std::vector<engine::load_error> errors;
@@ -105,7 +108,8 @@ TEST(physics_glue, kept_entity_gets_its_body_in_the_next_scenes_world) {
 // code is drawn where it puts the body.
 TEST(physics_glue, a_moving_body_is_drawn_blended_between_steps) {
   harness h;
-  h.load(R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "rider", "body": {"type": "kinematic"},
+  h.load(
+      R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "rider", "body": {"type": "kinematic"},
               "sprite": {"art": "x", "size": [1, 1]}, "colliders": [{"box": [1, 1], "sensor": true}]}]})");
   engine::entity& e = h.named("rider");
   h.rt.frame(1.0 / 60);
@@ -117,8 +121,8 @@ TEST(physics_glue, a_moving_body_is_drawn_blended_between_steps) {
     h.rt.frame(1.0 / 60);
     const float drawn = h.rt.drawn_position(e).x;
     EXPECT_LT(drawn, last_drawn) << "frame " << f;
-    EXPECT_GE(drawn, e.position().x - 1e-6f);                       // never ahead of the logic
-    EXPECT_LE(drawn, e.position().x + 0.02f + 1e-6f);                // at most one step behind
+    EXPECT_GE(drawn, e.position().x - 1e-6f);          // never ahead of the logic
+    EXPECT_LE(drawn, e.position().x + 0.02f + 1e-6f);  // at most one step behind
     for (const auto& item : h.rt.view().items) EXPECT_FLOAT_EQ(item.center.x, drawn);
     logic_changes += e.position().x != last_logic;
     last_logic = e.position().x;
@@ -135,7 +139,8 @@ TEST(physics_glue, a_moving_body_is_drawn_blended_between_steps) {
 TEST(physics_glue, an_entity_in_a_reused_slot_is_drawn_where_it_is) {
   const char* rider = R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "rider",
       "body": {"type": "kinematic"}, "sprite": {"art": "x", "size": [1, 1]}, "colliders": [{"box": [1, 1]}]}]})";
-  const char* road = R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "road", "position": [12, 3],
+  const char* road =
+      R"({"physics": {"gravity": [0, 0]}, "entities": [{"name": "road", "position": [12, 3],
       "body": {"type": "kinematic"}, "sprite": {"art": "x", "size": [4, 1]}, "colliders": [{"box": [4, 1]}]}]})";
   for (int frames_before : {1, 2, 7}) {
     harness h;

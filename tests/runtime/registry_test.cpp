@@ -1,5 +1,7 @@
 // The forms a class's fields may be registered in: members of a base class,
 // single elements of array members, class-wide array elements and enums.
+#include "platform/runtime/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "fixture.h"
-#include "platform/runtime/registry.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ enum class mood { calm = 0, cross = 1, glad = 2 };
 
 struct cells : engine::component {
   std::array<std::int32_t, 3> n{10, 20, 30};
-  std::vector<engine::template_ref> objs = std::vector<engine::template_ref>(2, engine::template_ref{"#Slot"});
+  std::vector<engine::template_ref> objs =
+      std::vector<engine::template_ref>(2, engine::template_ref{"#Slot"});
   static inline std::array<bool, 3> taken{};
   static inline mood now = mood::calm;
   static inline mood any = mood::calm;
@@ -91,8 +93,10 @@ TEST(registry, array_elements_register_under_their_own_names) {
 
 TEST(registry, array_element_past_the_end_is_refused_at_registration) {
   EXPECT_THROW(engine::class_def<cells>("cells").setting_at("n3", &cells::n, 3), std::out_of_range);
-  EXPECT_THROW(engine::class_def<cells>("cells").field_at("obj2", &cells::objs, 2), std::out_of_range);
-  EXPECT_THROW(engine::class_def<cells>("cells").shared_at("taken3", &cells::taken, 3), std::out_of_range);
+  EXPECT_THROW(engine::class_def<cells>("cells").field_at("obj2", &cells::objs, 2),
+               std::out_of_range);
+  EXPECT_THROW(engine::class_def<cells>("cells").shared_at("taken3", &cells::taken, 3),
+               std::out_of_range);
 }
 
 TEST(registry, a_second_class_under_one_name_is_refused_and_the_first_stays) {
@@ -190,7 +194,8 @@ TEST(registry, scene_data_sets_an_array_element_setting) {
   engine::runtime rt(reg, {"/nonexistent-assets", 1});
   std::vector<engine::load_error> errors;
   ASSERT_TRUE(rt.load_scene_json(
-      "test", R"({"entities": [{"name": "C", "components": [{"class": "cells", "n1": 5}]}]})", errors));
+      "test", R"({"entities": [{"name": "C", "components": [{"class": "cells", "n1": 5}]}]})",
+      errors));
   EXPECT_EQ(rt.find_by_name("C")->get<cells>()->n, (std::array<std::int32_t, 3>{10, 5, 30}));
 }
 

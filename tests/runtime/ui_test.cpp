@@ -164,7 +164,8 @@ TEST(buttons, the_focus_never_lands_on_a_button_a_shown_panel_covers) {
 
 TEST(canvas, child_rectangle_anchors_on_its_parent) {
   harness h;
-  h.load(R"({"entities": [{"name": "panel", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100]},
+  h.load(
+      R"({"entities": [{"name": "panel", "ui": {"anchor": [0, 0], "offset": [100, 50], "size": [200, 100]},
     "children": [{"name": "corner", "ui": {"anchor": [1, 1], "offset": [0, 0], "size": [20, 10]}},
                  {"name": "world"}]}]})");
   engine::canvas_box p = engine::canvas_rect(h.named("panel"));
@@ -252,7 +253,7 @@ TEST(buttons, a_tap_on_a_button_is_not_also_a_tap_of_the_game) {
   };
   EXPECT_FALSE(tap({150, 80}));  // on "own"
   EXPECT_EQ(probe::ticks, 1);
-  EXPECT_TRUE(tap({400, 80}));  // on nothing
+  EXPECT_TRUE(tap({400, 80}));    // on nothing
   EXPECT_TRUE(tap({1100, 640}));  // on a button that is not pressable
   EXPECT_EQ(probe::ticks, 1);
   // down beside the button and up on it: the game's tap, the button's nothing
@@ -296,7 +297,7 @@ TEST(buttons, a_panel_just_shown_ignores_the_pointer_for_a_moment) {
   for (int i = 0; i < 14; ++i) tap({150, 80}, 0.02);  // 0.28 s
   EXPECT_EQ(probe::ticks, 1);
   EXPECT_TRUE(h.rt.game_pointer().released);  // the tap went to the game instead
-  tap({1180, 670}, 0.02);  // a button without settle is ready at once
+  tap({1180, 670}, 0.02);                     // a button without settle is ready at once
   EXPECT_EQ(probe::ticks, 2);
   h.rt.frame(0.02);
   tap({150, 80}, 0.02);

@@ -75,7 +75,8 @@ TEST_F(ranking_board, a_damaged_file_is_set_aside_logged_and_a_new_one_keeps_the
   }
   std::vector<fs::path> aside;
   for (const auto& e : fs::directory_iterator(dir.path))
-    if (e.path().filename().string().rfind("ranking.db.damaged-", 0) == 0) aside.push_back(e.path());
+    if (e.path().filename().string().rfind("ranking.db.damaged-", 0) == 0)
+      aside.push_back(e.path());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // nothing of it lost
   EXPECT_EQ(local_ranking(dir.path.string(), log, false).top(0, 10).size(), 1u);
@@ -90,7 +91,8 @@ input_events typing(const std::string& text, const std::string& key = "") {
 }
 
 TEST(ranking_name, typed_returned_and_on_every_row) {
-  local_ranking board("", [](const std::string&) {}, true);
+  local_ranking board(
+      "", [](const std::string&) {}, true);
   board.submit_and_show(0, 37);
   EXPECT_EQ(board.top(0, 1)[0].name, "Player");
   EXPECT_FALSE(board.player_named());
@@ -107,14 +109,16 @@ TEST(ranking_name, typed_returned_and_on_every_row) {
 }
 
 TEST(ranking_name, escape_keeps_player_and_headless_asks_nothing) {
-  local_ranking board("", [](const std::string&) {}, true);
+  local_ranking board(
+      "", [](const std::string&) {}, true);
   board.change_player_name();
   board.handle(back_key());
   EXPECT_FALSE(board.active());
   EXPECT_TRUE(board.player_named());
   EXPECT_EQ(board.player_name(), "Player");
 
-  local_ranking headless("", [](const std::string&) {}, false);
+  local_ranking headless(
+      "", [](const std::string&) {}, false);
   headless.change_player_name();
   EXPECT_FALSE(headless.active());
 }
@@ -126,7 +130,8 @@ namespace engine {
 namespace {
 
 TEST(ranking_address, typed_checked_and_kept_empty_is_off_escape_changes_nothing) {
-  local_ranking board("", [](const std::string&) {}, true);
+  local_ranking board(
+      "", [](const std::string&) {}, true);
   std::vector<std::string> kept;
   board.address_setting("", [&](const std::string& url, std::string&) {
     kept.push_back(url);

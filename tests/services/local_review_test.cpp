@@ -52,7 +52,8 @@ TEST(local_review, a_rating_opens_the_store_page) {
     input_events input;
     int opened;
   };
-  for (const answer& a : {answer{tap_at(540, 360), 1}, answer{tap_at(640, 450), 0}, answer{back_key(), 0}}) {
+  for (const answer& a :
+       {answer{tap_at(540, 360), 1}, answer{tap_at(640, 450), 0}, answer{back_key(), 0}}) {
     int opened = 0;
     review_options o;
     o.simulate = true;

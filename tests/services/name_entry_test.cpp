@@ -1,7 +1,7 @@
 // Typing the player's name: whole characters in, whole characters out.
-#include <gtest/gtest.h>
-
 #include "platform/services/name_entry.h"
+
+#include <gtest/gtest.h>
 
 TEST(name_entry, types_and_takes_back_whole_characters) {
   engine::name_entry e(8);

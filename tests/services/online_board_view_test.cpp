@@ -29,7 +29,8 @@ class stand_in : public ranking_service {
   void fetch_online(const std::string& board, const std::string& window) override {
     fetched.emplace_back(board, window);
   }
-  bool online_board(const std::string& board, const std::string& window, online_rows& out) const override {
+  bool online_board(const std::string& board, const std::string& window,
+                    online_rows& out) const override {
     auto it = boards.find(board + "/" + window);
     if (it == boards.end()) return false;
     out = it->second;
@@ -93,8 +94,10 @@ TEST_F(online_screen, boards_and_windows_are_fetched_as_they_are_chosen) {
   tap(view, "<");
   tap(view, "<");
   using fetch = std::pair<std::string, std::string>;
-  EXPECT_EQ(service.fetched, (std::vector<fetch>{{"0", "all"}, {"shooter", "all"}, {"shooter", "day"},
-                                                 {"0", "all"}, {"twael", "all"}}));
+  EXPECT_EQ(
+      service.fetched,
+      (std::vector<fetch>{
+          {"0", "all"}, {"shooter", "all"}, {"shooter", "day"}, {"0", "all"}, {"twael", "all"}}));
   EXPECT_EQ(view.board(), "twael");
   view.handle(back_key());
   EXPECT_FALSE(view.active());
@@ -102,7 +105,8 @@ TEST_F(online_screen, boards_and_windows_are_fetched_as_they_are_chosen) {
 
 TEST_F(online_screen, shows_top_and_around_rows_the_players_own_and_every_send_with_its_state) {
   ranking_service::online_rows rows;
-  rows.top = {{1, "さくら", "410", "", true}, {2, "ليلى", "250", "", true}, {3, "Max", "990", "", false}};
+  rows.top = {
+      {1, "さくら", "410", "", true}, {2, "ليلى", "250", "", true}, {3, "Max", "990", "", false}};
   rows.around = {{2, "ليلى", "250", "", true}};
   service.boards["shooter/all"] = rows;
   service.sends = {{"shooter", "250", "verified", ""},
@@ -110,8 +114,9 @@ TEST_F(online_screen, shows_top_and_around_rows_the_players_own_and_every_send_w
                    {"asakusa", "3000", "sent", ""},
                    {"0", "37", "waiting", ""}};
   view.open("shooter");
-  for (const char* s : {"Online top 10", "Around you", "さくら", "ليلى", "410", "unverified", "On this device",
-                        "Your sends", "verified", "rejected: value-mismatch", "checking", "waiting"})
+  for (const char* s :
+       {"Online top 10", "Around you", "さくら", "ليلى", "410", "unverified", "On this device",
+        "Your sends", "verified", "rejected: value-mismatch", "checking", "waiting"})
     EXPECT_TRUE(drawn(view, s)) << s;
   EXPECT_FALSE(drawn(view, online_board_view::offline_line));
 }
@@ -171,7 +176,8 @@ TEST_F(online_screen, text_is_23_px_or_more_and_pressables_85_px_tall_or_more) {
       EXPECT_GE(d.text_size, 23.0f) << d.text;
     }
   }
-  for (const char* caption : {"<", ">", "All time", "Week", "Today", "Close", "Delete my online data", "Delete", "Keep"}) {
+  for (const char* caption : {"<", ">", "All time", "Week", "Today", "Close",
+                              "Delete my online data", "Delete", "Keep"}) {
     // A button's caption is drawn over its whole face.
     bool found = false;
     for (const draw_item& d : f.items)

@@ -48,8 +48,12 @@ TEST(review_quota, decides_like_the_platforms) {
       {"the launch of Not now itself", {3, false, 3, {now - 300 * day}}, false},
       {"6 launches after Not now", {9, false, 3, {now - 300 * day}}, true},
       {"two shows this year", {20, false, -1, {now - 200 * day, now - day}}, true},
-      {"three shows this year", {20, false, -1, {now - 364 * day, now - 200 * day, now - day}}, false},
-      {"the oldest of three a year ago", {20, false, -1, {now - 365 * day, now - 200 * day, now - day}}, true},
+      {"three shows this year",
+       {20, false, -1, {now - 364 * day, now - 200 * day, now - day}},
+       false},
+      {"the oldest of three a year ago",
+       {20, false, -1, {now - 365 * day, now - 200 * day, now - day}},
+       true},
       {"rated, long ago", {90, true, 10, {now - 900 * day}}, false},
   };
   for (const quota_case& c : cases) {
@@ -66,7 +70,8 @@ TEST(review_quota, memory_reads_back_and_skips_damaged_lines) {
   EXPECT_TRUE(back.rated);
   EXPECT_EQ(back.not_now_launch, 7);
   EXPECT_EQ(back.shown, (std::vector<std::int64_t>{now - day, now}));
-  const review_memory damaged = review_quota::from_text("launches x\nrated\nshown 5\n\x01garbage\n");
+  const review_memory damaged =
+      review_quota::from_text("launches x\nrated\nshown 5\n\x01garbage\n");
   EXPECT_EQ(damaged.launches, 0);
   EXPECT_FALSE(damaged.rated);
   EXPECT_EQ(damaged.shown, (std::vector<std::int64_t>{5}));
@@ -105,7 +110,8 @@ class review_across_launches : public testing::Test {
 
 TEST_F(review_across_launches, escape_is_not_now_and_a_star_ends_the_asking) {
   EXPECT_TRUE(launch(back_key()));  // closes as "Not now"
-  for (int k = 1; k <= 5; ++k) EXPECT_FALSE(launch(back_key())) << "launch " << k << " after Not now";
+  for (int k = 1; k <= 5; ++k)
+    EXPECT_FALSE(launch(back_key())) << "launch " << k << " after Not now";
   EXPECT_TRUE(launch(tap_at(640, 450)));  // "Not now" again, by its button
   for (int k = 1; k <= 5; ++k) EXPECT_FALSE(launch(back_key()));
   EXPECT_TRUE(launch(tap_at(460, 362)));  // the first star
@@ -145,16 +151,24 @@ TEST(review_quota, reads_and_writes_only_its_own_regular_file) {
   const auto device = fifo;
 #else
   const auto fifo = [](const fs::path& p) { return mkfifo(p.c_str(), 0644) == 0; };
-  const auto device = [](const fs::path& p) { return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; };
+  const auto device = [](const fs::path& p) {
+    return mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+  };
 #endif
   const planted_case cases[] = {
       // A FIFO or device is moved aside, unopened, and a fresh file written.
       {"review.txt is a FIFO", [&](const fs::path& d) { return fifo(d / "review.txt"); },
-       [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
+       [&](const fs::path& d) {
+         EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u);
+       }},
       {"review.txt.new is a FIFO", [&](const fs::path& d) { return fifo(d / "review.txt.new"); },
-       [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
+       [&](const fs::path& d) {
+         EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u);
+       }},
       {"review.txt is a device", [&](const fs::path& d) { return device(d / "review.txt"); },
-       [&](const fs::path& d) { EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u); }},
+       [&](const fs::path& d) {
+         EXPECT_EQ(text_of(d / "review.txt").rfind("launches 1\n", 0), 0u);
+       }},
       // A link of either kind is left as it is, and what it leads to too.
       {"review.txt is a link",
        [](const fs::path& d) {
@@ -210,10 +224,11 @@ TEST(review_quota, a_second_copy_of_the_game_leaves_the_file_alone) {
   // The other copy holds the folder's lock.
 #ifdef _WIN32
   HANDLE other = CreateFileW((dir.path / "aliftaxi.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   OVERLAPPED whole{};
-  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                         MAXDWORD, &whole));
   const auto let_go = [&] { CloseHandle(other); };
 #else
   const int other = ::open((dir.path / "aliftaxi.lock").c_str(), O_RDWR | O_CREAT, 0644);

@@ -23,7 +23,8 @@ TEST(label_text, whole_numbers_floored_without_spaces) {
       {"Time:", std::nan(""), "", "Time:0"},
       {"Best:", 1e30, "", "Best:9223372036854775807"},
   };
-  for (const row& r : rows) EXPECT_EQ(label_text(r.prefix, r.value, r.suffix), r.expected) << r.expected;
+  for (const row& r : rows)
+    EXPECT_EQ(label_text(r.prefix, r.value, r.suffix), r.expected) << r.expected;
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ namespace {
 
 class menu_motion : public game_test::scene_test {
  protected:
-  const engine::registry& classes() const override { return game_test::classes_of<&register_shell>(); }
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&register_shell>();
+  }
 };
 
 TEST_F(menu_motion, letters_rise_within_their_band_and_the_taxi_bobs_in_place) {

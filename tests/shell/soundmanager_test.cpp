@@ -1,13 +1,14 @@
 // The one sound manager: registration across scene loads, music by kind,
 // effects by kind, and callers without a registered instance.
+#include "shell/soundmanager.h"
+
 #include <string>
 #include <vector>
 
-#include "platform/runtime/audio_device.h"
 #include "game_fixture.h"
+#include "platform/runtime/audio_device.h"
 #include "shell/register_shell.h"
 #include "shell/resultbutton.h"
-#include "shell/soundmanager.h"
 
 namespace game {
 namespace {
@@ -34,7 +35,9 @@ std::string manager(const std::string& name, const std::string& prefix) {
 
 class sound : public game_test::scene_test {
  protected:
-  const engine::registry& classes() const override { return game_test::classes_of<&register_shell>(); }
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&register_shell>();
+  }
   void SetUp() override {
     scene_test::SetUp();
     rt->audio().set_device(&device);
@@ -76,7 +79,8 @@ TEST_F(sound, second_copy_removes_itself_and_the_first_keeps_playing) {
   EXPECT_EQ(rt->find_by_name("Sound2"), nullptr);
   play_bgm(BGMType::Title);
   play_se(SEType::Hit);
-  EXPECT_EQ(device.played, (std::vector<std::string>{"music first.bgmInTitle", "effect first.seHit"}));
+  EXPECT_EQ(device.played,
+            (std::vector<std::string>{"music first.bgmInTitle", "effect first.seHit"}));
 }
 
 TEST_F(sound, every_effect_plays_its_own_clip_and_effects_overlap) {
@@ -86,8 +90,9 @@ TEST_F(sound, every_effect_plays_its_own_clip_and_effects_overlap) {
   EXPECT_EQ(device.played,
             (std::vector<std::string>{"effect seLevelClear", "effect seGameOver", "effect seShoot",
                                       "effect seHit", "effect seItemGet", "effect seHitMe"}));
-  EXPECT_EQ(sounds(), (std::vector<std::string>{"effect LevelClear", "effect GameOver", "effect Shoot",
-                                                "effect Hit", "effect ItemGet", "effect HitMe"}));
+  EXPECT_EQ(sounds(),
+            (std::vector<std::string>{"effect LevelClear", "effect GameOver", "effect Shoot",
+                                      "effect Hit", "effect ItemGet", "effect HitMe"}));
 }
 
 TEST_F(sound, callers_without_an_instance_lose_only_the_sound) {

@@ -2,11 +2,11 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "shell/keys.h"
+#include "shell/loaders.h"
 #include "shell/playtokenad.h"
 #include "shell/register_shell.h"
 #include "shell/resultbutton.h"
-#include "shell/keys.h"
-#include "shell/loaders.h"
 #include "shell/tokendisplays.h"
 
 namespace game {
@@ -17,18 +17,24 @@ using game_test::scene_of;
 
 class tokens : public game_test::scene_test {
  protected:
-  const engine::registry& classes() const override { return game_test::classes_of<&register_shell>(); }
+  const engine::registry& classes() const override {
+    return game_test::classes_of<&register_shell>();
+  }
   // Every scene a loader reaches, each with a marker entity of its name.
   void write_all_targets() {
     for (const loader_row& row : loader_table)
-      if (!row.scene.empty()) scene_file(std::string(row.scene), scene_of({label_entity("In " + std::string(row.scene))}));
+      if (!row.scene.empty())
+        scene_file(std::string(row.scene),
+                   scene_of({label_entity("In " + std::string(row.scene))}));
   }
   std::string loaders_scene() {
     std::vector<std::string> es;
     for (const loader_row& row : loader_table) {
       std::string cls(row.cls);
-      std::string extra = row.action == before_load::loading_text ? R"(, "uiText": "@Caption")" : "";
-      es.push_back(R"({"name": ")" + cls + R"(", "components": [{"class": ")" + cls + "\"" + extra + "}]}");
+      std::string extra =
+          row.action == before_load::loading_text ? R"(, "uiText": "@Caption")" : "";
+      es.push_back(R"({"name": ")" + cls + R"(", "components": [{"class": ")" + cls + "\"" + extra +
+                   "}]}");
     }
     es.push_back(label_entity("Caption"));
     return scene_of(es);
@@ -40,8 +46,9 @@ class tokens : public game_test::scene_test {
 
 TEST_F(tokens, first_launch_only_tokenmanager_grants_ten) {
   write_all_targets();
-  load("start", scene_of({label_entity("Count", R"({"class": "datamanager", "token": "@Count"})"),
-                          R"({"name": "card9comsean", "components": [{"class": "card9comsean"}]})"}));
+  load("start",
+       scene_of({label_entity("Count", R"({"class": "datamanager", "token": "@Count"})"),
+                 R"({"name": "card9comsean", "components": [{"class": "card9comsean"}]})"}));
   frames(3);
   EXPECT_EQ(text_of("Count"), "Token:0");
   EXPECT_FALSE(store().has(keys::playtoken));  // datamanager writes nothing
@@ -49,7 +56,8 @@ TEST_F(tokens, first_launch_only_tokenmanager_grants_ten) {
   frames();
   EXPECT_EQ(rt->scene_name(), "start");  // no token, no load
 
-  load("start2", scene_of({label_entity("Count", R"({"class": "tokenmanager", "token": "@Count"})")}));
+  load("start2",
+       scene_of({label_entity("Count", R"({"class": "tokenmanager", "token": "@Count"})")}));
   frames();
   EXPECT_EQ(text_of("Count"), "Token:10");
   EXPECT_EQ(store().get_int(keys::playtoken), 10);
@@ -135,8 +143,10 @@ class advert_grant : public tokens, public ::testing::WithParamInterface<grant_c
 // the flag down.
 TEST_P(advert_grant, exactly_one_display_grants) {
   const grant_case& c = GetParam();
-  load("both", scene_of({label_entity("A", std::string(R"({"class": ")") + c.first + R"(", "token": "@A"})"),
-                         label_entity("B", std::string(R"({"class": ")") + c.second + R"(", "token": "@B"})")}));
+  load("both",
+       scene_of(
+           {label_entity("A", std::string(R"({"class": ")") + c.first + R"(", "token": "@A"})"),
+            label_entity("B", std::string(R"({"class": ")") + c.second + R"(", "token": "@B"})")}));
   store().set_int(keys::playtoken, 10);
   frames();
   voreladsshown_state::playtokenad = true;
@@ -163,8 +173,11 @@ TEST_F(tokens, grant_near_the_integer_limit_does_not_wrap) {
 
 TEST_F(tokens, datamanager_starts_the_clock_and_the_title_music) {
   rt->set_speed(0);
-  load("one", scene_of({R"({"name": "Sound", "components": [{"class": "soundmanager", "bgmInTitle": "title"}]})",
-                        label_entity("A", R"({"class": "datamanager", "token": "@A"})")}));
+  load(
+      "one",
+      scene_of(
+          {R"({"name": "Sound", "components": [{"class": "soundmanager", "bgmInTitle": "title"}]})",
+           label_entity("A", R"({"class": "datamanager", "token": "@A"})")}));
   frames();
   EXPECT_EQ(rt->speed(), 1.0f);
   EXPECT_EQ(sounds(), std::vector<std::string>{"music Title"});

@@ -49,10 +49,9 @@ TEST(data_folder_windows, a_folder_named_in_any_script_or_past_max_path_saves_an
 
 TEST(data_folder_windows, a_second_name_for_the_store_is_left_alone) {
   temp_folder dir;
-  {
-    std::ofstream(dir.path / "elsewhere.db") << "kept";
-  }
-  ASSERT_TRUE(CreateHardLinkW((dir.path / "progress.db").c_str(), (dir.path / "elsewhere.db").c_str(), nullptr));
+  { std::ofstream(dir.path / "elsewhere.db") << "kept"; }
+  ASSERT_TRUE(CreateHardLinkW((dir.path / "progress.db").c_str(),
+                              (dir.path / "elsewhere.db").c_str(), nullptr));
   std::string problem;
   auto folder = engine::data_folder::open(utf8(dir.path), problem);
   ASSERT_TRUE(folder) << problem;
@@ -77,14 +76,16 @@ TEST(data_folder_windows, a_read_only_lock_file_still_locks) {
   ASSERT_TRUE(folder) << problem;
   EXPECT_TRUE(folder->can_save()) << folder->why_not_line();
   HANDLE other = CreateFileW((dir.path / "aliftaxi.lock").c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   OVERLAPPED whole{};
-  EXPECT_FALSE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole));
+  EXPECT_FALSE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                          MAXDWORD, &whole));
   CloseHandle(other);
   folder.reset();
-  SetFileAttributesW((dir.path / "aliftaxi.lock").c_str(), FILE_ATTRIBUTE_NORMAL);  // for the cleanup
+  SetFileAttributesW((dir.path / "aliftaxi.lock").c_str(),
+                     FILE_ATTRIBUTE_NORMAL);  // for the cleanup
 }
 
 TEST(data_folder_windows, the_log_appends_in_binary_and_the_copy_aside_is_whole) {
@@ -114,9 +115,7 @@ TEST(data_folder_windows, a_second_program_on_one_folder_is_refused) {
   log_lines log;
   auto s = engine::open_store(utf8(dir.path), log.fn());
   ASSERT_EQ(s->state(), "saving");
-  {
-    std::ofstream(dir.path / "in.txt") << "store state\nstore set x int 1\nquit\n";
-  }
+  { std::ofstream(dir.path / "in.txt") << "store state\nstore set x int 1\nquit\n"; }
   const auto r = engine::run_child({game, "--console", "--data-dir", utf8(dir.path)}, "",
                                    utf8(dir.path / "in.txt"), utf8(dir.path / "out.txt"),
                                    utf8(dir.path / "err.txt"));
@@ -152,18 +151,21 @@ TEST(data_folder_windows, a_killed_game_keeps_what_its_last_frame_saved) {
   si.hStdOutput = out_write;
   si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   const std::string game = ALIFTAXI_GAME_FILE;
-  std::wstring line = L"\"" + fs::path(game).wstring() + L"\" --console --data-dir \"" + dir.path.wstring() + L"\"";
+  std::wstring line =
+      L"\"" + fs::path(game).wstring() + L"\" --console --data-dir \"" + dir.path.wstring() + L"\"";
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                             &si, &pi));
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &si, &pi));
   CloseHandle(in_read);
   CloseHandle(out_write);
   const std::string commands = "store set kill_probe int 9\nframe\n";
   DWORD n = 0;
-  ASSERT_TRUE(WriteFile(in_write, commands.data(), static_cast<DWORD>(commands.size()), &n, nullptr));
+  ASSERT_TRUE(
+      WriteFile(in_write, commands.data(), static_cast<DWORD>(commands.size()), &n, nullptr));
   std::string answers;
   char buf[256];
-  while (answers.find("ok\nok\n") == std::string::npos && ReadFile(out_read, buf, sizeof buf, &n, nullptr) && n > 0)
+  while (answers.find("ok\nok\n") == std::string::npos &&
+         ReadFile(out_read, buf, sizeof buf, &n, nullptr) && n > 0)
     answers.append(buf, n);
   EXPECT_EQ(answers, "ok\nok\n");
   TerminateProcess(pi.hProcess, 9);

@@ -24,7 +24,8 @@ std::shared_ptr<data_folder> folder_of(const temp_folder& dir) {
   return f;
 }
 
-TEST(outbox_store, sends_player_and_address_outlive_the_process_and_clear_forgets_sends_and_player) {
+TEST(outbox_store,
+     sends_player_and_address_outlive_the_process_and_clear_forgets_sends_and_player) {
   temp_folder dir;
   log_lines log;
   outbox_record r;
@@ -78,8 +79,8 @@ TEST(outbox_store, a_damaged_file_is_set_aside_and_a_fresh_one_starts) {
 }
 
 TEST(outbox_store, states_read_back_and_an_unknown_one_is_none) {
-  for (send_state s : {send_state::waiting, send_state::sent, send_state::checking, send_state::verified,
-                       send_state::rejected, send_state::unverified})
+  for (send_state s : {send_state::waiting, send_state::sent, send_state::checking,
+                       send_state::verified, send_state::rejected, send_state::unverified})
     EXPECT_EQ(send_state_of(send_state_text(s)), s);
   EXPECT_EQ(send_state_of("lost"), std::nullopt);
   EXPECT_FALSE(is_final(send_state::checking));

@@ -19,11 +19,13 @@ TEST(player_settings, whatever_the_store_holds_reads_as_a_usable_setting) {
   };
   const row rows[] = {
       {"an empty store gives the defaults", [](store&) {}, {}},
-      {"a negative volume is silence", [](store& s) { s.set_int(k::sevolume, -30); },
+      {"a negative volume is silence",
+       [](store& s) { s.set_int(k::sevolume, -30); },
        {.effects = 0}},
       {"a volume above 100 is full", [](store& s) { s.set_int(k::musicvolume, 1 << 30); }, {}},
       {"a float under a volume key reads as the default",
-       [](store& s) { s.set_float(k::musicvolume, 0.5f); }, {}},
+       [](store& s) { s.set_float(k::musicvolume, 0.5f); },
+       {}},
       {"a switch is on at 1 only",
        [](store& s) {
          s.set_int(k::muteall, 1);

@@ -133,12 +133,13 @@ TEST(ranking_store, a_changed_row_is_damage_and_an_older_board_gains_checksums) 
   }
   // A format 2 board (names, no checksums) is read as it is and migrated.
   temp_folder dir;
-  run_sql(dir,
-          "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT NULL, "
-          "score INTEGER NOT NULL, date TEXT NOT NULL, name TEXT NOT NULL DEFAULT 'Player');"
-          "CREATE TABLE player (name TEXT NOT NULL);"
-          "INSERT INTO scores (board, score, date, name) VALUES (0, 40, '2026-12-20 10:00', 'Sami');"
-          "PRAGMA user_version = 2;");
+  run_sql(
+      dir,
+      "CREATE TABLE scores (id INTEGER PRIMARY KEY AUTOINCREMENT, board INTEGER NOT NULL, "
+      "score INTEGER NOT NULL, date TEXT NOT NULL, name TEXT NOT NULL DEFAULT 'Player');"
+      "CREATE TABLE player (name TEXT NOT NULL);"
+      "INSERT INTO scores (board, score, date, name) VALUES (0, 40, '2026-12-20 10:00', 'Sami');"
+      "PRAGMA user_version = 2;");
   log_lines log;
   EXPECT_EQ(scores_of(engine::open_ranking_store(dir.path.string(), log.fn())->top(0, 10)),
             std::vector<std::int64_t>{40});

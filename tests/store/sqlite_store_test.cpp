@@ -1,3 +1,5 @@
+#include "platform/store/sqlite_store.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>  // to build fixture files the store itself would never write
 #include <unistd.h>
@@ -9,10 +11,9 @@
 #include <limits>
 #include <random>
 
-#include "platform/store/store.h"
-#include "platform/store/sqlite_store.h"
 #include "kit/store_testing.h"
 #include "kit/temp_folder.h"
+#include "platform/store/store.h"
 
 namespace {
 
@@ -277,18 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"row_with_text_bits",
                     [](const fs::path& d) {
                       make_store_with_rows(d, 3);
-                      run_sql(d / "progress.db", "INSERT INTO progress VALUES ('pet', 0, 'one', 0);");
+                      run_sql(d / "progress.db",
+                              "INSERT INTO progress VALUES ('pet', 0, 'one', 0);");
                     },
                     true},
-        damage_case{"integer_out_of_range",
-                    [](const fs::path& d) {
-                      make_store_with_rows(d, 3);
-                      // The key's newline must not split the log line.
-                      run_sql(
-                          d / "progress.db",
-                          "INSERT INTO progress VALUES ('pe' || char(10) || 't', 0, 4294967296, 0);");
-                    },
-                    true}),
+        damage_case{
+            "integer_out_of_range",
+            [](const fs::path& d) {
+              make_store_with_rows(d, 3);
+              // The key's newline must not split the log line.
+              run_sql(d / "progress.db",
+                      "INSERT INTO progress VALUES ('pe' || char(10) || 't', 0, 4294967296, 0);");
+            },
+            true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(sqlite_store, other_tables_in_the_file_are_left_alone) {

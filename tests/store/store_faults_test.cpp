@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/store/store.h"
 #include "kit/store_testing.h"
 #include "kit/temp_folder.h"
+#include "platform/store/store.h"
 
 namespace {
 

@@ -83,9 +83,11 @@ class bot : public stage {
       const bool lower = e->position().y < -0.1f;
       const bool hazard = starts(n, "taxi_police") || starts(n, "taxi_robber");
       const bool mood_down = starts(n, "taxi_drunk") || starts(n, "taxi_gangster");
-      const bool cheer = starts(n, "taxi_foreigner") || starts(n, "taxi_rich") || starts(n, "taxi_star");
+      const bool cheer =
+          starts(n, "taxi_foreigner") || starts(n, "taxi_rich") || starts(n, "taxi_star");
       if (e->position().x < car.position().x - 0.05f) continue;
-      w.riders.push_back({e->position().x, e->position().y, hazard, !lower && mood_down, !lower && cheer});
+      w.riders.push_back(
+          {e->position().x, e->position().y, hazard, !lower && mood_down, !lower && cheer});
     }
     return w;
   }
@@ -121,7 +123,8 @@ class bot : public stage {
       for (std::size_t k = 0; k < w.riders.size(); ++k) {
         const rider& r = w.riders[k];
         const float rx = r.x - drift * t;
-        if (taken[k] || std::abs(rx - sx) > (seat_w + rider_w) * 0.5f || std::abs(r.y - sy) > (seat_h + rider_h) * 0.5f)
+        if (taken[k] || std::abs(rx - sx) > (seat_w + rider_w) * 0.5f ||
+            std::abs(r.y - sy) > (seat_h + rider_h) * 0.5f)
           continue;
         taken[k] = true;
         if (r.bad) return -500 + t;
@@ -137,8 +140,8 @@ class bot : public stage {
 
   // Best future from now with a first jump at `first` (force `force`) and, for
   // an impulse taxi with jumps to spare, one more jump at any later step.
-  float plan(const engine::entity& car, const world& w, float y, float vy, int first, float force, int jumps,
-             int horizon) const {
+  float plan(const engine::entity& car, const world& w, float y, float vy, int first, float force,
+             int jumps, int horizon) const {
     float best = future(car, w, y, vy, {{first, force}}, horizon);
     if (best >= 0 || jumps <= 1) return best;
     for (int second = first + 8; second < horizon; second += 4)
@@ -158,9 +161,12 @@ class bot : public stage {
     m_ = charged ? motion{0.8f, 15.0f, 27.5f, true} : motion{0.135f, 0.0f, 82.0f, false};
     const float impulse = charged ? 0.0f : 400.0f;
     int max_jumps = 3;
-    if (auto* j = car ? car->get<game::jump>() : nullptr) max_jumps = static_cast<int>(j->MAX_JUMP_COUNT);
-    if (auto* j = car ? car->get<game::jump4>() : nullptr) max_jumps = static_cast<int>(j->MAX_JUMP_COUNT);
-    if (auto* j = car ? car->get<game::jump5>() : nullptr) max_jumps = static_cast<int>(j->MAX_JUMP_COUNT);
+    if (auto* j = car ? car->get<game::jump>() : nullptr)
+      max_jumps = static_cast<int>(j->MAX_JUMP_COUNT);
+    if (auto* j = car ? car->get<game::jump4>() : nullptr)
+      max_jumps = static_cast<int>(j->MAX_JUMP_COUNT);
+    if (auto* j = car ? car->get<game::jump5>() : nullptr)
+      max_jumps = static_cast<int>(j->MAX_JUMP_COUNT);
     for (int k = 0; k < 60; ++k) rt->frame(frame_dt);  // settle on the road
     rest_y_ = car ? car->position().y : 0;
     const float home_x = car ? car->position().x : 0;
@@ -219,8 +225,10 @@ class bot : public stage {
           bool later = false;
           for (int k = 1; k <= 61; k += 4) {
             const float sc = plan(*car, w, y, grounded ? 0 : vy, k, impulse, left, horizon);
-            if (k == 1) now = sc;
-            else if (sc >= now) later = true;
+            if (k == 1)
+              now = sc;
+            else if (sc >= now)
+              later = true;
             best = std::max(best, sc);
           }
           if (now >= 0 && now >= best && !later && now > none && (none < 0 || grounded)) {
@@ -280,8 +288,8 @@ class bot : public stage {
   float rest_y_ = 0;
 };
 
-const char* const districts[] = {"asakusa",         "asakusanight", "shibakouen", "shibakouennight", "ginza",
-                                 "ginzanight",      "kabukityou",   "kabukityounight"};
+const char* const districts[] = {"asakusa", "asakusanight", "shibakouen", "shibakouennight",
+                                 "ginza",   "ginzanight",   "kabukityou", "kabukityounight"};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
@@ -303,9 +311,10 @@ TEST_F(bot, a_careful_driver_lasts_90_seconds_everywhere_and_a_random_tapper_doe
     restore_class_state();
     const result r = drive(d, false, 7);
     for (const auto& [who, x] : {std::pair{"careful", c}, std::pair{"random", r}})
-      std::printf("%-8s %-16s %5.1f s  %3d passengers  %8d yen  lowest mentality %.0f  %3d jumps%s%s\n", who, d,
-                  x.seconds, x.passengers, x.earnings, x.lowest_mind, x.taps, x.halted ? "  halted" : "",
-                  x.fell ? "  fell" : "");
+      std::printf(
+          "%-8s %-16s %5.1f s  %3d passengers  %8d yen  lowest mentality %.0f  %3d jumps%s%s\n",
+          who, d, x.seconds, x.passengers, x.earnings, x.lowest_mind, x.taps,
+          x.halted ? "  halted" : "", x.fell ? "  fell" : "");
     EXPECT_FALSE(c.halted) << d;
     EXPECT_FALSE(c.fell) << d;
     EXPECT_GE(c.seconds, 90) << d;

@@ -1,9 +1,10 @@
 // Pause panel, free continue, paid refill and the reset dialog.
+#include "taxi/controls.h"
+
 #include "game_fixture.h"
 #include "shell/keys.h"
 #include "shell/register_shell.h"
 #include "shell/resultbutton.h"
-#include "taxi/controls.h"
 #include "taxi/mencou.h"
 #include "taxi/register.h"
 
@@ -19,16 +20,22 @@ class controls : public game_test::scene_test {
     return game_test::classes_of<&register_shell, &register_taxi>();
   }
   void load_pause_scene() {
-    load("district", scene_of({label_entity("PausePanel", R"({"class": "pouseui", "pouseUI": "@PausePanel"})", false),
-                               label_entity("ContinuePanel", "", true),
-                               R"({"name": "Controls", "components": [{"class": "unpouse", "contiUI": "@ContinuePanel"}, {"class": "mentalup"}]})"}));
+    load(
+        "district",
+        scene_of(
+            {label_entity("PausePanel", R"({"class": "pouseui", "pouseUI": "@PausePanel"})", false),
+             label_entity("ContinuePanel", "", true),
+             R"({"name": "Controls", "components": [{"class": "unpouse", "contiUI": "@ContinuePanel"}, {"class": "mentalup"}]})"}));
   }
 };
 
 TEST_F(controls, pause_panel_follows_the_halted_mentality) {
   // The controller sits on a shown entity: a hidden one gets no frame steps.
-  load("district", scene_of({label_entity("PausePanel", "", false),
-                             R"({"name": "Pause", "components": [{"class": "pouseui", "pouseUI": "@PausePanel"}]})"}));
+  load(
+      "district",
+      scene_of(
+          {label_entity("PausePanel", "", false),
+           R"({"name": "Pause", "components": [{"class": "pouseui", "pouseUI": "@PausePanel"}]})"}));
   frames();
   EXPECT_FALSE(shown("PausePanel"));
   mencou_state::pouse = true;
@@ -67,9 +74,10 @@ TEST_F(controls, paid_refill_needs_a_token) {
 }
 
 TEST_F(controls, reset_dialog_opens_cancels_and_erases) {
-  load("ranking", scene_of({label_entity("RankPanel"), label_entity("ResetDialog", "", false),
-                            label_entity("Tokens", R"({"class": "tokenmanager", "token": "@Tokens"})"),
-                            R"({"name": "Reset", "components": [
+  load("ranking",
+       scene_of({label_entity("RankPanel"), label_entity("ResetDialog", "", false),
+                 label_entity("Tokens", R"({"class": "tokenmanager", "token": "@Tokens"})"),
+                 R"({"name": "Reset", "components": [
                                  {"class": "resetuibutton", "resetUI": "@ResetDialog", "rankUI": "@RankPanel"},
                                  {"class": "resetaccept", "resetUI": "@ResetDialog", "rankUI": "@RankPanel"},
                                  {"class": "resetcancel", "resetUI": "@ResetDialog", "rankUI": "@RankPanel"}]})"}));

@@ -28,7 +28,10 @@ class earnings : public stage {
 
 TEST_F(earnings, fare_kinds_add_base_plus_80_per_draw_within_their_range) {
   // Each row: flag index, lowest and highest amount the table allows.
-  struct row { std::size_t k; int lo, hi; };
+  struct row {
+    std::size_t k;
+    int lo, hi;
+  };
   for (row r : {row{0, 420, 1060}, row{2, 1420, 9260}, row{7, 420, 500}, row{12, 1420, 25260}}) {
     const float before = game::scocou::score;
     game::pay_flag(r.k) = true;
@@ -40,7 +43,8 @@ TEST_F(earnings, fare_kinds_add_base_plus_80_per_draw_within_their_range) {
     EXPECT_EQ(text_of("plustext"), "+" + std::to_string(amount));
   }
   EXPECT_TRUE(shown("plus"));
-  EXPECT_EQ(text_of("earnings"), "Earnings:" + std::to_string(static_cast<int>(game::scocou::score)) + "yen");
+  EXPECT_EQ(text_of("earnings"),
+            "Earnings:" + std::to_string(static_cast<int>(game::scocou::score)) + "yen");
 }
 
 TEST_F(earnings, only_the_first_raised_flag_applies_and_all_are_lowered) {

@@ -1,8 +1,9 @@
 // Generators' timetables, the drift of passengers and their lifetime.
+#include "taxi/generators.h"
+
 #include <algorithm>
 
 #include "letters/gamemanager.h"
-#include "taxi/generators.h"
 #include "taxi_fixture.h"
 
 namespace {
@@ -31,7 +32,10 @@ void run_seconds(engine::runtime& rt, double s) {
 TEST_F(stage, passgen3_keeps_its_default_timetable) {
   load(generator_scene(R"({"class": "passgen3", "obj0": "#A", "obj1": "#B", "obj2": "#C"})"));
   // At each moment: copies of A, B and C so far.
-  struct row { double at; int a, b, c; };
+  struct row {
+    double at;
+    int a, b, c;
+  };
   double now = 0;
   for (row r : {row{44.9, 0, 0, 0}, row{45.1, 1, 0, 0}, row{55.1, 1, 1, 0}, row{65.1, 1, 1, 1},
                 row{74.9, 1, 1, 1}, row{75.1, 2, 1, 1}, row{105.1, 3, 2, 2}}) {

@@ -47,13 +47,18 @@ TEST_F(mentality, robber_at_three_halts_the_run_in_the_same_step) {
 TEST_F(mentality, precedence_and_clamp) {
   // Each case: start, flags raised before one step, expected mentality,
   // whether the crying / smiling panel shows.
-  struct row { float start; std::vector<std::size_t> flags; float want; bool cry, smile; };
+  struct row {
+    float start;
+    std::vector<std::size_t> flags;
+    float want;
+    bool cry, smile;
+  };
   const std::vector<row> rows = {
-      {10, {5}, 10, false, true},        // rich at the top: stays 10, still smiles
-      {5, {1, 4}, 3, true, false},       // police and foreigner: -2 only
-      {5, {2, 3}, 4, true, false},       // drunk and gangster: one -1
-      {5, {4, 5}, 6, false, true},       // foreigner and rich: one +1
-      {1.5f, {}, 1.5f, false, false},    // nothing: unchanged
+      {10, {5}, 10, false, true},      // rich at the top: stays 10, still smiles
+      {5, {1, 4}, 3, true, false},     // police and foreigner: -2 only
+      {5, {2, 3}, 4, true, false},     // drunk and gangster: one -1
+      {5, {4, 5}, 6, false, true},     // foreigner and rich: one +1
+      {1.5f, {}, 1.5f, false, false},  // nothing: unchanged
   };
   for (const row& r : rows) {
     load(mentality_scene);
@@ -126,7 +131,8 @@ TEST_F(mentality, an_ended_run_leaves_the_clock_alone) {
 
 TEST_F(stage, final_stage_counter_starts_at_two_with_its_own_label) {
   load(R"({"entities": [{"name": "mind", "ui": {"size": [300, 60]}, "label": {"text": ""},
-                         "components": [{"class": "oldtaximen"}]}]})", "twael");
+                         "components": [{"class": "oldtaximen"}]}]})",
+       "twael");
   game::mencou::mencount = 7;
   frames(1);
   EXPECT_EQ(game::oldtaximen::mencount, 2);

@@ -15,11 +15,13 @@ using taxi_test::stage;
 // The view is 16/9 x 1 units about the origin (x from -0.889 to 0.889); every
 // passenger is 0.1 units square.
 std::string passenger(const std::string& name, float x, float y, const std::string& mover) {
-  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
+         std::to_string(y) +
          R"(], "sprite": {"art": "none", "size": [0.1, 0.1]},
      "body": {"type": "kinematic", "gravity_scale": 0},
      "colliders": [{"box": [0.1, 0.1], "sensor": true}],
-     "components": [)" + mover + R"(, {"class": "passleave"}]})";
+     "components": [)" +
+         mover + R"(, {"class": "passleave"}]})";
 }
 
 TEST_F(stage, a_passenger_goes_only_once_wholly_past_the_edge_it_drifts_to) {
@@ -30,17 +32,20 @@ TEST_F(stage, a_passenger_goes_only_once_wholly_past_the_edge_it_drifts_to) {
     bool stays;
   };
   const row rows[] = {
-      {"just_in_on_the_left", -0.88f, 0.0f, R"({"class": "passmove"})", true},   // its edge still shows
+      {"just_in_on_the_left", -0.88f, 0.0f, R"({"class": "passmove"})",
+       true},  // its edge still shows
       {"past_the_left", -0.95f, 0.0f, R"({"class": "passmove"})", false},
-      {"past_the_right", 0.95f, 0.0f, R"({"class": "passmove"})", true},         // never came in, asleep
+      {"past_the_right", 0.95f, 0.0f, R"({"class": "passmove"})", true},  // never came in, asleep
       {"below_falling", 0.0f, -0.6f, R"({"class": "passmove", "gravity": 0.1})", false},
-      {"below_level", 0.0f, -0.6f, R"({"class": "passmove"})", true},             // not drifting down
-      {"above_falling", 0.0f, 0.6f, R"({"class": "passmove", "gravity": 0.1, "nonVisibleAct": true})", true},
+      {"below_level", 0.0f, -0.6f, R"({"class": "passmove"})", true},  // not drifting down
+      {"above_falling", 0.0f, 0.6f,
+       R"({"class": "passmove", "gravity": 0.1, "nonVisibleAct": true})", true},
       {"past_the_left_no_mover", -1.5f, 0.0f, R"({"class": "destroy"})", true},
   };
   std::string scene = R"({"camera": {"center": [0, 0], "half_height": 0.5},
     "physics": {"scale": 10, "gravity": [0, 0]}, "entities": [)";
-  for (const row& r : rows) scene += passenger(r.name, r.x, r.y, r.mover) + (&r == std::end(rows) - 1 ? "" : ",");
+  for (const row& r : rows)
+    scene += passenger(r.name, r.x, r.y, r.mover) + (&r == std::end(rows) - 1 ? "" : ",");
   load(scene + "]}");
   frames(40);  // 0.8 s: one look each
   for (const row& r : rows) EXPECT_EQ(rt->find_by_name(r.name) != nullptr, r.stays) << r.name;
@@ -82,7 +87,8 @@ TEST_F(stage, a_long_run_holds_about_what_is_on_screen) {
     std::size_t& most = rt->now() < 300 ? most_early : most_late;
     most = std::max(most, n);
   }
-  std::printf("live entities: at most %zu in the first 5 minutes, %zu after\n", most_early, most_late);
+  std::printf("live entities: at most %zu in the first 5 minutes, %zu after\n", most_early,
+              most_late);
   EXPECT_LT(most_late, 120u);
   EXPECT_LE(most_late, most_early + 10);
 }
@@ -103,7 +109,8 @@ TEST_F(stage, the_districts_cones_leave_once_out_of_sight) {
       rt->set_speed(1.0f);
       rt->frame(0.02);
       int cones = 0;
-      for (const engine::entity* e : rt->entities_in_order()) cones += e->name() == "taxi_cone(Clone)";
+      for (const engine::entity* e : rt->entities_in_order())
+        cones += e->name() == "taxi_cone(Clone)";
       most = std::max(most, cones);
     }
     EXPECT_LE(most, 8) << district << ": cones pile up";

@@ -1,6 +1,7 @@
 // Progress on screen: a locked entry's dimmed stand-in, the passengers
 // against the next milestone, and the result panel's news.
 #include "taxi/progress.h"
+
 #include "taxi_fixture.h"
 
 namespace {
@@ -31,12 +32,16 @@ TEST_F(progress, the_goal_counts_the_run_toward_its_milestone) {
     int count;
     const char* text;
   };
-  for (const row& r : {row{false, 12, "12/50 to open Asakusa by night"}, row{false, 50, "Asakusa by night is open"},
+  for (const row& r : {row{false, 12, "12/50 to open Asakusa by night"},
+                       row{false, 50, "Asakusa by night is open"},
                        row{true, 12, "12/50, Asakusa by night open"}}) {
     restore_class_state();
-    if (r.stored) rt->store().set_int("passcou1", 50);
-    else rt->store().delete_all();
-    load(R"({"entities": [{"name": "Goal", "ui": {"anchor": [1, 0], "size": [300, 40]}, "label": {"text": ""},
+    if (r.stored)
+      rt->store().set_int("passcou1", 50);
+    else
+      rt->store().delete_all();
+    load(
+        R"({"entities": [{"name": "Goal", "ui": {"anchor": [1, 0], "size": [300, 40]}, "label": {"text": ""},
              "components": [{"class": "passgoal", "goal": 50, "opens": "Asakusa by night", "milestone": "passcou1"}]}]})");
     rt->frame(0.02);
     game::passcou::count = r.count;
@@ -54,17 +59,21 @@ TEST_F(progress, the_result_names_a_record_with_its_amount_and_the_run_against_t
     const char* news;
     const char* progress;
   };
-  for (const row& r : {row{-1, false, 12340, 49, "New best! 12340yen", "Passengers: 49/50 to open Asakusa by night"},
-                       row{12340, false, 9000, 50, "Opened: Asakusa by night", "Passengers: Asakusa by night is open"},
-                       row{12340, false, 12341.7f, 50, "New best! 12341yen  Opened: Asakusa by night",
-                           "Passengers: Asakusa by night is open"},
-                       row{12340, true, 12340, 80, "", "Passengers: 80/50, Asakusa by night open"},
-                       row{0, false, -99580, 0, "", "Passengers: 0/50 to open Asakusa by night"}}) {
+  for (const row& r :
+       {row{-1, false, 12340, 49, "New best! 12340yen",
+            "Passengers: 49/50 to open Asakusa by night"},
+        row{12340, false, 9000, 50, "Opened: Asakusa by night",
+            "Passengers: Asakusa by night is open"},
+        row{12340, false, 12341.7f, 50, "New best! 12341yen  Opened: Asakusa by night",
+            "Passengers: Asakusa by night is open"},
+        row{12340, true, 12340, 80, "", "Passengers: 80/50, Asakusa by night open"},
+        row{0, false, -99580, 0, "", "Passengers: 0/50 to open Asakusa by night"}}) {
     restore_class_state();
     rt->store().delete_all();
     if (r.best_before >= 0) rt->store().set_int("HighScore", r.best_before);
     if (r.open_before) rt->store().set_int("passcou1", 50);
-    load(R"({"entities": [{"name": "News", "ui": {"anchor": [0.5, 0.5], "size": [300, 40]}, "label": {"text": ""}},
+    load(
+        R"({"entities": [{"name": "News", "ui": {"anchor": [0.5, 0.5], "size": [300, 40]}, "label": {"text": ""}},
              {"name": "Progress", "ui": {"anchor": [0.5, 0.5], "size": [300, 40]}, "label": {"text": ""}},
              {"name": "Result", "components": [{"class": "resultnews", "news": "@News", "progress": "@Progress",
                "best": "HighScore", "milestone": "passcou1", "goal": 50, "opens": "Asakusa by night"}]}]})");

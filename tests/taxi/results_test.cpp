@@ -1,7 +1,8 @@
 // Result panels, the best-fare board and the unlocks.
+#include "taxi/results.h"
+
 #include <algorithm>
 
-#include "taxi/results.h"
 #include "taxi_fixture.h"
 
 namespace {
@@ -13,7 +14,8 @@ std::string result_scene(const std::string& cls) {
     {"name": "panel", "shown": false, "ui": {"size": [600, 400]},
      "children": [{"name": "now", "ui": {"size": [400, 60]}, "label": {"text": ""}},
                   {"name": "best", "ui": {"size": [400, 60]}, "label": {"text": ""}}]},
-    {"name": "result", "components": [{"class": ")" + cls + R"(", "resultUI": "@panel",
+    {"name": "result", "components": [{"class": ")" +
+         cls + R"(", "resultUI": "@panel",
       "resultscore": "@panel/now", "bestscore": "@panel/best"}]}]})";
 }
 
@@ -107,8 +109,8 @@ TEST_F(stage, milestones_reveal_the_later_districts) {
   frames(1);
   // selectui: passcou1 opens n1, passcou4 opens n4; taxiui: passcou4 opens d3, d4.
   const std::vector<std::pair<const char*, bool>> want{
-      {"n1", true},  {"n2", false}, {"n3", false}, {"n4", true},  {"n5", false},
-      {"n6", false}, {"n7", false}, {"d1", false}, {"d2", false}, {"d3", true},
+      {"n1", true},  {"n2", false}, {"n3", false}, {"n4", true},    {"n5", false},
+      {"n6", false}, {"n7", false}, {"d1", false}, {"d2", false},   {"d3", true},
       {"d4", true},  {"d5", false}, {"d6", false}, {"final", false}};
   for (auto [name, on] : want) EXPECT_EQ(shown(name), on) << name;
   rt->store().set_int("passcou2", 100);

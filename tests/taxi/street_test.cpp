@@ -16,8 +16,8 @@ constexpr float pixel = 0.2f / 720.0f;  // world units per canvas pixel in the t
 class street : public stage {};
 
 TEST_F(street, every_picture_lies_on_its_collider_and_every_passenger_on_something_drawn) {
-  for (const char* s : {"asakusa", "asakusanight", "shibakouen", "shibakouennight", "ginza", "ginzanight",
-                        "kabukityou", "kabukityounight", "twael"}) {
+  for (const char* s : {"asakusa", "asakusanight", "shibakouen", "shibakouennight", "ginza",
+                        "ginzanight", "kabukityou", "kabukityounight", "twael"}) {
     restore_class_state();
     load_scene(s);
     const double start = rt->now();
@@ -55,16 +55,19 @@ TEST_F(street, every_picture_lies_on_its_collider_and_every_passenger_on_somethi
       };
       for (engine::entity* e : rt->entities_in_order()) {
         const std::string& n = e->name();
-        if (n.rfind("taxi_", 0) != 0 || n == "taxi_car" || !e->sprite() || !e->visible_on_screen()) continue;
+        if (n.rfind("taxi_", 0) != 0 || n == "taxi_car" || !e->sprite() || !e->visible_on_screen())
+          continue;
         const engine::vec2 p = e->position();
         const float feet = p.y - e->sprite()->size.y / 2;
-        EXPECT_TRUE(on(road, p.x, feet) || on(walkways, p.x, feet)) << s << " " << n << " at " << at << " x " << p.x;
+        EXPECT_TRUE(on(road, p.x, feet) || on(walkways, p.x, feet))
+            << s << " " << n << " at " << at << " x " << p.x;
       }
       if (at == 0.0) continue;
       engine::entity* car = rt->find_by_name("player");
       ASSERT_NE(car, nullptr) << s;
       if (std::abs(car->velocity().y) < 1e-4f) {  // at rest: the wheels on the road's top
-        EXPECT_TRUE(on(road, car->position().x, car->position().y - car->sprite()->size.y / 2)) << s << " at " << at;
+        EXPECT_TRUE(on(road, car->position().x, car->position().y - car->sprite()->size.y / 2))
+            << s << " at " << at;
       }
     }
   }

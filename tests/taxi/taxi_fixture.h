@@ -6,21 +6,22 @@
 
 #include <string>
 
+#include "game_fixture.h"
 #include "letters/register_letters.h"
 #include "shell/register_shell.h"
-#include "taxi/register.h"
-#include "game_fixture.h"
 #include "shell/resultbutton.h"
 #include "taxi/fares.h"
 #include "taxi/hazards.h"
 #include "taxi/mencou.h"
+#include "taxi/register.h"
 #include "taxi/rideon.h"
 #include "taxi/touch.h"
 
 namespace taxi_test {
 
 inline const engine::registry& classes() {
-  return game_test::classes_of<&game::register_shell, &game::register_letters, &game::register_taxi>();
+  return game_test::classes_of<&game::register_shell, &game::register_letters,
+                               &game::register_taxi>();
 }
 
 class stage : public game_test::runtime_test {

@@ -13,7 +13,8 @@ std::string taxi_scene(const std::string& jump_component) {
     "entities": [
       {"name": "taxi", "position": [0, 0], "body": {"type": "dynamic", "mass": 1},
        "colliders": [{"box": [1, 0.5]}],
-       "components": [)js" + jump_component + R"js(, {"class": "playerdestroy"}],
+       "components": [)js" +
+         jump_component + R"js(, {"class": "playerdestroy"}],
        "children": [{"name": "seat", "tag": "backseat", "colliders": [{"box": [0.4, 0.3], "sensor": true}]}]},
       {"name": "asphalt", "position": [0, -5], "colliders": [{"box": [4, 1]}]},
       {"name": "asphalt(Clone)", "position": [5, -5], "colliders": [{"box": [4, 1]}]},

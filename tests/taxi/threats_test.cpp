@@ -24,8 +24,10 @@ class threats : public taxi_test::stage {
 };
 
 TEST_F(threats, police_and_robbers_announce_themselves_as_they_come_into_view) {
-  for (const char* kind : {"taxi_police", "taxi_robber", "taxi_police_night", "taxi_robber_night"}) {
-    engine::entity* e = rt->spawn(engine::template_ref{kind}, {0.60f, -0.11f}, 0);  // right of the view
+  for (const char* kind :
+       {"taxi_police", "taxi_robber", "taxi_police_night", "taxi_robber_night"}) {
+    engine::entity* e =
+        rt->spawn(engine::template_ref{kind}, {0.60f, -0.11f}, 0);  // right of the view
     ASSERT_NE(e, nullptr) << kind;
     ASSERT_NE(e->child("ThreatBadge"), nullptr) << kind;
     ASSERT_NE(e->child("ThreatGlow"), nullptr) << kind;
@@ -52,7 +54,7 @@ TEST_F(threats, a_robbers_blow_is_its_own_note_and_keeps_its_amount) {
   EXPECT_EQ(game::mencou::mencount, 6);
   EXPECT_FALSE(note.active()) << "a fine is not a robbery";
   game::robtouch::flag = true;
-  frames(2);  // the note may look before or after the counter in a frame
+  frames(2);                             // the note may look before or after the counter in a frame
   EXPECT_EQ(game::mencou::mencount, 0);  // 6 - 10, clamped: the run halts
   EXPECT_TRUE(note.active());
   EXPECT_EQ(text_of("RobbedText"), "Robbed! -10");

@@ -62,18 +62,20 @@ inline std::to_chars_result to_chars(char* first, char* last, float value) {
     int ndigits = 0, exp10 = 0;
     for (int p = 1; p <= 9 && ndigits == 0; ++p) {
       long long down = 0, limit = 1;
-      for (int i = 0; i < p; ++i) down = down * 10 + (all[static_cast<std::size_t>(i)] - '0'), limit *= 10;
+      for (int i = 0; i < p; ++i)
+        down = down * 10 + (all[static_cast<std::size_t>(i)] - '0'), limit *= 10;
       const std::string rest = all.substr(static_cast<std::size_t>(p));
       const std::size_t past = rest.find_first_not_of('0', 1);
       const int side = rest[0] > '5' || (rest[0] == '5' && past != std::string::npos) ? 1
-                       : rest[0] == '5'                                            ? 0
-                                                                                   : -1;
+                       : rest[0] == '5'                                               ? 0
+                                                                                      : -1;
       const bool up_first = side > 0 || (side == 0 && down % 2 == 1);
       for (long long m : {up_first ? down + 1 : down, up_first ? down : down + 1}) {
         // Rounding up to 10^p is the one digit 1 at the next power of ten.
         const bool carry = m >= limit;
         char text[40];
-        std::snprintf(text, sizeof text, "%llde%d", carry ? 1 : m, carry ? exp_exact + 1 : exp_exact - (p - 1));
+        std::snprintf(text, sizeof text, "%llde%d", carry ? 1 : m,
+                      carry ? exp_exact + 1 : exp_exact - (p - 1));
         if (std::strtof(text, nullptr) != a) continue;
         ndigits = std::snprintf(digits, sizeof digits, "%lld", carry ? 1 : m);
         exp10 = carry ? exp_exact + 1 : exp_exact;

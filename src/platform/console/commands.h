@@ -14,7 +14,6 @@
 
 namespace engine::console_detail {
 
-
 // A command that cannot be carried out; its text follows "error: ".
 struct refusal : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -26,7 +25,7 @@ constexpr std::uint64_t max_frames = 1000000;  // per command, so a typo cannot 
 constexpr double default_dt = 1.0 / 60.0;
 
 inline void arity(const std::vector<std::string>& w, std::size_t least, std::size_t most,
-           const char* usage) {
+                  const char* usage) {
   if (w.size() < least || w.size() > most) refuse(std::string("usage: ") + usage);
 }
 
@@ -68,7 +67,6 @@ inline bool ends_with_png(const std::string& path) {
                  [](unsigned char c) { return std::tolower(c); });
   return ext == ".png" && path[path.size() - 5] != '/';
 }
-
 
 inline const class_info& find_class(const runtime& rt, const std::string& cls) {
   const class_info* ci = rt.classes().find(cls);
@@ -129,7 +127,6 @@ inline std::string names_to_json(const runtime& rt, const std::string& glob, boo
   }
   return count_only ? std::to_string(n) : out + "]";
 }
-
 
 inline std::uint64_t frames_word(const std::string& word) {
   auto n = parse_uint64(word);

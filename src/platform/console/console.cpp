@@ -16,7 +16,6 @@ namespace engine {
 
 using namespace console_detail;
 
-
 bool read_console_line(std::istream& in, std::string& line, bool& too_long) {
   line.clear();
   too_long = false;
@@ -135,7 +134,6 @@ std::string console::dispatch(const words& w) {
 
 // ------------------------------------------------------------ name lookups
 
-
 std::string console::format(const value& v) const {
   struct visitor {
     const runtime& rt;
@@ -212,7 +210,6 @@ void console::advance(std::uint64_t n, double dt) {
   }
 }
 
-
 std::string console::cmd_frame(const words& w) {
   arity(w, 1, 3, "frame [N] [DT]");
   const std::uint64_t n = w.size() > 1 ? frames_word(w[1]) : 1;
@@ -257,7 +254,8 @@ std::string console::cmd_call(const words& w) {
 }
 
 std::string console::cmd_pointer(const words& w) {
-  if ((w.size() != 2 && w.size() != 4) || (w[1] != "down" && w[1] != "up")) refuse("usage: pointer down|up");
+  if ((w.size() != 2 && w.size() != 4) || (w[1] != "down" && w[1] != "up"))
+    refuse("usage: pointer down|up");
   vec2 at{-1.0f, -1.0f};
   if (w.size() == 4) {
     auto x = parse_float(w[2]);
@@ -273,7 +271,8 @@ std::string console::cmd_pointer(const words& w) {
 namespace {
 
 std::string json_box(float x0, float y0, float x1, float y1) {
-  return "[" + format_float(x0) + "," + format_float(y0) + "," + format_float(x1) + "," + format_float(y1) + "]";
+  return "[" + format_float(x0) + "," + format_float(y0) + "," + format_float(x1) + "," +
+         format_float(y1) + "]";
 }
 
 }  // namespace
@@ -290,9 +289,12 @@ std::string console::cmd_bounds(const words& w) {
   } else {
     vec2 size;
     bool pictured = true;
-    if (e.sprite()) size = e.sprite()->size;
-    else if (e.shape()) size = e.shape()->size;
-    else pictured = false;
+    if (e.sprite())
+      size = e.sprite()->size;
+    else if (e.shape())
+      size = e.shape()->size;
+    else
+      pictured = false;
     if (pictured) {
       const vec2 c = options_.render ? rt_.drawn_position(e) : e.position();
       const vec2 sc = e.scale();

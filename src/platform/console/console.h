@@ -19,8 +19,8 @@
 namespace engine {
 
 struct console_options {
-  bool strict = false;          // the first error ends the run with status 1
-  presenter* render = nullptr;  // offscreen presenter for `screenshot` (--render)
+  bool strict = false;               // the first error ends the run with status 1
+  presenter* render = nullptr;       // offscreen presenter for `screenshot` (--render)
   frame_watcher* watcher = nullptr;  // the run's recording, when online ranking is on
 };
 

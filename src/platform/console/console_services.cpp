@@ -81,7 +81,8 @@ std::string console::cmd_ranking(const words& w) {
     std::string out = "[";
     for (const ranking_entry& e : ranking.sent()) {
       if (out.size() > 1) out += ',';
-      out += "{\"board\":" + std::to_string(e.board) + ",\"score\":" + std::to_string(e.score) + "}";
+      out +=
+          "{\"board\":" + std::to_string(e.board) + ",\"score\":" + std::to_string(e.score) + "}";
     }
     return out + "]";
   }
@@ -94,7 +95,8 @@ std::string console::cmd_ranking(const words& w) {
     std::string out = "[";
     for (const auto& s : ranking.online_sends()) {
       if (out.size() > 1) out += ',';
-      out += "{\"board\":" + json_string(s.board) + ",\"value\":" + s.value + ",\"state\":" + json_string(s.state);
+      out += "{\"board\":" + json_string(s.board) + ",\"value\":" + s.value +
+             ",\"state\":" + json_string(s.state);
       if (!s.reason.empty()) out += ",\"reason\":" + json_string(s.reason);
       out += "}";
     }
@@ -103,7 +105,8 @@ std::string console::cmd_ranking(const words& w) {
   if (w[1] == "online") {
     arity(w, 4, 4, "ranking online BOARD WINDOW");
     if (!find_board(w[2])) refuse("no ranking board named " + quote_word(w[2]));
-    if (w[3] != "all" && w[3] != "week" && w[3] != "day") refuse("the window is all, week or day, got " + quote_word(w[3]));
+    if (w[3] != "all" && w[3] != "week" && w[3] != "day")
+      refuse("the window is all, week or day, got " + quote_word(w[3]));
     // The answer is what came last; a fresh fetch starts for the next time.
     ranking_service::online_rows rows;
     const bool have = ranking.online_board(w[2], w[3], rows);
@@ -114,7 +117,8 @@ std::string console::cmd_ranking(const words& w) {
       for (const auto& r : rs) {
         if (out.size() > 1) out += ',';
         out += "{\"rank\":" + std::to_string(r.rank) + ",\"name\":" + json_string(r.name) +
-               ",\"value\":" + (r.value.empty() ? "null" : r.value) + ",\"verified\":" + (r.verified ? "true" : "false") + "}";
+               ",\"value\":" + (r.value.empty() ? "null" : r.value) +
+               ",\"verified\":" + (r.verified ? "true" : "false") + "}";
       }
       return out + "]";
     };

@@ -15,7 +15,9 @@ namespace {
 std::string num(float f) { return format_float(f); }
 
 std::string pair(vec2 v) { return num(v.x) + "," + num(v.y); }
-std::string color(const rgba& c) { return num(c.r) + "," + num(c.g) + "," + num(c.b) + "," + num(c.a); }
+std::string color(const rgba& c) {
+  return num(c.r) + "," + num(c.g) + "," + num(c.b) + "," + num(c.a);
+}
 
 std::string value_text(runtime& rt, const value& v) {
   struct visit {
@@ -28,7 +30,9 @@ std::string value_text(runtime& rt, const value& v) {
       const entity* e = rt.find(h);
       return e ? "@" + json_string(e->name()) : "none";
     }
-    std::string operator()(const template_ref& t) const { return t.empty() ? "none" : "#" + json_string(t.name); }
+    std::string operator()(const template_ref& t) const {
+      return t.empty() ? "none" : "#" + json_string(t.name);
+    }
   };
   return std::visit(visit{rt}, v);
 }
@@ -38,7 +42,8 @@ void add_entity(runtime& rt, entity& e, std::vector<std::string>& out) {
                      " shown=" + (e.shown_self() ? "1" : "0") + " at=" + pair(e.position()) +
                      " rot=" + num(e.rotation()) + " scale=" + pair(e.scale());
   if (const entity* p = e.parent()) line += " parent=" + json_string(p->name());
-  if (const sprite* s = e.sprite()) line += " sprite=" + json_string(s->art) + ":" + color(s->color);
+  if (const sprite* s = e.sprite())
+    line += " sprite=" + json_string(s->art) + ":" + color(s->color);
   if (const shape* s = e.shape()) line += " shape=" + color(s->color);
   if (const label* l = e.label()) line += " text=" + json_string(l->text);
   if (const button* b = e.button()) line += std::string(" pressable=") + (b->pressable ? "1" : "0");
@@ -59,20 +64,23 @@ std::vector<std::string> state_lines(runtime& rt) {
   std::vector<std::string> out;
   char clock[96];
   std::snprintf(clock, sizeof clock, "clock now=%016llx speed=%s frames=%llu",
-                static_cast<unsigned long long>(compat::bit_cast<std::uint64_t>(rt.now())), num(rt.speed()).c_str(),
-                static_cast<unsigned long long>(rt.frame_count()));
+                static_cast<unsigned long long>(compat::bit_cast<std::uint64_t>(rt.now())),
+                num(rt.speed()).c_str(), static_cast<unsigned long long>(rt.frame_count()));
   out.push_back(clock);
   out.push_back("scene " + json_string(rt.scene_name()));
   store& s = rt.store();
   for (const std::string& key : s.keys()) {
     const auto v = s.get(key);
     if (!v) continue;
-    if (const auto* i = std::get_if<std::int32_t>(&*v)) out.push_back("store " + json_string(key) + " int " + std::to_string(*i));
-    else out.push_back("store " + json_string(key) + " float " + num(std::get<float>(*v)));
+    if (const auto* i = std::get_if<std::int32_t>(&*v))
+      out.push_back("store " + json_string(key) + " int " + std::to_string(*i));
+    else
+      out.push_back("store " + json_string(key) + " float " + num(std::get<float>(*v)));
   }
   for (const auto& [name, info] : rt.classes().all())
     for (const field_info& f : info.fields)
-      if (f.shared) out.push_back("shared " + name + "." + f.name + "=" + value_text(rt, f.get(nullptr)));
+      if (f.shared)
+        out.push_back("shared " + name + "." + f.name + "=" + value_text(rt, f.get(nullptr)));
   for (entity* e : rt.entities_in_order())
     if (!e->removing()) add_entity(rt, *e, out);
   return out;

@@ -137,7 +137,8 @@ void say_state(runtime& rt) {
 int run_window(runtime& rt, const std::function<local_services&()>& ready, const cli_options& o,
                const std::string& assets, const std::function<void(const std::string&)>& log,
                const std::function<void(const std::string&)>& file_log,
-               std::vector<std::pair<std::string, std::string>> carried, frame_watcher* const& watcher) {
+               std::vector<std::pair<std::string, std::string>> carried,
+               frame_watcher* const& watcher) {
   window_options wo;
   wo.assets_dir = assets;
   // Opened as it will be, so a stored full screen does not flash a window first.
@@ -158,7 +159,8 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   recording_writer recorder;
   if (!o.record.empty()) {
     std::string error;
-    if (!recorder.open(o.record, recording_start_of(o.seed, o.scene, rt.store(), std::move(carried)), error)) {
+    if (!recorder.open(
+            o.record, recording_start_of(o.seed, o.scene, rt.store(), std::move(carried)), error)) {
       log("aliftaxi: " + error);
       return 1;
     }
@@ -166,8 +168,9 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   if (!load_first_scene(rt, o.scene, log)) return 1;
 
   using clock = std::chrono::steady_clock;
-  window_loop loop(rt, services, *window, *audio,
-                   forced_settings{.mute = o.mute, .fullscreen = o.fullscreen, .show_frame_time = o.fps});
+  window_loop loop(
+      rt, services, *window, *audio,
+      forced_settings{.mute = o.mute, .fullscreen = o.fullscreen, .show_frame_time = o.fps});
   // For the start-up benchmark: ALIFTAXI_FIRST_FRAME=line writes "presented"
   // on standard output once the first frame is on screen; =quit also ends
   // the run there, as closing the window would.
@@ -181,7 +184,8 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
     const auto now = clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    if (!o.record.empty() || watcher) dt = whole_microseconds(dt);  // what the recording can hold exactly
+    if (!o.record.empty() || watcher)
+      dt = whole_microseconds(dt);  // what the recording can hold exactly
     if (!loop.step(dt)) break;
     if (first_frame && !presented) {
       presented = true;
@@ -203,21 +207,23 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   return 0;
 }
 
-
 // The services go online: the session is recorded from its start, each new
 // best of a board goes to the outbox, and the ranking button's board-0 send
 // takes the recording of the run that set "Time".
 void go_online(runtime& rt, local_services& services, const cli_options& o, const std::string& url,
                std::unique_ptr<outbox_store> outbox, const std::shared_ptr<data_folder>& folder,
-               const std::vector<std::pair<std::string, std::string>>& carried, std::unique_ptr<run_recorder>& recorder,
+               const std::vector<std::pair<std::string, std::string>>& carried,
+               std::unique_ptr<run_recorder>& recorder,
                const std::function<void(const std::string&)>& log) {
   online_options oo;
   oo.url = url;
   oo.version = game_version;
   oo.player_name = [&services] { return services.ranking.player_name(); };
-  auto client = make_desktop_online(std::move(oo), outbox ? std::move(outbox) : make_memory_outbox_store(), folder, log);
+  auto client = make_desktop_online(
+      std::move(oo), outbox ? std::move(outbox) : make_memory_outbox_store(), folder, log);
   if (!client) return;
-  recording_start start = recording_start_of(o.seed, o.console && !o.scene_given ? "" : o.scene, rt.store(), carried);
+  recording_start start =
+      recording_start_of(o.seed, o.console && !o.scene_given ? "" : o.scene, rt.store(), carried);
   start.console = o.console;
   recorder = std::make_unique<run_recorder>(rt, start, folder, [&services](const run_claim_out& c) {
     if (online_ranking* on = services.ranking.online_client()) on->submit(c);
@@ -227,7 +233,9 @@ void go_online(runtime& rt, local_services& services, const cli_options& o, cons
 }
 
 int run_replay(const cli_options& o, const registry& classes, const std::string& assets) {
-  const std::function<void(const std::string&)> say = [](const std::string& line) { std::cerr << line << '\n'; };
+  const std::function<void(const std::string&)> say = [](const std::string& line) {
+    std::cerr << line << '\n';
+  };
   recording rec;
   std::string error;
   if (!read_recording(o.replay, rec, error)) {
@@ -245,8 +253,8 @@ int run_replay(const cli_options& o, const registry& classes, const std::string&
     const std::function<void(const std::string&)>& log = say;
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", rec.seconds());
-    log("aliftaxi: replaying " + o.replay + ": " + std::to_string(rec.frames.size()) + " frames, " + seconds + " s" +
-        (rec.cut ? ", cut short after its last whole frame" : ""));
+    log("aliftaxi: replaying " + o.replay + ": " + std::to_string(rec.frames.size()) + " frames, " +
+        seconds + " s" + (rec.cut ? ", cut short after its last whole frame" : ""));
     if (o.console) {
       std::unique_ptr<presenter> render;
       if (o.render) {
@@ -254,12 +262,14 @@ int run_replay(const cli_options& o, const registry& classes, const std::string&
         render = make_offscreen_presenter(assets, why, log);
         if (!render) log("aliftaxi: cannot render offscreen: " + why);
       }
-      if (o.render && !render) status = 1;
-      else status = replay_headless(classes, assets, rec, folder, o.until, render.get(), log,
-                               [&](runtime& rt, local_services& services) {
-                                 console c(rt, &services, {o.strict, render.get()});
-                                 return c.run(std::cin, std::cout);
-                               });
+      if (o.render && !render)
+        status = 1;
+      else
+        status = replay_headless(classes, assets, rec, folder, o.until, render.get(), log,
+                                 [&](runtime& rt, local_services& services) {
+                                   console c(rt, &services, {o.strict, render.get()});
+                                   return c.run(std::cin, std::cout);
+                                 });
     } else {
       status = [&] {
         window_options wo;
@@ -269,7 +279,8 @@ int run_replay(const cli_options& o, const registry& classes, const std::string&
         std::string why;
         std::unique_ptr<presenter> window = make_window_presenter(wo, why);
         if (!window) {
-          log("aliftaxi: no display to open a window on (" + why + "); replay headless with --console (see --help)");
+          log("aliftaxi: no display to open a window on (" + why +
+              "); replay headless with --console (see --help)");
           return 1;
         }
         replay_world world(classes, assets, rec, folder, log);
@@ -327,7 +338,8 @@ int run_app(int argc, char** argv, const registry& classes) {
   const std::string assets = installed_assets_dir(argc > 0 ? argv[0] : "aliftaxi");
   if (o.check) return check(classes, assets);
   if (!o.replay.empty()) return run_replay(o, classes, assets);
-  if (!o.verify.empty()) return run_verify({o.verify, o.board, o.data_dir}, classes, assets, std::cout, std::cerr);
+  if (!o.verify.empty())
+    return run_verify({o.verify, o.board, o.data_dir}, classes, assets, std::cout, std::cerr);
 
   std::string problem;
   const std::string data = data_folder_path(o, problem);
@@ -342,7 +354,8 @@ int run_app(int argc, char** argv, const registry& classes) {
     file.write(line);
   };
   // Lines that are not ours to show the player (a library's own chatter).
-  const std::function<void(const std::string&)> file_log = [&file, &log_lock](const std::string& line) {
+  const std::function<void(const std::string&)> file_log = [&file,
+                                                            &log_lock](const std::string& line) {
     std::lock_guard<std::mutex> hold(log_lock);
     file.write(line);
   };
@@ -371,8 +384,9 @@ int run_app(int argc, char** argv, const registry& classes) {
     std::unique_ptr<outbox_store> outbox = open_outbox_if_used(o, folder, log);
     const std::string ranking_url = ranking_url_for(o, outbox.get());
     const bool online = !ranking_url.empty();
-    auto carried = (o.record.empty() && !online) || !folder ? std::vector<std::pair<std::string, std::string>>{}
-                                                            : carried_files(data);
+    auto carried = (o.record.empty() && !online) || !folder
+                       ? std::vector<std::pair<std::string, std::string>>{}
+                       : carried_files(data);
     std::unique_ptr<run_recorder> recorder;
     frame_watcher* watcher = nullptr;
     local_services_options so;
@@ -383,8 +397,8 @@ int run_app(int argc, char** argv, const registry& classes) {
     // They (with the ranking board) and the saved progress open on threads
     // of their own while the window opens, so their waits for the disk
     // overlap; the first scene waits for both.
-    auto services_opening =
-        std::async(std::launch::async, [&so, &log] { return std::make_unique<local_services>(so, log); });
+    auto services_opening = std::async(
+        std::launch::async, [&so, &log] { return std::make_unique<local_services>(so, log); });
     auto progress_opening = std::async(std::launch::async, [&folder, &log] {
       return folder ? open_store(folder, log) : make_memory_store();
     });
@@ -399,18 +413,21 @@ int run_app(int argc, char** argv, const registry& classes) {
         rt.set_store(progress_opening.get());
         rt.set_services(services->interfaces());
         // The setting shows this run's address; a new one is kept for the next start.
-        services->ranking.address_setting(ranking_url, [folder, log](const std::string& url, std::string& why) {
-          if (!folder || !folder->can_save()) {
-            why = folder ? folder->why_not() : "no data folder";
-            return false;
-          }
-          if (!open_outbox_store(folder, log)->set_address(url)) {
-            why = "outbox.db cannot be written";
-            return false;
-          }
-          return true;
-        });
-        if (online) go_online(rt, *services, o, ranking_url, std::move(outbox), folder, carried, recorder, log);
+        services->ranking.address_setting(ranking_url,
+                                          [folder, log](const std::string& url, std::string& why) {
+                                            if (!folder || !folder->can_save()) {
+                                              why = folder ? folder->why_not() : "no data folder";
+                                              return false;
+                                            }
+                                            if (!open_outbox_store(folder, log)->set_address(url)) {
+                                              why = "outbox.db cannot be written";
+                                              return false;
+                                            }
+                                            return true;
+                                          });
+        if (online)
+          go_online(rt, *services, o, ranking_url, std::move(outbox), folder, carried, recorder,
+                    log);
         watcher = recorder.get();
       }
       return *services;

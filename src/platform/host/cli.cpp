@@ -28,9 +28,11 @@ std::string usage_text() {
          "  --replay FILE      play a recorded session back, in the window or with --console\n"
          "  --speed N          with --replay in the window: play N times as fast\n"
          "  --until SECONDS    with --replay: stop SECONDS into the recording\n"
-         "  --verify FILE      replay a recorded run headless and print its version, state, value and times\n"
+         "  --verify FILE      replay a recorded run headless and print its version, state, value "
+         "and times\n"
          "  --board BOARD      with --verify: the ranking board whose value the run reached\n"
-         "  --ranking-url URL  send to the online ranking service at URL for this run (none: stay offline)\n";
+         "  --ranking-url URL  send to the online ranking service at URL for this run (none: stay "
+         "offline)\n";
 }
 
 cli_parse parse_command_line(const std::vector<std::string>& args) {
@@ -75,8 +77,8 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
       }
     if (matched) continue;
     if (name == "--data-dir" || name == "--seed" || name == "--scene" || name == "--record" ||
-        name == "--replay" || name == "--speed" || name == "--until" || name == "--verify" || name == "--board" ||
-        name == "--ranking-url") {
+        name == "--replay" || name == "--speed" || name == "--until" || name == "--verify" ||
+        name == "--board" || name == "--ranking-url") {
       if (!inline_value) {
         if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
         val = args[++i];
@@ -109,8 +111,9 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
         auto n = parse_double(val);
         const bool speed = name == "--speed";
         if (!n || (speed ? *n <= 0.0 : *n < 0.0))
-          return fail("option " + name + " needs a " + (speed ? "number above 0" : "number of seconds from 0") +
-                      ", got \"" + val + "\"");
+          return fail("option " + name + " needs a " +
+                      (speed ? "number above 0" : "number of seconds from 0") + ", got \"" + val +
+                      "\"");
         (speed ? o.speed : o.until) = *n;
       } else {
         o.scene = val;
@@ -125,8 +128,8 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
     if (o.verify.empty()) return fail("option --board needs --verify");
     if (o.board.empty()) return fail("option --verify needs --board");
     if (!find_board(o.board)) return fail("no ranking board named \"" + o.board + "\"");
-    if (o.console || o.check || o.render || o.strict || !o.record.empty() || !o.replay.empty() || o.seed_given ||
-        o.scene_given || o.speed != 1.0 || o.until >= 0.0 || o.fullscreen || o.fps)
+    if (o.console || o.check || o.render || o.strict || !o.record.empty() || !o.replay.empty() ||
+        o.seed_given || o.scene_given || o.speed != 1.0 || o.until >= 0.0 || o.fullscreen || o.fps)
       return fail("option --verify takes only --board and --data-dir");
   }
   if ((o.strict || o.render) && !o.console)
@@ -134,14 +137,21 @@ cli_parse parse_command_line(const std::vector<std::string>& args) {
   if (o.check && o.console) return fail("options --check and --console do not go together");
   const bool timed = o.speed != 1.0 || o.until >= 0.0;
   if (timed && o.replay.empty())
-    return fail(std::string("option ") + (o.speed != 1.0 ? "--speed" : "--until") + " needs --replay");
-  if (!o.record.empty() && !o.replay.empty()) return fail("options --record and --replay do not go together");
+    return fail(std::string("option ") + (o.speed != 1.0 ? "--speed" : "--until") +
+                " needs --replay");
+  if (!o.record.empty() && !o.replay.empty())
+    return fail("options --record and --replay do not go together");
   if (!o.record.empty() && (o.console || o.check))
-    return fail(std::string("option --record needs the window (not --") + (o.console ? "console" : "check") + ")");
-  if (!o.replay.empty() && o.ranking_url_given) return fail("option --ranking-url does not go with --replay (a replay sends nothing)");
+    return fail(std::string("option --record needs the window (not --") +
+                (o.console ? "console" : "check") + ")");
+  if (!o.replay.empty() && o.ranking_url_given)
+    return fail("option --ranking-url does not go with --replay (a replay sends nothing)");
   if (!o.replay.empty() && (o.seed_given || o.scene_given || o.check))
     return fail(std::string("option --replay takes ") +
-                (o.check ? "no --check" : o.seed_given ? "its seed" : "its first scene") + " from the recording");
+                (o.check        ? "no --check"
+                 : o.seed_given ? "its seed"
+                                : "its first scene") +
+                " from the recording");
   return r;
 }
 

@@ -17,18 +17,19 @@ struct cli_options {
   bool fullscreen = false;
   bool mute = false;
   bool fps = false;
-  bool verbose = false;  // a window run also shows the debug log and the frame summary on standard error
-  std::string data_dir;  // empty: the platform's preferences folder
+  bool verbose =
+      false;  // a window run also shows the debug log and the frame summary on standard error
+  std::string data_dir;    // empty: the platform's preferences folder
   std::uint64_t seed = 1;  // see settle_seed
   std::string scene = "boot";
   bool scene_given = false;
   bool seed_given = false;
-  std::string record;    // record this session's input into this file
-  std::string replay;    // play this recording back
-  double speed = 1.0;    // --replay in the window: this many times as fast
-  double until = -1.0;   // --replay: stop this many seconds in (< 0: at its end)
-  std::string verify;    // replay this recording headless and say what the run reached
-  std::string board;     // --verify: the ranking board whose value it reports
+  std::string record;       // record this session's input into this file
+  std::string replay;       // play this recording back
+  double speed = 1.0;       // --replay in the window: this many times as fast
+  double until = -1.0;      // --replay: stop this many seconds in (< 0: at its end)
+  std::string verify;       // replay this recording headless and say what the run reached
+  std::string board;        // --verify: the ranking board whose value it reports
   std::string ranking_url;  // --ranking-url: the online ranking service for this run ("none": off)
   bool ranking_url_given = false;
 };

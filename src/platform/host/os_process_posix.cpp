@@ -1,6 +1,6 @@
-#include "platform/host/os_process.h"
-
 #include <csignal>
+
+#include "platform/host/os_process.h"
 
 namespace engine {
 

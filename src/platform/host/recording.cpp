@@ -29,16 +29,16 @@ enum : std::uint32_t {
   up_bit = 1u << 4,
   held_bit = 1u << 5,
   back_bit = 1u << 6,
-  moved_bit = 1u << 7,  // the pointer position follows (x, y as 32-bit floats)
-  keys_bit = 1u << 8,   // the keys pressed, then those released, follow
-  events_bit = 1u << 9, // version 2: the console's loads and presses before the frame follow
+  moved_bit = 1u << 7,   // the pointer position follows (x, y as 32-bit floats)
+  keys_bit = 1u << 8,    // the keys pressed, then those released, follow
+  events_bit = 1u << 9,  // version 2: the console's loads and presses before the frame follow
   known_bits = (1u << 10) - 1,
 };
 
 // Limits that keep a damaged file from asking for absurd amounts of memory.
-constexpr std::uint64_t max_text = 1u << 12;        // keys, scene and key names
-constexpr std::uint64_t max_file = 1u << 26;        // a data folder file
-constexpr std::uint64_t max_count = 1u << 20;       // store keys, files
+constexpr std::uint64_t max_text = 1u << 12;   // keys, scene and key names
+constexpr std::uint64_t max_file = 1u << 26;   // a data folder file
+constexpr std::uint64_t max_count = 1u << 20;  // store keys, files
 constexpr std::uint64_t max_keys_a_frame = 1u << 10;
 constexpr std::uint64_t max_dt_us = 3600ull * 1000000;  // an hour in one frame is damage
 // A day of frames at 48 a second; more is a file made to exhaust memory.
@@ -106,7 +106,9 @@ struct reader {
   std::uint64_t bounded(std::uint64_t limit, const char* what) {
     const std::size_t from = at;
     const std::uint64_t v = varint();
-    if (v > limit) wrong(std::string(what) + " " + std::to_string(v) + " is beyond " + std::to_string(limit), from);
+    if (v > limit)
+      wrong(std::string(what) + " " + std::to_string(v) + " is beyond " + std::to_string(limit),
+            from);
     return ok() ? v : 0;
   }
   std::int64_t signed_varint() {
@@ -160,8 +162,10 @@ std::string encode_start(const recording_start& s) {
 
 void read_start(reader& r, recording_start& s, std::size_t& scene_at) {
   if (r.bytes.compare(0, magic_size, magic) != 0) {
-    if (r.bytes.size() < magic_size && std::string_view(magic).starts_with(r.bytes)) r.end = true;
-    else r.wrong("not a recording of this game", 0);
+    if (r.bytes.size() < magic_size && std::string_view(magic).starts_with(r.bytes))
+      r.end = true;
+    else
+      r.wrong("not a recording of this game", 0);
     return;
   }
   r.at = magic_size;
@@ -188,9 +192,12 @@ void read_start(reader& r, recording_start& s, std::size_t& scene_at) {
     std::string key = r.text(max_text, "store key length");
     const std::size_t type_at = r.at;
     const std::uint8_t type = r.byte();
-    if (type == 0) s.store.emplace_back(std::move(key), static_cast<std::int32_t>(r.signed_varint()));
-    else if (type == 1) s.store.emplace_back(std::move(key), r.f32());
-    else r.wrong("store value of unknown type " + std::to_string(type), type_at);
+    if (type == 0)
+      s.store.emplace_back(std::move(key), static_cast<std::int32_t>(r.signed_varint()));
+    else if (type == 1)
+      s.store.emplace_back(std::move(key), r.f32());
+    else
+      r.wrong("store value of unknown type " + std::to_string(type), type_at);
   }
   const std::uint64_t files = r.bounded(max_count, "file count");
   for (std::uint64_t k = 0; k < files && r.ok(); ++k) {
@@ -200,8 +207,8 @@ void read_start(reader& r, recording_start& s, std::size_t& scene_at) {
   }
 }
 
-std::string encode_frame(double real_dt, const input_events& ev, const std::vector<frame_event>& events,
-                         vec2& last_pointer) {
+std::string encode_frame(double real_dt, const input_events& ev,
+                         const std::vector<frame_event>& events, vec2& last_pointer) {
   std::uint32_t bits = 0;
   if (ev.quit) bits |= quit_bit;
   if (ev.focus_lost) bits |= focus_lost_bit;
@@ -210,7 +217,8 @@ std::string encode_frame(double real_dt, const input_events& ev, const std::vect
   if (ev.pointer_up) bits |= up_bit;
   if (ev.pointer_held) bits |= held_bit;
   if (ev.back) bits |= back_bit;
-  const bool moved = compat::bit_cast<std::uint64_t>(ev.pointer) != compat::bit_cast<std::uint64_t>(last_pointer);
+  const bool moved =
+      compat::bit_cast<std::uint64_t>(ev.pointer) != compat::bit_cast<std::uint64_t>(last_pointer);
   if (moved) bits |= moved_bit;
   if (!ev.keys_down.empty() || !ev.keys_up.empty()) bits |= keys_bit;
   if (!events.empty()) bits |= events_bit;
@@ -240,7 +248,8 @@ std::string encode_frame(double real_dt, const input_events& ev, const std::vect
 
 void read_keys(reader& r, std::vector<std::string>& keys) {
   const std::uint64_t n = r.bounded(max_keys_a_frame, "keys in one frame");
-  for (std::uint64_t k = 0; k < n && r.ok(); ++k) keys.push_back(r.text(max_text, "key name length"));
+  for (std::uint64_t k = 0; k < n && r.ok(); ++k)
+    keys.push_back(r.text(max_text, "key name length"));
 }
 
 }  // namespace
@@ -260,7 +269,8 @@ recording_writer::~recording_writer() {
   if (file_) std::fclose(file_);
 }
 
-bool recording_writer::open(const std::string& path, const recording_start& start, std::string& error) {
+bool recording_writer::open(const std::string& path, const recording_start& start,
+                            std::string& error) {
   path_ = path;
   file_ = utf8_fopen(path, "wb");
   if (!file_) {
@@ -275,14 +285,16 @@ bool recording_writer::open(const std::string& path, const recording_start& star
   return true;
 }
 
-void recording_writer::frame(double real_dt, const input_events& ev, const std::vector<frame_event>& events) {
+void recording_writer::frame(double real_dt, const input_events& ev,
+                             const std::vector<frame_event>& events) {
   if (!file_ || !failed_.empty()) return;
   put(encode_frame(real_dt, ev, events, last_pointer_));
 }
 
 recording_buffer::recording_buffer(const recording_start& start) : bytes_(encode_start(start)) {}
 
-void recording_buffer::frame(double real_dt, const input_events& ev, const std::vector<frame_event>& events) {
+void recording_buffer::frame(double real_dt, const input_events& ev,
+                             const std::vector<frame_event>& events) {
   bytes_ += encode_frame(real_dt, ev, events, last_pointer_);
 }
 
@@ -297,19 +309,23 @@ bool parse_recording(const std::string& bytes, recording& out, std::string& erro
   reader r(bytes);
   read_start(r, out.start, out.scene_at);
   if (!r.ok()) {
-    error = r.end ? "byte " + std::to_string(bytes.size()) + ": ends before its first frame" : r.error;
+    error =
+        r.end ? "byte " + std::to_string(bytes.size()) + ": ends before its first frame" : r.error;
     return false;
   }
   vec2 pointer{};
   while (r.at < bytes.size()) {
     const std::size_t from = r.at;
     if (out.frames.size() >= max_frames) {
-      error = "byte " + std::to_string(from) + ": more than " + std::to_string(max_frames) + " frames";
+      error =
+          "byte " + std::to_string(from) + ": more than " + std::to_string(max_frames) + " frames";
       return false;
     }
     recorded_frame f;
     const std::uint64_t bits = r.varint();
-    const std::uint64_t known = static_cast<std::uint64_t>(known_bits) & ~static_cast<std::uint64_t>(r.version >= 2 ? 0u : static_cast<std::uint32_t>(events_bit));
+    const std::uint64_t known =
+        static_cast<std::uint64_t>(known_bits) &
+        ~static_cast<std::uint64_t>(r.version >= 2 ? 0u : static_cast<std::uint32_t>(events_bit));
     if (r.ok() && (bits & ~known))
       r.wrong("frame " + std::to_string(out.frames.size() + 1) + " has unknown input bits", from);
     const std::uint64_t us = r.bounded(max_dt_us, "frame time in microseconds");
@@ -319,7 +335,9 @@ bool parse_recording(const std::string& bytes, recording& out, std::string& erro
       pointer.x = r.f32();
       pointer.y = r.f32();
       if (r.ok() && !(std::fabs(pointer.x) <= max_pointer && std::fabs(pointer.y) <= max_pointer))
-        r.wrong("frame " + std::to_string(out.frames.size() + 1) + " puts the pointer out of any screen", pointer_at);
+        r.wrong("frame " + std::to_string(out.frames.size() + 1) +
+                    " puts the pointer out of any screen",
+                pointer_at);
     }
     f.input.pointer = pointer;
     if (bits & keys_bit) {
@@ -365,8 +383,8 @@ bool read_recording_bytes(const std::string& path, std::string& bytes, std::stri
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(utf8_path(path), ec);
   if (!ec && size > max_bytes) {
-    error = path + ": byte " + std::to_string(max_bytes) + ": larger than any recording (" + std::to_string(size) +
-            " bytes)";
+    error = path + ": byte " + std::to_string(max_bytes) + ": larger than any recording (" +
+            std::to_string(size) + " bytes)";
     return false;
   }
   std::ostringstream all;

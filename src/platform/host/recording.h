@@ -27,10 +27,11 @@ inline constexpr std::uint32_t recording_version = 2;
 
 struct recording_start {
   std::uint64_t seed = 1;
-  std::string scene = "boot";          // the first scene
-  std::int64_t wall_seconds = 0;       // wall clock at the start (Unix seconds)
-  std::uint64_t shuffle = 0;           // components shuffled within each phase from this seed; 0: scene order
-  bool console = false;                // driven by the console (services not simulated); scene "" for none
+  std::string scene = "boot";     // the first scene
+  std::int64_t wall_seconds = 0;  // wall clock at the start (Unix seconds)
+  std::uint64_t shuffle =
+      0;                 // components shuffled within each phase from this seed; 0: scene order
+  bool console = false;  // driven by the console (services not simulated); scene "" for none
   std::vector<std::pair<std::string, stored_value>> store;  // every key, sorted
   std::vector<std::pair<std::string, std::string>> files;   // other files of the data folder
 };
@@ -51,9 +52,9 @@ struct recorded_frame {
 struct recording {
   recording_start start;
   std::vector<recorded_frame> frames;
-  bool cut = false;  // the last record was incomplete (the recorder was killed)
+  bool cut = false;          // the last record was incomplete (the recorder was killed)
   std::size_t scene_at = 0;  // byte offset of the first scene's name, for errors about it
-  double seconds() const;  // real time of all frames
+  double seconds() const;    // real time of all frames
 };
 
 // Frame times are recorded in whole microseconds; the recorder gives the
@@ -72,7 +73,8 @@ class recording_writer {
   bool open(const std::string& path, const recording_start& start, std::string& error);
   // Appends one frame and flushes it. After a failed write it stops and
   // `failed()` says why (once); the game goes on unrecorded.
-  void frame(double real_dt, const input_events& input, const std::vector<frame_event>& events = {});
+  void frame(double real_dt, const input_events& input,
+             const std::vector<frame_event>& events = {});
   const std::string& failed() const { return failed_; }
 
  private:
@@ -87,7 +89,8 @@ class recording_writer {
 class recording_buffer {
  public:
   explicit recording_buffer(const recording_start& start);
-  void frame(double real_dt, const input_events& input, const std::vector<frame_event>& events = {});
+  void frame(double real_dt, const input_events& input,
+             const std::vector<frame_event>& events = {});
   const std::string& bytes() const { return bytes_; }
 
  private:

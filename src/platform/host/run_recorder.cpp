@@ -4,16 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/console/state_hash.h"
-#include "platform/online/wire.h"
 #include "platform/base/boards.h"
+#include "platform/console/state_hash.h"
 #include "platform/host/verify.h"
+#include "platform/online/wire.h"
 
 namespace engine {
 
 namespace {
 
-std::optional<stored_value> read_key(const store& s, std::string_view key) { return s.get(std::string(key)); }
+std::optional<stored_value> read_key(const store& s, std::string_view key) {
+  return s.get(std::string(key));
+}
 
 }  // namespace
 
@@ -33,14 +35,16 @@ std::optional<std::string> board_value_text(const store& s, const std::string& b
   return v;
 }
 
-run_recorder::run_recorder(runtime& rt, const recording_start& start, std::shared_ptr<data_folder> folder,
+run_recorder::run_recorder(runtime& rt, const recording_start& start,
+                           std::shared_ptr<data_folder> folder,
                            std::function<void(const run_claim_out&)> claimed)
     : rt_(rt), start_(start), folder_(std::move(folder)), claimed_(std::move(claimed)) {}
 
 void run_recorder::begin() {
   // The console's first load (before any frame) is the recording's first
   // scene, and the store is taken as that first frame finds it.
-  if (start_.console && start_.scene.empty() && !pending_.empty() && pending_.front().what == frame_event::kind::load) {
+  if (start_.console && start_.scene.empty() && !pending_.empty() &&
+      pending_.front().what == frame_event::kind::load) {
     start_.scene = pending_.front().name;
     pending_.erase(pending_.begin());
     start_.store.clear();
@@ -57,7 +61,8 @@ void run_recorder::begin() {
 }
 
 void run_recorder::event(console_event what, const std::string& name) {
-  pending_.push_back({what == console_event::load ? frame_event::kind::load : frame_event::kind::press, name});
+  pending_.push_back(
+      {what == console_event::load ? frame_event::kind::load : frame_event::kind::press, name});
 }
 
 double run_recorder::input(double real_dt, const input_events& ev) {
@@ -91,11 +96,14 @@ void run_recorder::after() {
       std::string why;
       char seconds[40];
       std::snprintf(seconds, sizeof seconds, "%.17g", c.game_seconds);
-      if (!folder_->write_whole(kept_recording_name(board), kept_magic + state + "\n" + seconds + "\n" + gz, false, why))
+      if (!folder_->write_whole(kept_recording_name(board),
+                                kept_magic + state + "\n" + seconds + "\n" + gz, false, why))
         rt_.log("ranking: the run's recording cannot be kept (" + why + ")");
     }
-    if (board == "0") board0_ = c;
-    else if (claimed_) claimed_(c);
+    if (board == "0")
+      board0_ = c;
+    else if (claimed_)
+      claimed_(c);
   }
 }
 
@@ -107,7 +115,8 @@ run_claim_out run_recorder::board0() const {
   if (!folder_ || folder_->kind_of(kept_recording_name("0")) != entry_kind::regular ||
       !folder_->read_all(kept_recording_name("0"), kept, why) || kept.rfind(kept_magic, 0) != 0)
     return c;
-  const std::size_t a = sizeof kept_magic - 1, b = kept.find('\n', a), d = b == std::string::npos ? b : kept.find('\n', b + 1);
+  const std::size_t a = sizeof kept_magic - 1, b = kept.find('\n', a),
+                    d = b == std::string::npos ? b : kept.find('\n', b + 1);
   if (d == std::string::npos) return c;
   c.state = kept.substr(a, b - a);
   c.game_seconds = std::strtod(kept.c_str() + b + 1, nullptr);

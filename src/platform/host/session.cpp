@@ -10,8 +10,8 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/console/frame_step.h"
 #include "platform/base/utf8_path.h"
+#include "platform/console/frame_step.h"
 #include "platform/present/null_presenter.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/plain_files.h"
@@ -28,7 +28,8 @@ namespace {
 constexpr const char* carried_names[] = {"ranking.db", "ranking.db-wal", "review.txt"};
 
 bool carried(const std::string& name) {
-  return std::find(std::begin(carried_names), std::end(carried_names), name) != std::end(carried_names);
+  return std::find(std::begin(carried_names), std::end(carried_names), name) !=
+         std::end(carried_names);
 }
 
 constexpr long long largest_carried = 64ll << 20;
@@ -63,7 +64,8 @@ recording_start recording_start_of(std::uint64_t seed, const std::string& scene,
   return start;
 }
 
-std::string make_replay_folder(const recording_start& start, const std::string& dir, std::string& error) {
+std::string make_replay_folder(const recording_start& start, const std::string& dir,
+                               std::string& error) {
   std::error_code ec;
   std::string folder = dir;
   if (folder.empty()) {
@@ -75,13 +77,17 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
     }
   } else {
     if (fs::exists(utf8_path(folder) / "progress.db", ec)) {
-      error = folder + " holds saved progress; a replay starts from the recording's own copy, give it an empty folder";
+      error = folder +
+              " holds saved progress; a replay starts from the recording's own copy, give it an "
+              "empty folder";
       return "";
     }
     // A replay writes only into a folder of its own: never over a player's
     // ranking board or review memory.
     if (fs::exists(utf8_path(folder), ec) && !fs::is_empty(utf8_path(folder), ec)) {
-      error = folder + " is not empty; a replay plays in a folder of its own, give it an empty or new folder";
+      error =
+          folder +
+          " is not empty; a replay plays in a folder of its own, give it an empty or new folder";
       return "";
     }
     fs::create_directories(utf8_path(folder), ec);
@@ -92,8 +98,8 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
   }
   for (const auto& [name, content] : start.files) {
     // Names come from a file: only plain names in the folder itself.
-    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos ||
-        !carried(name)) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\:") != std::string::npos || !carried(name)) {
       error = "the recording names a data file \"" + name + "\" that is not a plain file name";
       return "";
     }
@@ -109,8 +115,10 @@ std::string make_replay_folder(const recording_start& start, const std::string& 
 
 void restore_store(const recording_start& start, store& s) {
   for (const auto& [key, v] : start.store) {
-    if (const auto* i = std::get_if<std::int32_t>(&v)) s.set_int(key, *i);
-    else s.set_float(key, std::get<float>(v));
+    if (const auto* i = std::get_if<std::int32_t>(&v))
+      s.set_int(key, *i);
+    else
+      s.set_float(key, std::get<float>(v));
   }
   s.commit();
 }
@@ -158,14 +166,15 @@ replay_world::replay_world(const registry& classes, const std::string& assets, c
 
 replay_world::~replay_world() { rt.set_services({}); }
 
-void play_back(window_loop& loop, replay_presenter& feed, double& replayed, bool paced, double speed) {
+void play_back(window_loop& loop, replay_presenter& feed, double& replayed, bool paced,
+               double speed) {
   using clock = std::chrono::steady_clock;
   const auto begun = clock::now();
   double dt = 0.0;
   while (feed.next(dt)) {
     replayed += dt;
-    const auto due =
-        begun + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(replayed / speed));
+    const auto due = begun + std::chrono::duration_cast<clock::duration>(
+                                 std::chrono::duration<double>(replayed / speed));
     // Drawing waits for the display; a replay behind its pace skips it.
     if (!loop.step(dt, !paced || clock::now() < due)) break;
     if (paced) std::this_thread::sleep_until(due);
@@ -187,13 +196,16 @@ bool replay_console_frames(replay_world& world, const recording& rec, double unt
       if (e.what == frame_event::kind::load) {
         const auto names = rt.scene_names();
         std::vector<load_error> errors;
-        if (std::find(names.begin(), names.end(), e.name) == names.end() || !rt.load_scene_now(e.name, errors)) {
+        if (std::find(names.begin(), names.end(), e.name) == names.end() ||
+            !rt.load_scene_now(e.name, errors)) {
           log("aliftaxi: the recording loads a scene \"" + e.name + "\" that does not load");
           return false;
         }
       } else {
         const auto dot = e.name.find('.');
-        entity* b = dot == std::string::npos ? nullptr : button_bound(rt, e.name.substr(0, dot), e.name.substr(dot + 1));
+        entity* b = dot == std::string::npos
+                        ? nullptr
+                        : button_bound(rt, e.name.substr(0, dot), e.name.substr(dot + 1));
         if (b) rt.press(*b);
       }
     }

@@ -31,7 +31,8 @@ recording_start recording_start_of(std::uint64_t seed, const std::string& scene,
 // `dir` when given (it must be new or empty: a replay never writes over a
 // player's files), else a new temporary folder. The folder made, or empty
 // with `error` set.
-std::string make_replay_folder(const recording_start& start, const std::string& dir, std::string& error);
+std::string make_replay_folder(const recording_start& start, const std::string& dir,
+                               std::string& error);
 
 // The recording's store values written into `s` (a fresh store).
 void restore_store(const recording_start& start, store& s);
@@ -70,8 +71,8 @@ class replay_presenter final : public presenter {
 // the recorded store. The first scene is not loaded yet.
 class replay_world {
  public:
-  replay_world(const registry& classes, const std::string& assets, const recording& rec, const std::string& folder,
-               std::function<void(const std::string&)> log);
+  replay_world(const registry& classes, const std::string& assets, const recording& rec,
+               const std::string& folder, std::function<void(const std::string&)> log);
   ~replay_world();
   replay_world(const replay_world&) = delete;
   replay_world& operator=(const replay_world&) = delete;
@@ -85,7 +86,8 @@ class replay_world {
 // Paced: at the recorded pace times `speed`, passes that fall behind skipped
 // from drawing; otherwise as fast as it goes. Stops at the end, at the feed's
 // --until time, or when its window is closed.
-void play_back(window_loop& loop, replay_presenter& feed, double& replayed, bool paced, double speed = 1.0);
+void play_back(window_loop& loop, replay_presenter& feed, double& replayed, bool paced,
+               double speed = 1.0);
 
 // A whole headless replay: the recording played from its start in `folder`
 // to its end (or `until`), drawn into `render` when given; then `after` runs

@@ -5,7 +5,8 @@ namespace engine {
 void settings_applier::apply(const store& s, audio_device& audio, presenter& window) {
   const player_settings now = read_player_settings(s);
   const bool first = !last_;
-  if (first || now.music != last_->music || now.effects != last_->effects || now.mute != last_->mute) {
+  if (first || now.music != last_->music || now.effects != last_->effects ||
+      now.mute != last_->mute) {
     const bool silent = forced_.mute || now.mute;
     audio.set_volume(silent ? 0.0f : static_cast<float>(now.music) / 100.0f,
                      silent ? 0.0f : static_cast<float>(now.effects) / 100.0f);

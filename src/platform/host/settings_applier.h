@@ -28,7 +28,9 @@ class settings_applier {
   // F11: flips the stored full-screen setting; under --fullscreen only the
   // window, for this run.
   void toggle_fullscreen(store& s, presenter& window);
-  bool show_frame_time() const { return forced_.show_frame_time || (last_ && last_->show_frame_time); }
+  bool show_frame_time() const {
+    return forced_.show_frame_time || (last_ && last_->show_frame_time);
+  }
 
  private:
   forced_settings forced_;

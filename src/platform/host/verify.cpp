@@ -23,7 +23,8 @@ bool same(const stored_value& a, const stored_value& b) {
   if (a.index() != b.index()) return false;
   if (const auto* i = std::get_if<std::int32_t>(&a)) return *i == std::get<std::int32_t>(b);
   // Bit for bit: a NaN written again is no change.
-  return compat::bit_cast<std::uint32_t>(std::get<float>(a)) == compat::bit_cast<std::uint32_t>(std::get<float>(b));
+  return compat::bit_cast<std::uint32_t>(std::get<float>(a)) ==
+         compat::bit_cast<std::uint32_t>(std::get<float>(b));
 }
 
 std::string fixed(double v, int decimals) {
@@ -75,8 +76,10 @@ int run_verify(const verify_request& request, const registry& classes, const std
   bytes.shrink_to_fit();
 
   std::error_code ec;
-  if (!request.data_dir.empty() && fs::exists(request.data_dir, ec) && !fs::is_empty(request.data_dir, ec)) {
-    err << "aliftaxi: " << request.data_dir << " is not empty; --verify plays in an empty folder of its own\n";
+  if (!request.data_dir.empty() && fs::exists(request.data_dir, ec) &&
+      !fs::is_empty(request.data_dir, ec)) {
+    err << "aliftaxi: " << request.data_dir
+        << " is not empty; --verify plays in an empty folder of its own\n";
     return 1;
   }
   const std::string folder = make_replay_folder(rec.start, request.data_dir, error);
@@ -97,8 +100,8 @@ int run_verify(const verify_request& request, const registry& classes, const std
       return probe.scene_names();
     }();
     if (std::find(names.begin(), names.end(), rec.start.scene) == names.end()) {
-      err << "aliftaxi: " << request.file << ": byte " << rec.scene_at << ": no scene named \"" << rec.start.scene
-          << "\"\n";
+      err << "aliftaxi: " << request.file << ": byte " << rec.scene_at << ": no scene named \""
+          << rec.start.scene << "\"\n";
     } else {
       const auto quiet = [](const std::string&) {};  // the replay's own chatter is not the verdict
       status = replay_headless(classes, assets, rec, folder, -1.0, nullptr, quiet,

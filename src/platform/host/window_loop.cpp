@@ -25,8 +25,8 @@ bool window_loop::step(double real_dt, bool draw) {
   // Input in the window means the player is here, whatever the focus events
   // said (without a window manager a focus gain may never come).
   const bool moved = ev.pointer.x != last_pointer_.x || ev.pointer.y != last_pointer_.y;
-  const bool input =
-      ev.pointer_down || ev.pointer_up || !ev.keys_down.empty() || !ev.keys_up.empty() || ev.back || moved;
+  const bool input = ev.pointer_down || ev.pointer_up || !ev.keys_down.empty() ||
+                     !ev.keys_up.empty() || ev.back || moved;
   last_pointer_ = ev.pointer;
   if (ev.focus_lost && !ev.focus_gained && !input && !paused_) {
     paused_ = true;
@@ -39,7 +39,7 @@ bool window_loop::step(double real_dt, bool draw) {
   if (paused_ && (ev.focus_gained || input)) {
     paused_ = false;
     if (!held_) audio_.pause_all(false);
-    if (!input) return true;  // the time away is not a frame
+    if (!input) return true;                // the time away is not a frame
     real_dt = std::min(real_dt, 1.0 / 60);  // nor is it when a tap brings the game back
   }
   if (paused_) return true;

@@ -1,12 +1,11 @@
 #include "platform/online/online_ranking.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 
@@ -18,9 +17,9 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr double first_delay = 1.0;    // seconds before the first retry
+constexpr double first_delay = 1.0;  // seconds before the first retry
 constexpr double longest_delay = 120.0;
-constexpr double first_poll = 0.5;     // while the service checks a run
+constexpr double first_poll = 0.5;  // while the service checks a run
 constexpr double longest_poll = 30.0;
 
 double monotonic_seconds() {
@@ -64,7 +63,9 @@ std::string service_name(const std::string& name) {
   return cut.empty() ? "Player" : cut;
 }
 
-bool retry_later(const http_answer& a) { return a.status == 0 || a.status == 429 || a.status >= 500; }
+bool retry_later(const http_answer& a) {
+  return a.status == 0 || a.status == 429 || a.status >= 500;
+}
 
 }  // namespace
 
@@ -92,11 +93,18 @@ struct online_ranking::impl {
 
   impl(online_ranking& o, std::unique_ptr<outbox_store> ob, std::unique_ptr<ranking_transport> t,
        std::unique_ptr<install_identity> id, std::function<void(const std::string&)> l)
-      : owner(o), outbox(std::move(ob)), transport(std::move(t)), identity(std::move(id)), log(std::move(l)) {}
+      : owner(o),
+        outbox(std::move(ob)),
+        transport(std::move(t)),
+        identity(std::move(id)),
+        log(std::move(l)) {}
 
-  double now() const { return owner.options_.monotonic ? owner.options_.monotonic() : monotonic_seconds(); }
+  double now() const {
+    return owner.options_.monotonic ? owner.options_.monotonic() : monotonic_seconds();
+  }
   std::int64_t unix_now() const {
-    return owner.options_.clock ? owner.options_.clock() : static_cast<std::int64_t>(std::time(nullptr));
+    return owner.options_.clock ? owner.options_.clock()
+                                : static_cast<std::int64_t>(std::time(nullptr));
   }
   double jitter() {
     if (owner.options_.jitter) return std::clamp(owner.options_.jitter(), 0.0, 1.0);
@@ -105,7 +113,8 @@ struct online_ranking::impl {
   }
   // Exponential, with the upper half jittered, and never before Retry-After.
   double delay(int failures, double retry_after) {
-    const double base = std::min(longest_delay, first_delay * std::pow(2.0, std::min(failures, 20)));
+    const double base =
+        std::min(longest_delay, first_delay * std::pow(2.0, std::min(failures, 20)));
     return std::max(base * (0.5 + 0.5 * jitter()), retry_after);
   }
 
@@ -136,15 +145,16 @@ struct online_ranking::impl {
       done(http_answer{0, "", -1, "no key to sign with: " + why});
       return;
     }
-    identity->sign(wire::signed_bytes(method, path, body),
-                   [this, req = std::move(req), done = std::move(done)](const std::string& signature) mutable {
-                     if (signature.empty()) {
-                       done(http_answer{0, "", -1, "the install's key cannot sign"});
-                       return;
-                     }
-                     req.headers.emplace_back("X-Alif-Signature", signature);
-                     transport->call(owner.options_.url, std::move(req), std::move(done));
-                   });
+    identity->sign(
+        wire::signed_bytes(method, path, body),
+        [this, req = std::move(req), done = std::move(done)](const std::string& signature) mutable {
+          if (signature.empty()) {
+            done(http_answer{0, "", -1, "the install's key cannot sign"});
+            return;
+          }
+          req.headers.emplace_back("X-Alif-Signature", signature);
+          transport->call(owner.options_.url, std::move(req), std::move(done));
+        });
   }
 
   // Registers the install once: its key and the player's name.
@@ -159,11 +169,12 @@ struct online_ranking::impl {
       return false;
     }
     // A name the service refused once is given up for the plain default.
-    const std::string name =
-        name_refused || !owner.options_.player_name ? "Player" : service_name(owner.options_.player_name());
+    const std::string name = name_refused || !owner.options_.player_name
+                                 ? "Player"
+                                 : service_name(owner.options_.player_name());
     if (registration_body.empty())
-      registration_body = "{\"public_key\":" + wire::json_text(identity->public_key()) + ",\"name\":" +
-                          wire::json_text(name) + ",\"nonce\":\"" + wire::nonce() +
+      registration_body = "{\"public_key\":" + wire::json_text(identity->public_key()) +
+                          ",\"name\":" + wire::json_text(name) + ",\"nonce\":\"" + wire::nonce() +
                           "\",\"time\":" + std::to_string(unix_now()) + "}";
     registering = true;
     call("POST", "/v1/players", registration_body, true, [this, name](const http_answer& a) {
@@ -222,7 +233,8 @@ struct online_ranking::impl {
       t.due = now() + delay(t.failures++, -1);
       return;
     }
-    if (reason == "unknown-player" && !outbox->player().id.empty()) log("ranking: the service does not know this install");
+    if (reason == "unknown-player" && !outbox->player().id.empty())
+      log("ranking: the service does not know this install");
     finish(r, send_state::rejected, reason);
   }
 
@@ -244,7 +256,8 @@ struct online_ranking::impl {
         timings.erase(id);
         return;
       }
-      t.due = now() + std::min(longest_poll, first_poll * std::pow(2.0, std::min(t.failures++, 10)));
+      t.due =
+          now() + std::min(longest_poll, first_poll * std::pow(2.0, std::min(t.failures++, 10)));
       return;
     }
     if (retry_later(a) || a.status == 404) {
@@ -268,7 +281,8 @@ struct online_ranking::impl {
     // The rest of the body stays byte for byte; only the last two fields change.
     const auto cut = r.body.rfind(",\"nonce\":");
     if (cut == std::string::npos || j.empty()) return;
-    r.body = r.body.substr(0, cut) + ",\"nonce\":\"" + wire::nonce() + "\",\"time\":" + std::to_string(unix_now()) + "}";
+    r.body = r.body.substr(0, cut) + ",\"nonce\":\"" + wire::nonce() +
+             "\",\"time\":" + std::to_string(unix_now()) + "}";
   }
 
   void drive() {
@@ -290,7 +304,8 @@ struct online_ranking::impl {
       } else if (!r.run_id.empty()) {
         busy.insert(r.id);
         const std::int64_t id = r.id;
-        call("GET", "/v1/runs/" + r.run_id, "", false, [this, id](const http_answer& a) { answered_poll(id, a); });
+        call("GET", "/v1/runs/" + r.run_id, "", false,
+             [this, id](const http_answer& a) { answered_poll(id, a); });
       }
     }
   }
@@ -298,9 +313,11 @@ struct online_ranking::impl {
 
 online_ranking::online_ranking(online_options options, std::unique_ptr<outbox_store> outbox,
                                std::unique_ptr<ranking_transport> transport,
-                               std::unique_ptr<install_identity> identity, std::function<void(const std::string&)> log)
+                               std::unique_ptr<install_identity> identity,
+                               std::function<void(const std::string&)> log)
     : options_(std::move(options)),
-      impl_(std::make_unique<impl>(*this, std::move(outbox), std::move(transport), std::move(identity), std::move(log))) {}
+      impl_(std::make_unique<impl>(*this, std::move(outbox), std::move(transport),
+                                   std::move(identity), std::move(log))) {}
 
 online_ranking::~online_ranking() = default;
 
@@ -310,10 +327,11 @@ void online_ranking::submit(const run_claim_out& c) {
   r.value = c.value;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", c.game_seconds);
-  r.body = "{\"value\":" + c.value + ",\"game_seconds\":" + seconds + ",\"version\":" +
-           wire::json_text(options_.version) + ",\"recording\":\"" + wire::base64(c.recording_gz) +
-           "\",\"state\":" + wire::json_text(c.state) + ",\"nonce\":\"" + wire::nonce() +
-           "\",\"time\":" + std::to_string(impl_->unix_now()) + "}";
+  r.body = "{\"value\":" + c.value + ",\"game_seconds\":" + seconds +
+           ",\"version\":" + wire::json_text(options_.version) + ",\"recording\":\"" +
+           wire::base64(c.recording_gz) + "\",\"state\":" + wire::json_text(c.state) +
+           ",\"nonce\":\"" + wire::nonce() + "\",\"time\":" + std::to_string(impl_->unix_now()) +
+           "}";
   r.made = impl_->unix_now();
   impl_->outbox->add(std::move(r));
   impl_->drive();
@@ -344,11 +362,14 @@ void online_ranking::fetch(const std::string& board, const std::string& window) 
     for (const json& r : *rows) {
       if (!r.is_object()) continue;
       board_row row;
-      if (r.contains("rank") && r["rank"].is_number_integer()) row.rank = r["rank"].get<std::int64_t>();
+      if (r.contains("rank") && r["rank"].is_number_integer())
+        row.rank = r["rank"].get<std::int64_t>();
       row.name = text_field(r, "name");
       if (r.contains("value") && r["value"].is_number()) row.value = r["value"].dump();
-      if (r.contains("at")) row.at = r["at"].is_string() ? r["at"].get<std::string>() : r["at"].dump();
-      row.verified = r.contains("verified") && r["verified"].is_boolean() && r["verified"].get<bool>();
+      if (r.contains("at"))
+        row.at = r["at"].is_string() ? r["at"].get<std::string>() : r["at"].dump();
+      row.verified =
+          r.contains("verified") && r["verified"].is_boolean() && r["verified"].get<bool>();
       out.push_back(std::move(row));
     }
     return true;
@@ -361,8 +382,8 @@ void online_ranking::fetch(const std::string& board, const std::string& window) 
               });
   const std::string id = impl_->outbox->player().id;
   if (id.empty()) return;
-  impl_->call("GET", "/v1/boards/" + board + "/around/" + id + "?window=" + window + "&n=5", "", false,
-              [this, key, rows_of](const http_answer& a) {
+  impl_->call("GET", "/v1/boards/" + board + "/around/" + id + "?window=" + window + "&n=5", "",
+              false, [this, key, rows_of](const http_answer& a) {
                 // May come before the top's answer (a transport that calls at once).
                 if (a.status == 200) rows_of(a, impl_->views[key].around);
               });
@@ -380,11 +401,15 @@ void online_ranking::rename(const std::string& board_name) {
   if (p.id.empty() || p.name == name) return;
   const std::string body = "{\"name\":" + wire::json_text(name) + ",\"nonce\":\"" + wire::nonce() +
                            "\",\"time\":" + std::to_string(impl_->unix_now()) + "}";
-  impl_->call("PUT", "/v1/players/" + p.id + "/name", body, true, [this, name](const http_answer& a) {
-    impl_->heard(a);
-    if (a.status == 200) impl_->outbox->set_player({impl_->outbox->player().id, name});
-    else impl_->log("ranking: the new name did not reach the ranking service (" + reason_of(a) + ")");
-  });
+  impl_->call("PUT", "/v1/players/" + p.id + "/name", body, true,
+              [this, name](const http_answer& a) {
+                impl_->heard(a);
+                if (a.status == 200)
+                  impl_->outbox->set_player({impl_->outbox->player().id, name});
+                else
+                  impl_->log("ranking: the new name did not reach the ranking service (" +
+                             reason_of(a) + ")");
+              });
 }
 
 void online_ranking::delete_my_data(std::function<void(bool, const std::string&)> done) {
@@ -397,11 +422,13 @@ void online_ranking::delete_my_data(std::function<void(bool, const std::string&)
     return;
   }
   impl_->deleting = true;
-  const std::string body = "{\"nonce\":\"" + wire::nonce() + "\",\"time\":" + std::to_string(impl_->unix_now()) + "}";
+  const std::string body =
+      "{\"nonce\":\"" + wire::nonce() + "\",\"time\":" + std::to_string(impl_->unix_now()) + "}";
   impl_->call("DELETE", "/v1/players/" + p.id, body, true, [this, done](const http_answer& a) {
     impl_->deleting = false;
     impl_->heard(a);
-    if (a.status == 200 || a.status == 204 || (a.status == 401 && reason_of(a) == "unknown-player")) {
+    if (a.status == 200 || a.status == 204 ||
+        (a.status == 401 && reason_of(a) == "unknown-player")) {
       impl_->outbox->clear();
       impl_->identity->forget();
       impl_->timings.clear();

@@ -58,7 +58,8 @@ struct board_view {
 class online_ranking {
  public:
   online_ranking(online_options options, std::unique_ptr<outbox_store> outbox,
-                 std::unique_ptr<ranking_transport> transport, std::unique_ptr<install_identity> identity,
+                 std::unique_ptr<ranking_transport> transport,
+                 std::unique_ptr<install_identity> identity,
                  std::function<void(const std::string&)> log);
   ~online_ranking();
   online_ranking(const online_ranking&) = delete;

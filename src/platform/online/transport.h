@@ -18,10 +18,10 @@ struct http_request {
 };
 
 struct http_answer {
-  int status = 0;            // 0: no answer (unreachable, timed out, TLS refused)
+  int status = 0;  // 0: no answer (unreachable, timed out, TLS refused)
   std::string body;
-  double retry_after = -1;   // seconds from Retry-After; < 0 when absent
-  std::string error;         // with status 0: what went wrong, one line
+  double retry_after = -1;  // seconds from Retry-After; < 0 when absent
+  std::string error;        // with status 0: what went wrong, one line
 };
 
 class ranking_transport {

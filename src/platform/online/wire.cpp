@@ -26,7 +26,8 @@ std::string base64(const std::string& bytes) {
   }
   if (i < bytes.size()) {
     std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 1 < bytes.size())
+      n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
     out.push_back(alphabet[(n >> 18) & 63]);
     out.push_back(alphabet[(n >> 12) & 63]);
     out.push_back(i + 1 < bytes.size() ? alphabet[(n >> 6) & 63] : '=');
@@ -109,7 +110,8 @@ std::optional<std::string> gunzip(const std::string&, std::size_t) { return std:
 std::string gzip(const std::string& bytes) {
   z_stream z{};
   // 15 + 16: a gzip header and trailer around the deflate stream.
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {};
   std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
   z.avail_in = static_cast<uInt>(bytes.size());
@@ -146,8 +148,10 @@ std::optional<std::string> gunzip(const std::string& gz, std::size_t limit) {
 
 bool valid_service_url(const std::string& url, std::string& why) {
   std::size_t host_at = 0;
-  if (url.rfind("http://", 0) == 0) host_at = 7;
-  else if (url.rfind("https://", 0) == 0) host_at = 8;
+  if (url.rfind("http://", 0) == 0)
+    host_at = 7;
+  else if (url.rfind("https://", 0) == 0)
+    host_at = 8;
   else {
     why = "it does not start with http:// or https://";
     return false;
@@ -162,7 +166,8 @@ bool valid_service_url(const std::string& url, std::string& why) {
       return false;
     }
   const std::size_t host_end = url.find_first_of("/?#", host_at);
-  const std::string authority = url.substr(host_at, host_end == std::string::npos ? std::string::npos : host_end - host_at);
+  const std::string authority =
+      url.substr(host_at, host_end == std::string::npos ? std::string::npos : host_end - host_at);
   if (authority.empty() || authority[0] == ':') {
     why = "it names no host";
     return false;
@@ -178,16 +183,25 @@ bool valid_service_url(const std::string& url, std::string& why) {
   return true;
 }
 
-
 std::string json_text(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char esc[8];
@@ -201,7 +215,8 @@ std::string json_text(const std::string& s) {
   return out + "\"";
 }
 
-std::string signed_bytes(const std::string& method, const std::string& path, const std::string& body) {
+std::string signed_bytes(const std::string& method, const std::string& path,
+                         const std::string& body) {
   const std::string bare = path.substr(0, path.find('?'));
   return method + "\n" + bare + "\n" + body;
 }

@@ -21,6 +21,7 @@ bool valid_service_url(const std::string& url, std::string& why);
 // A JSON string literal, quotes included.
 std::string json_text(const std::string& s);
 // What the signature covers: METHOD "\n" PATH (without the query) "\n" BODY.
-std::string signed_bytes(const std::string& method, const std::string& path, const std::string& body);
+std::string signed_bytes(const std::string& method, const std::string& path,
+                         const std::string& body);
 
 }  // namespace engine::wire

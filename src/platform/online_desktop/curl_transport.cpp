@@ -39,7 +39,8 @@ class curl_transport final : public ranking_transport {
     worker_.join();
   }
 
-  void call(const std::string& base_url, http_request request, std::function<void(const http_answer&)> done) override {
+  void call(const std::string& base_url, http_request request,
+            std::function<void(const http_answer&)> done) override {
     {
       std::lock_guard<std::mutex> hold(lock_);
       std::string url = base_url;
@@ -98,8 +99,10 @@ class curl_transport final : public ranking_transport {
       return;
     }
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Expect:");  // the body goes at once, no 100-continue round
-    for (const auto& [name, value] : j.request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    headers =
+        curl_slist_append(headers, "Expect:");  // the body goes at once, no 100-continue round
+    for (const auto& [name, value] : j.request.headers)
+      headers = curl_slist_append(headers, (name + ": " + value).c_str());
     curl_easy_setopt(c, CURLOPT_URL, j.url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
@@ -112,7 +115,8 @@ class curl_transport final : public ranking_transport {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     if (j.request.method != "GET") {
       curl_easy_setopt(c, CURLOPT_POSTFIELDS, j.request.body.data());
-      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(j.request.body.size()));
+      curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                       static_cast<curl_off_t>(j.request.body.size()));
     }
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &curl_transport::body_in);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &j.answer);
@@ -161,6 +165,8 @@ class curl_transport final : public ranking_transport {
 
 }  // namespace
 
-std::unique_ptr<ranking_transport> make_curl_transport(curl_timeouts t) { return std::make_unique<curl_transport>(t); }
+std::unique_ptr<ranking_transport> make_curl_transport(curl_timeouts t) {
+  return std::make_unique<curl_transport>(t);
+}
 
 }  // namespace engine

@@ -64,8 +64,8 @@ class sodium_identity final : public install_identity {
       return;
     }
     unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                         secret_.data());
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         bytes.size(), secret_.data());
     done(wire::base64(std::string(reinterpret_cast<const char*>(sig), sizeof sig)));
   }
 

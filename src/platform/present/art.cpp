@@ -38,7 +38,8 @@ bool check_art(const std::string& svg_text, std::string& why) {
     std::size_t end = at + 1;
     while (end < text.size() && name_char(text[end])) ++end;
     std::string_view name(text.data() + at + 1, end - at - 1);
-    if (auto colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (auto colon = name.rfind(':'); colon != std::string_view::npos)
+      name.remove_prefix(colon + 1);
     if (name == "svg") has_svg = true;
     for (std::string_view banned : {"text", "tspan", "textPath", "use"}) {
       if (name == banned) {

@@ -11,15 +11,24 @@ constexpr int release_at = 8192;
 
 const char* key_of(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "Up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "Down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "Left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "Right";
-    case SDL_CONTROLLER_BUTTON_A: return "Return";
-    case SDL_CONTROLLER_BUTTON_B: return "Escape";
-    case SDL_CONTROLLER_BUTTON_X: return "Space";
-    case SDL_CONTROLLER_BUTTON_START: return "Pause";
-    default: return nullptr;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "Up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "Down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "Left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "Right";
+    case SDL_CONTROLLER_BUTTON_A:
+      return "Return";
+    case SDL_CONTROLLER_BUTTON_B:
+      return "Escape";
+    case SDL_CONTROLLER_BUTTON_X:
+      return "Space";
+    case SDL_CONTROLLER_BUTTON_START:
+      return "Pause";
+    default:
+      return nullptr;
   }
 }
 
@@ -79,7 +88,8 @@ bool gamepads::handle(const SDL_Event& e, input_events& ev) {
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick(it->second, true, e.caxis.value, ev);
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -88,8 +98,10 @@ void gamepads::stick(pad& p, bool vertical, Sint16 value, input_events& ev) {
   const int v = value;
   const int pushed = v >= push_at ? 1 : v <= -push_at ? -1 : 0;
   int now = held;
-  if (held == 0) now = pushed;
-  else if (v * held < release_at) now = pushed;  // let go, or across to the other side
+  if (held == 0)
+    now = pushed;
+  else if (v * held < release_at)
+    now = pushed;  // let go, or across to the other side
   if (now == held) return;
   const char* negative = vertical ? "Up" : "Left";  // the stick's y grows downward
   const char* positive = vertical ? "Down" : "Right";

@@ -1,10 +1,10 @@
 #include "platform/present/image_file.h"
 
-#include "platform/present/sdl_libraries.h"
-
 #include <SDL.h>
 
 #include <cstring>
+
+#include "platform/present/sdl_libraries.h"
 
 namespace engine {
 
@@ -27,9 +27,10 @@ bool read_image(const std::string& path, image& out, std::string& error) {
   out.argb.resize(static_cast<std::size_t>(s->w) * s->h);
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y)
-    std::memcpy(&out.argb[static_cast<std::size_t>(y) * s->w],
-                static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
-                static_cast<std::size_t>(s->w) * 4);
+    std::memcpy(
+        &out.argb[static_cast<std::size_t>(y) * s->w],
+        static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
+        static_cast<std::size_t>(s->w) * 4);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);
   return true;

@@ -92,7 +92,7 @@ class opening_audio final : public audio_device {
   std::string music_;
   bool paused_ = false;
   std::optional<std::pair<float, float>> volume_;  // music, effects
-  std::thread opener_;  // last: it starts once everything above is made
+  std::thread opener_;                             // last: it starts once everything above is made
 };
 
 }  // namespace
@@ -100,7 +100,8 @@ class opening_audio final : public audio_device {
 std::unique_ptr<audio_device> make_sdl_audio_in_background(std::string assets_dir, bool mute,
                                                            log_fn log, log_fn library_log) {
   if (mute) return make_null_audio();
-  return std::make_unique<opening_audio>(std::move(assets_dir), std::move(log), std::move(library_log));
+  return std::make_unique<opening_audio>(std::move(assets_dir), std::move(log),
+                                         std::move(library_log));
 }
 
 }  // namespace engine

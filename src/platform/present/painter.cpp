@@ -63,7 +63,8 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
     }
     std::string why;
     if (!svg.empty()) {
-      if (!check_art(svg, why) && warned_.emplace(art, true).second) log_("art: " + path + " " + why);
+      if (!check_art(svg, why) && warned_.emplace(art, true).second)
+        log_("art: " + path + " " + why);
       const image_library* img = image_lib(&why);
       SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
       if (SDL_Surface* s = img ? img->IMG_LoadSizedSVG_RW(mem, w, h) : nullptr) {
@@ -95,7 +96,8 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
   // many times faster.
   SDL_SetTextureBlendMode(t->texture,
                           t->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x), std::abs(s.y)};
+  SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x),
+                std::abs(s.y)};
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0.0f && flip == 0) {
     // No turn: the texture was made at this size, so copy it pixel for pixel
@@ -119,13 +121,17 @@ bool painter::within_clip(vec2 c, float reach) const {
 // each rounded corner.
 void painter::draw_upright_box(vec2 c, float hw, float hh, float corner, rgba color) {
   const SDL_Color col = to_sdl(color);
-  const int x0 = static_cast<int>(std::lround(c.x - hw)), x3 = static_cast<int>(std::lround(c.x + hw));
-  const int y0 = static_cast<int>(std::lround(c.y - hh)), y3 = static_cast<int>(std::lround(c.y + hh));
+  const int x0 = static_cast<int>(std::lround(c.x - hw)),
+            x3 = static_cast<int>(std::lround(c.x + hw));
+  const int y0 = static_cast<int>(std::lround(c.y - hh)),
+            y3 = static_cast<int>(std::lround(c.y + hh));
   if (x3 <= x0 || y3 <= y0) return;
-  const int r = std::clamp(static_cast<int>(std::lround(corner)), 0, std::min(x3 - x0, y3 - y0) / 2);
+  const int r =
+      std::clamp(static_cast<int>(std::lround(corner)), 0, std::min(x3 - x0, y3 - y0) / 2);
   const int x1 = x0 + r, x2 = x3 - r, y1 = y0 + r, y2 = y3 - r;
   SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-  const SDL_Rect bands[3] = {{x1, y0, x2 - x1, y3 - y0}, {x0, y1, r, y2 - y1}, {x2, y1, r, y2 - y1}};
+  const SDL_Rect bands[3] = {
+      {x1, y0, x2 - x1, y3 - y0}, {x0, y1, r, y2 - y1}, {x2, y1, r, y2 - y1}};
   SDL_RenderFillRects(renderer_, bands, r > 0 ? 3 : 1);
   if (r == 0) return;
   constexpr int steps = 8;
@@ -168,8 +174,8 @@ void painter::draw_shape(shape_form form, vec2 c, vec2 s, float corner, float an
       outline.push_back({hw * std::cos(tau * i / n), hh * std::sin(tau * i / n)});
   } else if (form == shape_form::panel && corner > 0.0f) {
     const float r = std::min({corner, hw, hh});
-    const vec2 centres[4] = {{hw - r, hh - r}, {-(hw - r), hh - r}, {-(hw - r), -(hh - r)},
-                             {hw - r, -(hh - r)}};
+    const vec2 centres[4] = {
+        {hw - r, hh - r}, {-(hw - r), hh - r}, {-(hw - r), -(hh - r)}, {hw - r, -(hh - r)}};
     constexpr int steps = 8;
     for (int q = 0; q < 4; ++q)
       for (int i = 0; i <= steps; ++i) {
@@ -206,7 +212,8 @@ void painter::draw_label(const std::string& text, float px, rgba color, text_ali
   if (alignment == text_align::right) left = c.x + std::abs(s.x) * 0.5f - w;
   SDL_FRect dst{left, c.y - h * 0.5f, w, h};
   // Turned about the label's own centre, it stays within this reach of it.
-  const float reach = std::hypot(std::max(std::abs(left - c.x), std::abs(left + w - c.x)), h * 0.5f);
+  const float reach =
+      std::hypot(std::max(std::abs(left - c.x), std::abs(left + w - c.x)), h * 0.5f);
   if (!within_clip(c, reach)) return;
   if (angle == 0.0f) {
     SDL_RenderCopyF(renderer_, t->texture, nullptr, &dst);
@@ -243,11 +250,12 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   SDL_RenderSetClipRect(renderer_, &inside);
   const SDL_Color bg = to_sdl(view.background);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-  if (bg.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque: a plain fill
+  if (bg.a == 255)
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque: a plain fill
   SDL_RenderFillRect(renderer_, &inside);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  clip_ = {static_cast<float>(inside.x), static_cast<float>(inside.y),
-           static_cast<float>(inside.w), static_cast<float>(inside.h)};
+  clip_ = {static_cast<float>(inside.x), static_cast<float>(inside.y), static_cast<float>(inside.w),
+           static_cast<float>(inside.h)};
 
   const float unit = canvas_per_unit(view.camera);
   for (const draw_item& item : view.items) {
@@ -267,21 +275,27 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
     if (item.kind != draw_item::what::label && !within_clip(c, 0.5f * std::hypot(s.x, s.y)))
       continue;
     switch (item.kind) {
-      case draw_item::what::sprite: draw_sprite(item, c, s, angle); break;
-      case draw_item::what::shape: draw_shape(item.form, c, s, corner, angle, item.color); break;
+      case draw_item::what::sprite:
+        draw_sprite(item, c, s, angle);
+        break;
+      case draw_item::what::shape:
+        draw_shape(item.form, c, s, corner, angle, item.color);
+        break;
       case draw_item::what::label:
         if (item.outline.a > 0.0f) {
           // The rim: the text in the outline's colour, a sixteenth of its height around it.
           const float r = std::max(1.5f, px / 16.0f);
           for (int i = 0; i < 8; ++i) {
             const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4.0f;
-            draw_label(item.text, px, item.outline, item.alignment, {c.x + r * std::cos(a), c.y + r * std::sin(a)}, s,
-                       angle);
+            draw_label(item.text, px, item.outline, item.alignment,
+                       {c.x + r * std::cos(a), c.y + r * std::sin(a)}, s, angle);
           }
         }
         draw_label(item.text, px, item.color, item.alignment, c, s, angle);
         break;
-      case draw_item::what::slider: draw_slider(item, c, s, box.scale, angle); break;
+      case draw_item::what::slider:
+        draw_slider(item, c, s, box.scale, angle);
+        break;
     }
   }
   if (!view.overlay.empty()) {

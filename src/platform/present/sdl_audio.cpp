@@ -31,7 +31,9 @@ struct clip {
 class sdl_audio final : public audio_device {
  public:
   sdl_audio(const std::string& assets_dir, log_fn log, log_fn library_log)
-      : log_(std::move(log)), sounds_dir_(assets_dir + "/sounds"), voices_dir_(assets_dir + "/voices") {
+      : log_(std::move(log)),
+        sounds_dir_(assets_dir + "/sounds"),
+        voices_dir_(assets_dir + "/voices") {
     // The audio library may write its own lines while it looks for a device;
     // they go to the log file only, and the player sees our one line.
     stderr_capture chatter;
@@ -77,7 +79,8 @@ class sdl_audio final : public audio_device {
     clip* c = find(name);
     if (!c) return;
     if (!c->music) {
-      c->music = mix_->Mix_LoadMUS_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
+      c->music = mix_->Mix_LoadMUS_RW(
+          SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
       if (!c->music) return say_once(name, std::string("cannot stream: ") + Mix_GetError());
     }
     mix_->Mix_PlayMusic(c->music, -1);
@@ -136,8 +139,10 @@ class sdl_audio final : public audio_device {
 
  private:
   void say(const std::string& line) {
-    if (log_) log_(line);
-    else std::cerr << line << '\n';
+    if (log_)
+      log_(line);
+    else
+      std::cerr << line << '\n';
   }
   void say_once(const std::string& name, const std::string& what) {
     if (warned_.emplace(name, true).second) say("audio: clip \"" + name + "\": " + what);
@@ -148,7 +153,8 @@ class sdl_audio final : public audio_device {
     clip* c = find(name);
     if (!c || paused_) return nullptr;
     if (!c->chunk) {
-      c->chunk = mix_->Mix_LoadWAV_RW(SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
+      c->chunk = mix_->Mix_LoadWAV_RW(
+          SDL_RWFromConstMem(c->wav.data(), static_cast<int>(c->wav.size())), 1);
       if (!c->chunk) {
         say_once(name, std::string("cannot load: ") + Mix_GetError());
         return nullptr;

@@ -32,7 +32,9 @@ class library_file {
  public:
   explicit library_file(const char*) {}
   template <class F>
-  void bind(F& slot, F linked, const char*) { slot = linked; }
+  void bind(F& slot, F linked, const char*) {
+    slot = linked;
+  }
   std::string error() const { return ""; }
 };
 #else
@@ -45,7 +47,8 @@ class library_file {
   void bind(F& slot, F, const char* function) {
     if (!handle_) return;
     slot = reinterpret_cast<F>(SDL_LoadFunction(handle_, function));
-    if (!slot && error_.empty()) error_ = std::string("cannot use ") + name_ + ": it has no " + function;
+    if (!slot && error_.empty())
+      error_ = std::string("cannot use ") + name_ + ": it has no " + function;
   }
   const std::string& error() const { return error_; }
 

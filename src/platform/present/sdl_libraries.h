@@ -13,6 +13,8 @@
 
 namespace engine {
 
+// The formatter never settles on these lists.
+// clang-format off
 #define ALIFTAXI_IMAGE_FUNCTIONS(X) X(IMG_Load) X(IMG_LoadSizedSVG_RW) X(IMG_SavePNG)
 #define ALIFTAXI_FONT_FUNCTIONS(X)                                                                 \
   X(TTF_Init) X(TTF_Quit) X(TTF_OpenFontRW) X(TTF_CloseFont) X(TTF_SetFontDirection)                \
@@ -22,6 +24,7 @@ namespace engine {
   X(Mix_FreeChunk) X(Mix_FreeMusic) X(Mix_PlayChannel) X(Mix_PlayMusic) X(Mix_HaltChannel)           \
   X(Mix_HaltMusic) X(Mix_Pause) X(Mix_PauseMusic) X(Mix_Resume) X(Mix_ResumeMusic) X(Mix_Volume)     \
   X(Mix_VolumeMusic) X(Mix_ReserveChannels) X(Mix_Playing)
+// clang-format on
 
 #define ALIFTAXI_POINTER(f) decltype(&::f) f = nullptr;
 struct image_library {

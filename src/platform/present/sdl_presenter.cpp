@@ -7,9 +7,9 @@
 #include <iostream>
 #include <string_view>
 
-#include "platform/present/sdl_libraries.h"
 #include "platform/present/gamepads.h"
 #include "platform/present/painter.h"
+#include "platform/present/sdl_libraries.h"
 #include "platform/present/window_identity.h"
 
 namespace engine {
@@ -39,9 +39,11 @@ class sdl_presenter : public presenter {
 class window_presenter final : public sdl_presenter {
  public:
   window_presenter(SDL_Window* window, SDL_Renderer* renderer, const window_options& options)
-      : window_(window), renderer_(renderer), painter_(renderer, options.assets_dir,
-                                                       or_stderr(options.log)),
-        pads_(or_stderr(options.log)), icon_path_(options.assets_dir + "/icon.svg") {}
+      : window_(window),
+        renderer_(renderer),
+        painter_(renderer, options.assets_dir, or_stderr(options.log)),
+        pads_(or_stderr(options.log)),
+        icon_path_(options.assets_dir + "/icon.svg") {}
 
   ~window_presenter() override {
     pads_.close();
@@ -61,15 +63,31 @@ class window_presenter final : public sdl_presenter {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: ev.quit = true; break;
-        case SDL_APP_WILLENTERBACKGROUND: ev.focus_lost = true; break;
-        case SDL_APP_DIDENTERFOREGROUND: ev.focus_gained = true; break;
+        case SDL_QUIT:
+          ev.quit = true;
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          ev.focus_lost = true;
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          ev.focus_gained = true;
+          break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: painter_.drop_caches(); break;
-        case SDL_WINDOWEVENT: window_event(e.window, ev); break;
-        case SDL_KEYDOWN: key(e.key, true, ev); break;
-        case SDL_KEYUP: key(e.key, false, ev); break;
-        case SDL_TEXTINPUT: ev.text += e.text.text; break;
+        case SDL_RENDER_DEVICE_RESET:
+          painter_.drop_caches();
+          break;
+        case SDL_WINDOWEVENT:
+          window_event(e.window, ev);
+          break;
+        case SDL_KEYDOWN:
+          key(e.key, true, ev);
+          break;
+        case SDL_KEYUP:
+          key(e.key, false, ev);
+          break;
+        case SDL_TEXTINPUT:
+          ev.text += e.text.text;
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           // Touches also arrive as fingers; take them there only.
@@ -84,8 +102,12 @@ class window_presenter final : public sdl_presenter {
           break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
-        case SDL_FINGERMOTION: finger(e.tfinger, e.type, box, ww, wh, ev); break;
-        default: pads_.handle(e, ev); break;
+        case SDL_FINGERMOTION:
+          finger(e.tfinger, e.type, box, ww, wh, ev);
+          break;
+        default:
+          pads_.handle(e, ev);
+          break;
       }
     }
     ev.pointer_held = held_;
@@ -113,7 +135,8 @@ class window_presenter final : public sdl_presenter {
       error = SDL_GetError();
       return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
+                                   s->pitch) == 0;
     if (!ok) error = std::string("cannot read the window: ") + SDL_GetError();
     ok = ok && save_png(s, path, error);
     SDL_FreeSurface(s);
@@ -147,7 +170,8 @@ class window_presenter final : public sdl_presenter {
         ev.focus_gained = true;
         ev.focus_lost = false;
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -277,7 +301,8 @@ render_counts counts_of(const presenter& p) {
   return n;
 }
 
-std::unique_ptr<presenter> make_window_presenter(const window_options& options, std::string& error) {
+std::unique_ptr<presenter> make_window_presenter(const window_options& options,
+                                                 std::string& error) {
   open_libraries_early();  // the image, font and mixer libraries load while the window opens
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");  // smooth turned sprites

@@ -26,8 +26,7 @@ struct window_options {
 
 // A resizable, letterboxed 16:9 window; null with `error` set when there is
 // no display.
-std::unique_ptr<presenter> make_window_presenter(const window_options& options,
-                                                 std::string& error);
+std::unique_ptr<presenter> make_window_presenter(const window_options& options, std::string& error);
 
 // Draws into a 1280x720 surface with the software renderer; needs no video
 // driver. `screenshot` writes exactly that surface.

@@ -1,9 +1,10 @@
 #include "platform/present/stderr_capture.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 #include <sstream>
-#include <unistd.h>
 
 namespace engine {
 
@@ -55,7 +56,8 @@ std::vector<std::string> stderr_capture::finish() {
     std::string text;
     char buf[4096];
     lseek(scratch_, 0, SEEK_SET);
-    for (ssize_t n; (n = read(scratch_, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(scratch_, buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<std::size_t>(n));
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
       if (!line.empty()) lines.push_back(line);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <numbers>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
@@ -27,8 +26,8 @@ struct voice {
   double duty = 0.5;
 };
 
-double number(const json& obj, const char* key, double fallback, const std::string& path,
-              double lo, double hi) {
+double number(const json& obj, const char* key, double fallback, const std::string& path, double lo,
+              double hi) {
   auto it = obj.find(key);
   if (it == obj.end()) return fallback;
   if (!it->is_number()) throw bad_recipe{path + "/" + key + ": expected a number"};
@@ -78,11 +77,16 @@ struct noise_source {
 
 double oscillate(wave form, double phase, double duty, noise_source& noise) {
   switch (form) {
-    case wave::sine: return std::sin(2.0 * std::numbers::pi * phase);
-    case wave::square: return phase < duty ? 1.0 : -1.0;
-    case wave::triangle: return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
-    case wave::saw: return 2.0 * phase - 1.0;
-    case wave::noise: return noise.next();
+    case wave::sine:
+      return std::sin(2.0 * std::numbers::pi * phase);
+    case wave::square:
+      return phase < duty ? 1.0 : -1.0;
+    case wave::triangle:
+      return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+    case wave::saw:
+      return 2.0 * phase - 1.0;
+    case wave::noise:
+      return noise.next();
   }
   return 0.0;
 }
@@ -154,7 +158,8 @@ void add_tracks(std::vector<double>& mix, const json& tracks, noise_source& nois
         continue;
       }
       double f = word == "." ? 0.0 : note_frequency(word);
-      if (word != "." && f == 0.0) throw bad_recipe{path + "/notes: \"" + word + "\" is not a note"};
+      if (word != "." && f == 0.0)
+        throw bad_recipe{path + "/notes: \"" + word + "\" is not a note"};
       held.emplace_back(f, 1);
     }
     double at = offset;
@@ -176,8 +181,10 @@ double note_frequency(const std::string& name) {
   if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return 0.0;
   int semi = semis[name[0] - 'A'];
   std::size_t at = 1;
-  if (name[at] == '#') ++semi, ++at;
-  else if (name[at] == 'b') --semi, ++at;
+  if (name[at] == '#')
+    ++semi, ++at;
+  else if (name[at] == 'b')
+    --semi, ++at;
   if (at + 1 != name.size() || name[at] < '0' || name[at] > '8') return 0.0;
   int midi = 12 * (name[at] - '0' + 1) + semi;
   return 440.0 * std::pow(2.0, (midi - 69) / 12.0);

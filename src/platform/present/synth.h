@@ -27,7 +27,8 @@ std::vector<std::int16_t> synthesise(const std::string& recipe_json, std::string
 std::vector<std::int16_t> synthesise(const std::string& recipe_json);
 
 // A whole mono PCM WAV file, as SDL_RWFromConstMem can read it.
-std::vector<std::uint8_t> wav_bytes(const std::vector<std::int16_t>& samples, int rate = synth_rate);
+std::vector<std::uint8_t> wav_bytes(const std::vector<std::int16_t>& samples,
+                                    int rate = synth_rate);
 
 // Frequency of a note name such as "A4", "C#5", "Bb3"; 0 when it is not one.
 double note_frequency(const std::string& name);

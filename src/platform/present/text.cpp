@@ -10,9 +10,12 @@ namespace {
 
 const char* font_file(script kind) {
   switch (kind) {
-    case script::arabic: return "arabic.ttf";
-    case script::japanese: return "japanese.ttf";
-    case script::latin: break;
+    case script::arabic:
+      return "arabic.ttf";
+    case script::japanese:
+      return "japanese.ttf";
+    case script::latin:
+      break;
   }
   return "latin.ttf";
 }
@@ -20,8 +23,10 @@ const char* font_file(script kind) {
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines(1);
   for (char c : text) {
-    if (c == '\n') lines.emplace_back();
-    else lines.back() += c;
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += c;
   }
   return lines;
 }
@@ -32,8 +37,10 @@ text_cache::text_cache(SDL_Renderer* renderer, std::string fonts_dir, log_fn log
     : renderer_(renderer), fonts_dir_(std::move(fonts_dir)), log_(std::move(log)) {
   std::string why;
   const font_library* lib = font_lib(&why);
-  if (lib && lib->TTF_Init() == 0) ttf_ = lib;
-  else log_("text: cannot start SDL2_ttf: " + (lib ? std::string(TTF_GetError()) : why));
+  if (lib && lib->TTF_Init() == 0)
+    ttf_ = lib;
+  else
+    log_("text: cannot start SDL2_ttf: " + (lib ? std::string(TTF_GetError()) : why));
 }
 
 text_cache::~text_cache() {
@@ -145,7 +152,8 @@ static bool all_opaque(SDL_Surface* s) {
   if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
   bool opaque = true;
   for (int y = 0; y < s->h && opaque; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x)
       if ((row[x] & amask) != amask) {
         opaque = false;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/present/sdl_libraries.h"
-#include "platform/present/writing_systems.h"
 #include "platform/present/sdl_presenter.h"
+#include "platform/present/writing_systems.h"
 
 namespace engine {
 

@@ -39,8 +39,8 @@ struct window_size {
 inline window_size fit_window(int usable_w, int usable_h, int wanted_w, int wanted_h) {
   const float w = static_cast<float>(std::max(wanted_w, 160));
   const float h = static_cast<float>(std::max(wanted_h, 90));
-  float k = std::min({1.0f, 0.85f * static_cast<float>(usable_w) / w,
-                      0.85f * static_cast<float>(usable_h) / h});
+  float k = std::min(
+      {1.0f, 0.85f * static_cast<float>(usable_w) / w, 0.85f * static_cast<float>(usable_h) / h});
   k = std::max({k, 160.0f / w, 90.0f / h});
   if (wanted_w * 9 == wanted_h * 16) {
     // Whole 16:9 steps, so the canvas fills the window without a bar.

@@ -77,8 +77,10 @@ std::vector<text_run> split_runs(const std::string& utf8) {
     runs.back().text += p.bytes;
   }
   if (!spaces.empty()) {
-    if (runs.empty() || runs.back().kind == script::arabic) runs.push_back({other, spaces});
-    else runs.back().text += spaces;
+    if (runs.empty() || runs.back().kind == script::arabic)
+      runs.push_back({other, spaces});
+    else
+      runs.back().text += spaces;
   }
   return runs;
 }

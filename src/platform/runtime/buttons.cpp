@@ -54,7 +54,8 @@ void runtime::impl::input_room::resolve_button(const runtime& rt, entity& e) {
   e.target_ = std::move(t);
 }
 
-component* runtime::impl::input_room::find_bound(const runtime& rt, const entity& e, const std::string& cls) {
+component* runtime::impl::input_room::find_bound(const runtime& rt, const entity& e,
+                                                 const std::string& cls) {
   for (auto& c : e.components_)
     if (c->alive_ && c->class_name() == cls) return c.get();
   return rt.first_component(cls);
@@ -63,7 +64,8 @@ component* runtime::impl::input_room::find_bound(const runtime& rt, const entity
 runtime::press_target runtime::target_of(const entity& e) const {
   const button_target& t = e.target_;
   press_target out{nullptr, t.class_name, t.op};
-  if (entity* h = find(t.entity); h && t.component >= 0 && static_cast<std::size_t>(t.component) < h->components_.size())
+  if (entity* h = find(t.entity);
+      h && t.component >= 0 && static_cast<std::size_t>(t.component) < h->components_.size())
     if (component* c = h->components_[static_cast<std::size_t>(t.component)].get();
         c->alive_ && (t.handler || h == &e || !h->removing_)) {
       out.target = c;
@@ -78,7 +80,8 @@ runtime::press_target runtime::target_of(const entity& e) const {
 void runtime::set_input(const input_events& ev) { impl_->inputs.set(ev); }
 
 void runtime::impl::input_room::add_real_time(double real_dt) {
-  if (real_dt > 0.0 && std::isfinite(real_dt)) real_now_ += std::min(real_dt, static_cast<double>(max_frame_time));
+  if (real_dt > 0.0 && std::isfinite(real_dt))
+    real_now_ += std::min(real_dt, static_cast<double>(max_frame_time));
 }
 
 bool runtime::run_op(component& c, const std::string& op) {
@@ -109,7 +112,8 @@ entity* runtime::impl::input_room::button_at(const runtime& rt, vec2 p) const {
   auto just_opened = [this, &rt](const entity& e) {
     const double now = real_now_;
     for (const entity* x = &e; x; x = x->parent())
-      if (const ui_rect* u = x->ui(); u && u->settle > 0.0f && now - rt.impl_->entities.slot_of(*x).opened_at < u->settle)
+      if (const ui_rect* u = x->ui();
+          u && u->settle > 0.0f && now - rt.impl_->entities.slot_of(*x).opened_at < u->settle)
         return true;
     return false;
   };
@@ -123,8 +127,9 @@ entity* runtime::impl::input_room::button_at(const runtime& rt, vec2 p) const {
   };
   entity* hit = nullptr;
   for (entity* e : rt.impl_->entities.order)
-    if (e->on_canvas() && e->def_.button && e->def_.button->pressable && e->active() && !e->removing_ &&
-        canvas_rect(*e).contains(p) && !just_opened(*e) && (!hit || drawn_key(*hit) < drawn_key(*e)))
+    if (e->on_canvas() && e->def_.button && e->def_.button->pressable && e->active() &&
+        !e->removing_ && canvas_rect(*e).contains(p) && !just_opened(*e) &&
+        (!hit || drawn_key(*hit) < drawn_key(*e)))
       hit = e;
   return hit;
 }
@@ -172,7 +177,8 @@ void runtime::impl::input_room::apply(runtime& rt) {
   for (const auto& key : ev.keys_down) {
     bool taken = false;
     for (entity* e : m.entities.order)
-      if (e->def_.button && e->def_.button->key == key && e->def_.button->pressable && e->active() && !e->removing_) {
+      if (e->def_.button && e->def_.button->key == key && e->def_.button->pressable &&
+          e->active() && !e->removing_) {
         rt.press(*e);
         taken = true;
         if (key == "Escape" || key == "AC Back") back_key_pressed_a_button = true;

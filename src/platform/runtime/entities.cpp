@@ -49,7 +49,8 @@ world_transform runtime::impl::transform_of(const entity& e) {
   if (!p) return local;
   world_transform pw = transform_of(*p);
   world_transform w;
-  w.position = rotate({e.def_.position.x * pw.scale.x, e.def_.position.y * pw.scale.y}, pw.rotation);
+  w.position =
+      rotate({e.def_.position.x * pw.scale.x, e.def_.position.y * pw.scale.y}, pw.rotation);
   w.position = {w.position.x + pw.position.x, w.position.y + pw.position.y};
   w.rotation = pw.rotation + e.def_.rotation;
   w.scale = {pw.scale.x * e.def_.scale.x, pw.scale.y * e.def_.scale.y};
@@ -63,7 +64,8 @@ void runtime::impl::entity_room::set_world(entity& e, vec2 world, bool moved) {
   } else {
     world_transform pw = transform_of(*p);
     vec2 d = rotate({world.x - pw.position.x, world.y - pw.position.y}, -pw.rotation);
-    e.def_.position = {pw.scale.x != 0.0f ? d.x / pw.scale.x : 0.0f, pw.scale.y != 0.0f ? d.y / pw.scale.y : 0.0f};
+    e.def_.position = {pw.scale.x != 0.0f ? d.x / pw.scale.x : 0.0f,
+                       pw.scale.y != 0.0f ? d.y / pw.scale.y : 0.0f};
   }
   if (moved) mark_moved(e);
 }
@@ -84,7 +86,8 @@ void runtime::impl::entity_room::subtree(entity& root, std::vector<entity*>& out
     if (entity* c = find(h)) subtree(*c, out);
 }
 
-void runtime::impl::entity_room::release(const std::vector<entity*>& all, const std::unordered_set<const entity*>& going) {
+void runtime::impl::entity_room::release(const std::vector<entity*>& all,
+                                         const std::unordered_set<const entity*>& going) {
   std::erase_if(order, [&](entity* e) { return going.count(e) > 0; });
   for (entity* e : all) {
     slot& s = slot_of(*e);
@@ -190,7 +193,8 @@ entity* runtime::find_by_name(const std::string& name) const {
 // the answer is kept until an entity is made or removed.
 component* runtime::first_component(const std::string& class_name) const {
   auto& room = impl_->entities;
-  auto [it, fresh] = room.firsts.try_emplace(class_name, impl::entity_room::first_of{room.roster, nullptr});
+  auto [it, fresh] =
+      room.firsts.try_emplace(class_name, impl::entity_room::first_of{room.roster, nullptr});
   if (!fresh && it->second.roster == room.roster) return it->second.found;
   component* found = nullptr;
   for (entity* e : room.order) {

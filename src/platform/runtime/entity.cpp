@@ -57,8 +57,10 @@ rgba entity::color() const {
 }
 
 void entity::set_color(rgba c) {
-  if (def_.sprite) def_.sprite->color = c;
-  else if (def_.shape) def_.shape->color = c;
+  if (def_.sprite)
+    def_.sprite->color = c;
+  else if (def_.shape)
+    def_.shape->color = c;
 }
 
 vec2 entity::velocity() const {

@@ -98,7 +98,6 @@ class entity {
 
   game_context& rt() const;
 
-
  private:
   friend class runtime;
   runtime* runtime_ = nullptr;
@@ -110,8 +109,8 @@ class entity {
   entity_handle parent_;
   std::vector<entity_handle> children_;
   std::vector<std::unique_ptr<component>> components_;
-  std::uint64_t order_ = 0;       // scene order key
-  int physics_body_ = -1;         // id in the physics world, -1 when none
+  std::uint64_t order_ = 0;  // scene order key
+  int physics_body_ = -1;    // id in the physics world, -1 when none
   // What a press of its button runs: resolved from the scene's binding when
   // the entity is built, overwritten by set_button_handler.
   button_target target_;
@@ -123,7 +122,8 @@ struct canvas_box {
   vec2 top_left;
   vec2 size;
   bool contains(vec2 p) const {
-    return p.x >= top_left.x && p.x <= top_left.x + size.x && p.y >= top_left.y && p.y <= top_left.y + size.y;
+    return p.x >= top_left.x && p.x <= top_left.x + size.x && p.y >= top_left.y &&
+           p.y <= top_left.y + size.y;
   }
   vec2 center() const { return {top_left.x + size.x * 0.5f, top_left.y + size.y * 0.5f}; }
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace engine {
 
 bool focusable(entity& e) {
@@ -40,9 +39,12 @@ bool covered(const std::vector<entity*>& order, entity& button) {
   const vec2 c = canvas_rect(button).center();
   for (std::size_t i = 0; i < order.size(); ++i) {
     entity* e = order[i];
-    if (e == &button || !e->on_canvas() || !e->shape() || e->button() || !e->active() || e->removing()) continue;
+    if (e == &button || !e->on_canvas() || !e->shape() || e->button() || !e->active() ||
+        e->removing())
+      continue;
     if (e->shape()->color.a < 0.5f) continue;  // a tint, not a panel
-    if (!(draw_key{e->shape()->layer, e->shape()->order, i} > mine)) continue;  // drawn under the button
+    if (!(draw_key{e->shape()->layer, e->shape()->order, i} > mine))
+      continue;  // drawn under the button
     bool ancestor = false;
     for (entity* p = button.parent(); p && !ancestor; p = p->parent()) ancestor = p == e;
     if (!ancestor && canvas_rect(*e).contains(c)) return true;
@@ -68,7 +70,10 @@ entity* next_focus(const std::vector<entity*>& order, entity* from, const std::s
   // The nearest button whose centre lies that way, within 60 degrees either
   // side of it; a button off to the side counts as farther than one ahead.
   const vec2 here = canvas_rect(*from).center();
-  const vec2 way = key == "Up" ? vec2{0, -1} : key == "Down" ? vec2{0, 1} : key == "Left" ? vec2{-1, 0} : vec2{1, 0};
+  const vec2 way = key == "Up"     ? vec2{0, -1}
+                   : key == "Down" ? vec2{0, 1}
+                   : key == "Left" ? vec2{-1, 0}
+                                   : vec2{1, 0};
   entity* best = nullptr;
   float best_score = std::numeric_limits<float>::max();
   for (entity* e : all) {

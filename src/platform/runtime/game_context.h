@@ -44,7 +44,7 @@ struct pointer_state {
   // button: that touch is the button's, so pressed, held and released above
   // leave it out (it is no jump); a component beside the button reads this.
   bool button_tap = false;
-  vec2 position;          // canvas reference pixels
+  vec2 position;  // canvas reference pixels
 };
 
 // Audio as the game asks for it. Each action is also recorded for the
@@ -111,7 +111,8 @@ class game_context {
   virtual bool press(entity& button_entity) = 0;
   // Puts the keys' and controllers' focus on that button (null: on none).
   virtual void focus(entity* button_entity) = 0;
-  virtual void set_button_handler(entity& button_entity, component& target, const std::string& op) = 0;
+  virtual void set_button_handler(entity& button_entity, component& target,
+                                  const std::string& op) = 0;
   // Runs `r` until its first wait, then again each frame its wait is done,
   // while the component's entity lives.
   virtual void start_routine(component& c, std::unique_ptr<routine> r) = 0;

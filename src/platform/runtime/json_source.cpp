@@ -10,7 +10,8 @@ namespace {
 // The line (from 1) that the character at `offset` stands on.
 int line_at(const std::string& text, std::size_t offset) {
   offset = std::min(offset, text.size());
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  return 1 + static_cast<int>(std::count(text.begin(),
+                                         text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 // Maps the JSON path of every value in a (valid) text to the line it starts on,
@@ -26,7 +27,8 @@ class line_scanner {
 
  private:
   void skip() {
-    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) {
+    while (i_ < t_.size() &&
+           (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) {
       if (t_[i_] == '\n') ++line_;
       ++i_;
     }
@@ -81,7 +83,9 @@ class line_scanner {
     } else if (c == '"') {
       str();
     } else {
-      while (i_ < t_.size() && std::string_view(",]} \t\r\n").find(t_[i_]) == std::string_view::npos) ++i_;
+      while (i_ < t_.size() &&
+             std::string_view(",]} \t\r\n").find(t_[i_]) == std::string_view::npos)
+        ++i_;
     }
   }
   const std::string& t_;
@@ -96,9 +100,12 @@ class line_scanner {
 std::string escape_key(const std::string& k) {
   std::string out;
   for (char c : k) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -116,13 +123,16 @@ bool json_source::parse(std::string file, std::string text, std::vector<load_err
     char c = text_ref[i];
     if (c == '\n') ++line;
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
       if (++depth > max_depth) {
-        errors.push_back({file_, "", line, "nesting deeper than " + std::to_string(max_depth) + " levels"});
+        errors.push_back(
+            {file_, "", line, "nesting deeper than " + std::to_string(max_depth) + " levels"});
         return false;
       }
     } else if (c == ']' || c == '}') {
@@ -152,7 +162,9 @@ bool json_source::parse(std::string file, std::string text, std::vector<load_err
       if (at != std::string::npos) line = line_at(text_ref, at);
     }
     auto pos = what.find("] ");
-    errors.push_back({file_, "", line, "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2))});
+    errors.push_back(
+        {file_, "", line,
+         "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2))});
     return false;
   }
 }

@@ -9,11 +9,16 @@ namespace {
 void read_ui(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
   ui_rect rect;
   if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        if (k == "anchor") r.rd_vec2(x, q, rect.anchor);
-        else if (k == "offset") r.rd_vec2(x, q, rect.offset);
-        else if (k == "size") r.rd_vec2(x, q, rect.size);
-        else if (k == "settle") r.rd_number(x, q, rect.settle);
-        else r.unknown(q, k);
+        if (k == "anchor")
+          r.rd_vec2(x, q, rect.anchor);
+        else if (k == "offset")
+          r.rd_vec2(x, q, rect.offset);
+        else if (k == "size")
+          r.rd_vec2(x, q, rect.size);
+        else if (k == "settle")
+          r.rd_number(x, q, rect.settle);
+        else
+          r.unknown(q, k);
       }))
     return;
   out.ui = rect;
@@ -21,12 +26,18 @@ void read_ui(typed_reader& r, const json& v, const std::string& p, entity_def& o
 void read_sprite(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
   sprite s;
   if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        if (k == "art") r.rd_string(x, q, s.art);
-        else if (k == "size") r.rd_vec2(x, q, s.size);
-        else if (k == "color") r.rd_color(x, q, s.color);
-        else if (k == "layer") r.rd_int(x, q, s.layer);
-        else if (k == "order") r.rd_int(x, q, s.order);
-        else r.unknown(q, k);
+        if (k == "art")
+          r.rd_string(x, q, s.art);
+        else if (k == "size")
+          r.rd_vec2(x, q, s.size);
+        else if (k == "color")
+          r.rd_color(x, q, s.color);
+        else if (k == "layer")
+          r.rd_int(x, q, s.layer);
+        else if (k == "order")
+          r.rd_int(x, q, s.order);
+        else
+          r.unknown(q, k);
       }))
     return;
   out.sprite = s;
@@ -36,13 +47,21 @@ void read_shape(typed_reader& r, const json& v, const std::string& p, entity_def
   if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
         using kind = shape::kind;
         if (k == "form")
-          r.rd_word(x, q, "form", {{"rect", kind::rect}, {"circle", kind::circle}, {"panel", kind::panel}}, s.form);
-        else if (k == "size") r.rd_vec2(x, q, s.size);
-        else if (k == "color") r.rd_color(x, q, s.color);
-        else if (k == "corner") r.rd_number(x, q, s.corner);
-        else if (k == "layer") r.rd_int(x, q, s.layer);
-        else if (k == "order") r.rd_int(x, q, s.order);
-        else r.unknown(q, k);
+          r.rd_word(x, q, "form",
+                    {{"rect", kind::rect}, {"circle", kind::circle}, {"panel", kind::panel}},
+                    s.form);
+        else if (k == "size")
+          r.rd_vec2(x, q, s.size);
+        else if (k == "color")
+          r.rd_color(x, q, s.color);
+        else if (k == "corner")
+          r.rd_number(x, q, s.corner);
+        else if (k == "layer")
+          r.rd_int(x, q, s.layer);
+        else if (k == "order")
+          r.rd_int(x, q, s.order);
+        else
+          r.unknown(q, k);
       }))
     return;
   out.shape = s;
@@ -51,16 +70,24 @@ void read_label(typed_reader& r, const json& v, const std::string& p, entity_def
   label l;
   if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
         using align = label::align;
-        if (k == "text") r.rd_string(x, q, l.text);
-        else if (k == "size") r.rd_number(x, q, l.size);
-        else if (k == "color") r.rd_color(x, q, l.color);
-        else if (k == "outline") r.rd_color(x, q, l.outline);
-        else if (k == "layer") r.rd_int(x, q, l.layer);
-        else if (k == "order") r.rd_int(x, q, l.order);
+        if (k == "text")
+          r.rd_string(x, q, l.text);
+        else if (k == "size")
+          r.rd_number(x, q, l.size);
+        else if (k == "color")
+          r.rd_color(x, q, l.color);
+        else if (k == "outline")
+          r.rd_color(x, q, l.outline);
+        else if (k == "layer")
+          r.rd_int(x, q, l.layer);
+        else if (k == "order")
+          r.rd_int(x, q, l.order);
         else if (k == "align")
-          r.rd_word(x, q, "align", {{"left", align::left}, {"center", align::center}, {"right", align::right}},
-                  l.alignment);
-        else r.unknown(q, k);
+          r.rd_word(x, q, "align",
+                    {{"left", align::left}, {"center", align::center}, {"right", align::right}},
+                    l.alignment);
+        else
+          r.unknown(q, k);
       }))
     return;
   out.label = l;
@@ -71,12 +98,18 @@ void read_button(typed_reader& r, const json& v, const std::string& p, entity_de
   if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
         if (k == "op") {
           if (r.rd_string(x, q, b.binding) && !b.binding.empty()) r.binding(b.binding, q, nullptr);
-        } else if (k == "key") r.rd_string(x, q, b.key);
-        else if (k == "pressable") r.rd_bool(x, q, b.pressable);
-        else if (k == "color") r.rd_color(x, q, b.normal);
-        else if (k == "pressed") pressed_given = r.rd_color(x, q, b.pressed);
-        else if (k == "disabled") r.rd_color(x, q, b.disabled);
-        else r.unknown(q, k);
+        } else if (k == "key")
+          r.rd_string(x, q, b.key);
+        else if (k == "pressable")
+          r.rd_bool(x, q, b.pressable);
+        else if (k == "color")
+          r.rd_color(x, q, b.normal);
+        else if (k == "pressed")
+          pressed_given = r.rd_color(x, q, b.pressed);
+        else if (k == "disabled")
+          r.rd_color(x, q, b.disabled);
+        else
+          r.unknown(q, k);
       }))
     return;
   if (!pressed_given && v.contains("color"))
@@ -86,10 +119,14 @@ void read_button(typed_reader& r, const json& v, const std::string& p, entity_de
 void read_slider(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
   slider s;
   if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        if (k == "min") r.rd_number(x, q, s.min);
-        else if (k == "max") r.rd_number(x, q, s.max);
-        else if (k == "value") r.rd_number(x, q, s.value);
-        else r.unknown(q, k);
+        if (k == "min")
+          r.rd_number(x, q, s.min);
+        else if (k == "max")
+          r.rd_number(x, q, s.max);
+        else if (k == "value")
+          r.rd_number(x, q, s.value);
+        else
+          r.unknown(q, k);
       }))
     return;
   out.slider = s;
@@ -100,13 +137,20 @@ void read_body(typed_reader& r, const json& v, const std::string& p, entity_def&
         using kind = body_def::kind;
         if (k == "type")
           r.rd_word(x, q, "type",
-                  {{"dynamic", kind::dynamic_body}, {"kinematic", kind::kinematic_body}, {"static", kind::static_body}},
-                  b.type);
-        else if (k == "gravity_scale") r.rd_number(x, q, b.gravity_scale);
-        else if (k == "mass") r.rd_number(x, q, b.mass);
-        else if (k == "fixed_rotation") r.rd_bool(x, q, b.fixed_rotation);
-        else if (k == "linear_damping") r.rd_number(x, q, b.linear_damping);
-        else r.unknown(q, k);
+                    {{"dynamic", kind::dynamic_body},
+                     {"kinematic", kind::kinematic_body},
+                     {"static", kind::static_body}},
+                    b.type);
+        else if (k == "gravity_scale")
+          r.rd_number(x, q, b.gravity_scale);
+        else if (k == "mass")
+          r.rd_number(x, q, b.mass);
+        else if (k == "fixed_rotation")
+          r.rd_bool(x, q, b.fixed_rotation);
+        else if (k == "linear_damping")
+          r.rd_number(x, q, b.linear_damping);
+        else
+          r.unknown(q, k);
       }))
     return;
   out.body = b;
@@ -127,17 +171,22 @@ void read_colliders(typed_reader& r, const json& v, const std::string& p, entity
         form = r.rd_number(x, q, c.size.x);
         c.size.y = c.size.x;
         c.form = collider_def::kind::circle;
-      } else if (k == "offset") r.rd_vec2(x, q, c.offset);
-      else if (k == "sensor") r.rd_bool(x, q, c.sensor);
-      else if (k == "friction") r.rd_number(x, q, c.friction);
-      else if (k == "restitution") r.rd_number(x, q, c.restitution);
-      else r.unknown(q, k);
+      } else if (k == "offset")
+        r.rd_vec2(x, q, c.offset);
+      else if (k == "sensor")
+        r.rd_bool(x, q, c.sensor);
+      else if (k == "friction")
+        r.rd_number(x, q, c.friction);
+      else if (k == "restitution")
+        r.rd_number(x, q, c.restitution);
+      else
+        r.unknown(q, k);
     }
-    if (!form && !v[i].contains("box") && !v[i].contains("circle")) r.error(cp, "a collider needs \"box\" or \"circle\"");
+    if (!form && !v[i].contains("box") && !v[i].contains("circle"))
+      r.error(cp, "a collider needs \"box\" or \"circle\"");
     out.colliders.push_back(c);
   }
 }
-
 
 }  // namespace
 
@@ -145,14 +194,18 @@ const part_reader* find_part_reader(const std::string& key) {
   // Each part's reader: the keys of the part's object; the part is set (with
   // defaults for the keys not given) when it is an object at all.
   static const std::array<part_reader, 14> table{{
-      {"name", [](typed_reader& r, const json& v, const std::string& p, entity_def& e) { r.rd_string(v, p, e.name); }},
-      {"tag", [](typed_reader& r, const json& v, const std::string& p, entity_def& e) { r.rd_string(v, p, e.tag); }},
-      {"shown", [](typed_reader& r, const json& v, const std::string& p, entity_def& e) { r.rd_bool(v, p, e.shown); }},
-      {"position",
-       [](typed_reader& r, const json& v, const std::string& p, entity_def& e) { r.rd_vec2(v, p, e.position); }},
-      {"rotation",
-       [](typed_reader& r, const json& v, const std::string& p, entity_def& e) { r.rd_number(v, p, e.rotation); }},
-      {"scale", [](typed_reader& r, const json& v, const std::string& p, entity_def& e) { r.rd_vec2(v, p, e.scale); }},
+      {"name", [](typed_reader& r, const json& v, const std::string& p,
+                  entity_def& e) { r.rd_string(v, p, e.name); }},
+      {"tag", [](typed_reader& r, const json& v, const std::string& p,
+                 entity_def& e) { r.rd_string(v, p, e.tag); }},
+      {"shown", [](typed_reader& r, const json& v, const std::string& p,
+                   entity_def& e) { r.rd_bool(v, p, e.shown); }},
+      {"position", [](typed_reader& r, const json& v, const std::string& p,
+                      entity_def& e) { r.rd_vec2(v, p, e.position); }},
+      {"rotation", [](typed_reader& r, const json& v, const std::string& p,
+                      entity_def& e) { r.rd_number(v, p, e.rotation); }},
+      {"scale", [](typed_reader& r, const json& v, const std::string& p,
+                   entity_def& e) { r.rd_vec2(v, p, e.scale); }},
       {"ui", read_ui},
       {"sprite", read_sprite},
       {"shape", read_shape},

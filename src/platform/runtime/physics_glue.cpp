@@ -34,11 +34,14 @@ void runtime::impl::physics_room::attach(runtime& rt, const std::vector<entity*>
       holder = e;
     }
     world_transform te = transform_of(*e), th = transform_of(*holder);
-    vec2 offset = rotate({te.position.x - th.position.x, te.position.y - th.position.y}, -th.rotation);
+    vec2 offset =
+        rotate({te.position.x - th.position.x, te.position.y - th.position.y}, -th.rotation);
     for (collider_def c : e->def_.colliders) {
       float sx = std::fabs(te.scale.x), sy = std::fabs(te.scale.y);
-      if (c.form == collider_def::kind::box) c.size = {c.size.x * sx, c.size.y * sy};
-      else c.size.x = c.size.y = c.size.x * std::max(sx, sy);
+      if (c.form == collider_def::kind::box)
+        c.size = {c.size.x * sx, c.size.y * sy};
+      else
+        c.size.x = c.size.y = c.size.x * std::max(sx, sy);
       c.offset = {c.offset.x * sx, c.offset.y * sy};
       w.add_collider(holder->physics_body_, e->handle_, c, offset);
     }
@@ -50,11 +53,14 @@ void runtime::impl::physics_room::attach(runtime& rt, const std::vector<entity*>
 
 void runtime::impl::physics_room::enable(const entity& e, bool owns_body, bool on) {
   if (!world_ || e.physics_body_ < 0) return;
-  if (owns_body) world_->set_body_enabled(e.physics_body_, on);
-  else world_->set_colliders_enabled(e.physics_body_, e.handle_, on);
+  if (owns_body)
+    world_->set_body_enabled(e.physics_body_, on);
+  else
+    world_->set_colliders_enabled(e.physics_body_, e.handle_, on);
 }
 
-void runtime::impl::physics_room::take_out(const entity_room& entities, const std::vector<entity*>& all,
+void runtime::impl::physics_room::take_out(const entity_room& entities,
+                                           const std::vector<entity*>& all,
                                            const std::unordered_set<const entity*>& going) {
   if (!world_) return;
   for (entity* e : all) {
@@ -66,7 +72,8 @@ void runtime::impl::physics_room::take_out(const entity_room& entities, const st
     // Colliders on a body that stays: take them out of the world.
     entity* holder = e->parent();
     while (holder && !entities.slot_of(*holder).owns_body) holder = holder->parent();
-    if (holder && !going.count(holder)) world_->set_colliders_enabled(e->physics_body_, e->handle_, false);
+    if (holder && !going.count(holder))
+      world_->set_colliders_enabled(e->physics_body_, e->handle_, false);
   }
 }
 
@@ -75,7 +82,8 @@ void runtime::contact(entity& a, entity& b, bool trigger) {
   impl::physics_room::deliver(*this, a.handle_, b.handle_, trigger);
 }
 
-void runtime::impl::physics_room::deliver(runtime& rt, entity_handle ha, entity_handle hb, bool trigger) {
+void runtime::impl::physics_room::deliver(runtime& rt, entity_handle ha, entity_handle hb,
+                                          bool trigger) {
   auto side = [&](entity_handle self, entity_handle other) {
     entity* s = rt.find(self);
     entity* o = rt.find(other);
@@ -86,8 +94,10 @@ void runtime::impl::physics_room::deliver(runtime& rt, entity_handle ha, entity_
       if (!s || !o || !s->active()) return;
       component* c = s->components_[i].get();
       if (!c->alive_ || !c->awoken_) continue;
-      if (trigger) c->on_trigger(*o);
-      else c->on_collision(*o);
+      if (trigger)
+        c->on_trigger(*o);
+      else
+        c->on_collision(*o);
     }
   };
   entity* a = rt.find(ha);
@@ -114,7 +124,9 @@ void runtime::impl::physics_room::step(runtime& rt) {
     std::vector<contact_event> contacts;
     w.step(static_cast<float>(fixed_step), contacts);
     for (entity* e : m.entities.order) {
-      if (!e->def_.body || e->physics_body_ < 0 || !m.entities.slot_of(*e).owns_body || !e->active()) continue;
+      if (!e->def_.body || e->physics_body_ < 0 || !m.entities.slot_of(*e).owns_body ||
+          !e->active())
+        continue;
       if (e->def_.body->type == body_def::kind::static_body) continue;
       // A body asleep before and after the step did not move in it (one woken
       // has to rest half a second before it can fall asleep again).

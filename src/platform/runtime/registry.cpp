@@ -9,12 +9,18 @@ namespace engine {
 
 const char* field_type_name(field_type t) {
   switch (t) {
-    case field_type::boolean: return "boolean";
-    case field_type::integer: return "integer";
-    case field_type::real: return "float";
-    case field_type::text: return "text";
-    case field_type::entity: return "entity";
-    case field_type::templ: return "template";
+    case field_type::boolean:
+      return "boolean";
+    case field_type::integer:
+      return "integer";
+    case field_type::real:
+      return "float";
+    case field_type::text:
+      return "text";
+    case field_type::entity:
+      return "entity";
+    case field_type::templ:
+      return "template";
   }
   return "unknown";
 }
@@ -33,7 +39,8 @@ const op_info* class_info::op(const std::string& n) const {
 
 void registry::add(class_info info) {
   // Two classes under one name would leave scenes naming whichever came last.
-  if (classes_.count(info.name)) throw std::invalid_argument("component class \"" + info.name + "\" registered twice");
+  if (classes_.count(info.name))
+    throw std::invalid_argument("component class \"" + info.name + "\" registered twice");
   std::string name = info.name;
   classes_.emplace(std::move(name), std::move(info));
 }

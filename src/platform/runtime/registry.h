@@ -64,7 +64,8 @@ struct class_info {
 class class_state {
  public:
   class_state() = default;
-  explicit class_state(std::vector<std::function<void()>> put_back) : put_back_(std::move(put_back)) {}
+  explicit class_state(std::vector<std::function<void()>> put_back)
+      : put_back_(std::move(put_back)) {}
   class_state(class_state&& other) noexcept : put_back_(std::exchange(other.put_back_, {})) {}
   class_state& operator=(class_state&& other) noexcept;
   class_state(const class_state&) = delete;
@@ -94,12 +95,18 @@ class registry {
 
 template <class T>
 constexpr field_type field_type_of() {
-  if constexpr (std::is_enum_v<T>) return field_type::integer;
-  else if constexpr (std::is_same_v<T, bool>) return field_type::boolean;
-  else if constexpr (std::is_same_v<T, std::int32_t>) return field_type::integer;
-  else if constexpr (std::is_same_v<T, float>) return field_type::real;
-  else if constexpr (std::is_same_v<T, std::string>) return field_type::text;
-  else if constexpr (std::is_same_v<T, entity_handle>) return field_type::entity;
+  if constexpr (std::is_enum_v<T>)
+    return field_type::integer;
+  else if constexpr (std::is_same_v<T, bool>)
+    return field_type::boolean;
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return field_type::integer;
+  else if constexpr (std::is_same_v<T, float>)
+    return field_type::real;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return field_type::text;
+  else if constexpr (std::is_same_v<T, entity_handle>)
+    return field_type::entity;
   else {
     static_assert(std::is_same_v<T, template_ref>, "unsupported field type");
     return field_type::templ;
@@ -118,13 +125,17 @@ struct member_of<T B::*> {
 // An enum travels as the integer it stands for; every other type as itself.
 template <class T>
 value to_value(const T& x) {
-  if constexpr (std::is_enum_v<T>) return value{static_cast<std::int32_t>(x)};
-  else return value{x};
+  if constexpr (std::is_enum_v<T>)
+    return value{static_cast<std::int32_t>(x)};
+  else
+    return value{x};
 }
 template <class T>
 T from_value(const value& v) {
-  if constexpr (std::is_enum_v<T>) return static_cast<T>(std::get<std::int32_t>(v));
-  else return std::get<T>(v);
+  if constexpr (std::is_enum_v<T>)
+    return static_cast<T>(std::get<std::int32_t>(v));
+  else
+    return std::get<T>(v);
 }
 
 // The element type of an array member (std::array or built-in array).
@@ -184,12 +195,12 @@ class class_def {
   // A class-wide enum that only takes the values first..last; others are
   // ignored.
   template <class E>
-    requires std::is_enum_v<E>
-  class_def& shared(std::string name, E* ptr, E first, E last) {
+  requires std::is_enum_v<E> class_def& shared(std::string name, E* ptr, E first, E last) {
     shared(std::move(name), ptr);
     info_.fields.back().set = [ptr, first, last](component*, const value& v) {
       const auto n = std::get<std::int32_t>(v);
-      if (n >= static_cast<std::int32_t>(first) && n <= static_cast<std::int32_t>(last)) *ptr = static_cast<E>(n);
+      if (n >= static_cast<std::int32_t>(first) && n <= static_cast<std::int32_t>(last))
+        *ptr = static_cast<E>(n);
     };
     return *this;
   }
@@ -220,20 +231,23 @@ class class_def {
   class_def& instance(std::string name, M member, bool setting) {
     static_assert(std::is_member_object_pointer_v<M>, "expected a pointer to a data member");
     using T = typename detail::member_of<M>::type;
-    static_assert(std::is_base_of_v<typename detail::member_of<M>::owner, C>, "member of an unrelated class");
+    static_assert(std::is_base_of_v<typename detail::member_of<M>::owner, C>,
+                  "member of an unrelated class");
     T C::*own = member;
-    return add_instance<T>(std::move(name), setting, [own](auto& c) -> auto& { return c.*own; });
+    return add_instance<T>(
+        std::move(name), setting, [own](auto& c) -> auto& { return c.*own; });
   }
   template <class M>
   class_def& element(std::string name, M array, std::size_t index, bool setting) {
     static_assert(std::is_member_object_pointer_v<M>, "expected a pointer to an array member");
     using A = typename detail::member_of<M>::type;
-    static_assert(std::is_base_of_v<typename detail::member_of<M>::owner, C>, "member of an unrelated class");
+    static_assert(std::is_base_of_v<typename detail::member_of<M>::owner, C>,
+                  "member of an unrelated class");
     using T = detail::element_of<A>;
     A C::*own = array;
     check_index(C{}.*own, index);
-    return add_instance<T>(std::move(name), setting,
-                           [own, index](auto& c) -> auto& { return (c.*own)[index]; });
+    return add_instance<T>(
+        std::move(name), setting, [ own, index ](auto& c) -> auto& { return (c.*own)[index]; });
   }
   // `at` maps a component, const or not, to the field's storage.
   template <class T, class At>
@@ -245,20 +259,23 @@ class class_def {
     const C fresh;
     f.default_value = detail::to_value(at(fresh));
     f.get = [at](const component* c) { return detail::to_value(at(*static_cast<const C*>(c))); };
-    f.set = [at](component* c, const value& v) { at(*static_cast<C*>(c)) = detail::from_value<T>(v); };
+    f.set = [at](component* c, const value& v) {
+      at(*static_cast<C*>(c)) = detail::from_value<T>(v);
+    };
     info_.fields.push_back(std::move(f));
     return *this;
   }
   template <class T>
   void class_variable_at(T* ptr) {
     static_assert(std::is_copy_assignable_v<T>, "class-wide state must be copyable to be kept");
-    info_.variables.push_back({ptr, sizeof(T), [ptr] {
-                                 return std::function<void()>([ptr, kept = T(*ptr)] { *ptr = kept; });
-                               }});
+    info_.variables.push_back(
+        {ptr, sizeof(T),
+         [ptr] { return std::function<void()>([ptr, kept = T(*ptr)] { *ptr = kept; }); }});
   }
   template <class A>
   static void check_index(const A& array, std::size_t index) {
-    if (index >= std::size(array)) throw std::out_of_range("array field index " + std::to_string(index));
+    if (index >= std::size(array))
+      throw std::out_of_range("array field index " + std::to_string(index));
   }
   class_info info_;
 };

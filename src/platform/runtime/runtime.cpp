@@ -16,9 +16,11 @@ constexpr std::size_t kept_log_lines = 2000;
 
 // Real frame time, clamped, times the clock speed: the game time of a frame.
 double game_time_of(double real_dt, float speed) {
-  double dt = real_dt > 0.0 ? std::min(real_dt, static_cast<double>(max_frame_time)) : 0.0;  // NaN too
+  double dt =
+      real_dt > 0.0 ? std::min(real_dt, static_cast<double>(max_frame_time)) : 0.0;  // NaN too
   double game_dt = dt * std::max(0.0f, speed);
-  return std::isfinite(game_dt) ? game_dt : 0.0;  // an endless speed would never finish its fixed steps
+  return std::isfinite(game_dt) ? game_dt
+                                : 0.0;  // an endless speed would never finish its fixed steps
 }
 
 }  // namespace
@@ -45,7 +47,9 @@ void runtime::log(const std::string& line) {
   if (log_sink_) log_sink_(line);
   auto& lines = impl_->log_lines;
   lines.push_back(line);
-  if (lines.size() > kept_log_lines) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - kept_log_lines));
+  if (lines.size() > kept_log_lines)
+    lines.erase(lines.begin(),
+                lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - kept_log_lines));
 }
 
 std::vector<std::string> runtime::take_log() {
@@ -61,8 +65,10 @@ void runtime::set_store(std::unique_ptr<engine::store> s) {
 }
 
 void runtime::set_shuffle(std::optional<std::uint64_t> seed) {
-  if (seed) impl_->schedule.shuffle.emplace(*seed);
-  else impl_->schedule.shuffle.reset();
+  if (seed)
+    impl_->schedule.shuffle.emplace(*seed);
+  else
+    impl_->schedule.shuffle.reset();
 }
 
 // The frame in the design guide's order of steps. Removals asked for by a
@@ -92,7 +98,7 @@ void runtime::frame(double real_dt) {
   m.schedule.run_updates(*this);  // 5. per-frame steps
   impl::flush_removals(*this);
   m.schedule.run_routines(*this);  // 6. routines
-  impl::flush_removals(*this);  // 7. removals, then a pending scene load
+  impl::flush_removals(*this);     // 7. removals, then a pending scene load
   --m.phase_depth;
   impl::load_pending(*this);
   store_->commit();  // 8. the store writes this frame's changes

@@ -25,7 +25,7 @@
 
 namespace engine {
 
-constexpr double fixed_step = 0.02;  // seconds of game time, the one fixed step
+constexpr double fixed_step = 0.02;     // seconds of game time, the one fixed step
 constexpr float max_frame_time = 0.1f;  // real frame time is clamped to this
 
 struct runtime_options {

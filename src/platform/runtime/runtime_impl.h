@@ -43,11 +43,11 @@ struct runtime::impl {
     struct slot {
       std::unique_ptr<entity> e;
       std::uint32_t generation = 1;
-      bool owns_body = false;  // the body in physics_body_ was made for this entity
-      bool moved = false;      // moved by game code since the last physics step
-      bool slept = false;      // its body was asleep after the last physics step
-      bool blend = false;      // drawn between drawn_from and where the last step put it
-      vec2 drawn_from;         // its world position before the last physics step
+      bool owns_body = false;   // the body in physics_body_ was made for this entity
+      bool moved = false;       // moved by game code since the last physics step
+      bool slept = false;       // its body was asleep after the last physics step
+      bool blend = false;       // drawn between drawn_from and where the last step put it
+      vec2 drawn_from;          // its world position before the last physics step
       double opened_at = -1e9;  // real time it was last shown during a scene (not by a load)
     };
     // Live entities in scene order: every room reads it, only this one changes it.
@@ -136,8 +136,11 @@ struct runtime::impl {
     void queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
                     std::optional<float> period);
     void queue_removal(entity_handle owner, double due);
-    void add_routine(entity_handle owner, std::unique_ptr<routine> r, std::shared_ptr<async_op> wait);
-    void woke(entity_handle owner, std::size_t place) { pending_starts_.emplace_back(owner, place); }
+    void add_routine(entity_handle owner, std::unique_ptr<routine> r,
+                     std::shared_ptr<async_op> wait);
+    void woke(entity_handle owner, std::size_t place) {
+      pending_starts_.emplace_back(owner, place);
+    }
     // Calls and routines of entities that are gone.
     void forget_gone(const runtime& rt);
 
@@ -205,10 +208,10 @@ struct runtime::impl {
 
    private:
     input_events events_;
-    bool waiting_ = false;           // set since the last frame
-    entity_handle focus_;            // the button keys and controllers are on, if any
+    bool waiting_ = false;            // set since the last frame
+    entity_handle focus_;             // the button keys and controllers are on, if any
     bool return_is_pointer_ = false;  // Return, with nothing focused, holds the pointer down
-    bool on_button_ = false;  // the pointer went down on a button and is not up yet
+    bool on_button_ = false;          // the pointer went down on a button and is not up yet
     double real_now_ = 0.0;
   };
 
@@ -216,7 +219,8 @@ struct runtime::impl {
   // templates of the scene in place and a load waiting for the frame's end.
   class scene_room {
    public:
-    scene_room(const registry& classes, const std::string& assets_dir) : library_(classes, assets_dir) {}
+    scene_room(const registry& classes, const std::string& assets_dir)
+        : library_(classes, assets_dir) {}
     scene_library& library() { return library_; }
     const scene_library& library() const { return library_; }
     // A template of the scene in place; null when it has none of that name.
@@ -289,16 +293,16 @@ struct runtime::impl {
   // the same order as ever).
   static const std::vector<component*>& phase_list(runtime& rt, bool fixed);
   // --- scene building and swap (scene_build.cpp)
-  static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
-                       std::vector<const blueprint_entity*>& from);
+  static entity* build(runtime& rt, const blueprint_entity& bp, entity* parent,
+                       std::vector<entity*>& made, std::vector<const blueprint_entity*>& from);
   static void apply_settings(runtime& rt, const std::vector<entity*>& made,
                              const std::vector<const blueprint_entity*>& from,
                              const std::vector<entity*>& roots, bool template_unit);
   static void swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp);
   // Builds scene `name` from `text` (errors name `file`) and puts it in place
   // now, or at the end of the frame when callbacks are running.
-  static bool load_text(runtime& rt, const std::string& name, const std::string& file, const std::string& text,
-                        std::vector<load_error>& errors);
+  static bool load_text(runtime& rt, const std::string& name, const std::string& file,
+                        const std::string& text, std::vector<load_error>& errors);
   // The load asked for during the frame, if any, now that its callbacks are over.
   static void load_pending(runtime& rt);
 };

@@ -8,12 +8,14 @@
 
 namespace engine {
 
-std::shared_ptr<const blueprint_entity> runtime::impl::scene_room::template_named(const std::string& name) const {
+std::shared_ptr<const blueprint_entity> runtime::impl::scene_room::template_named(
+    const std::string& name) const {
   auto it = templates_.find(name);
   return it == templates_.end() ? nullptr : it->second;
 }
 
-void runtime::impl::scene_room::hold_load(const std::string& name, std::shared_ptr<scene_blueprint> bp) {
+void runtime::impl::scene_room::hold_load(const std::string& name,
+                                          std::shared_ptr<scene_blueprint> bp) {
   pending_blueprint_ = std::move(bp);
   pending_load_ = name;
 }
@@ -31,7 +33,8 @@ bool runtime::impl::scene_room::take_load(std::string& name, std::shared_ptr<sce
   return true;
 }
 
-entity* runtime::impl::build(runtime& rt, const blueprint_entity& bp, entity* parent, std::vector<entity*>& made,
+entity* runtime::impl::build(runtime& rt, const blueprint_entity& bp, entity* parent,
+                             std::vector<entity*>& made,
                              std::vector<const blueprint_entity*>& from) {
   entity* e = rt.impl_->entities.create(rt, parent);
   e->def_ = bp.def;
@@ -56,7 +59,8 @@ void runtime::impl::apply_settings(runtime& rt, const std::vector<entity*>& made
     entity* e = template_unit ? (roots.empty() ? nullptr : roots[0]) : nullptr;
     std::size_t i = 0;
     if (!template_unit) {
-      if (path.empty() || path[0] < 0 || static_cast<std::size_t>(path[0]) >= roots.size()) return {};
+      if (path.empty() || path[0] < 0 || static_cast<std::size_t>(path[0]) >= roots.size())
+        return {};
       e = roots[static_cast<std::size_t>(path[0])];
       i = 1;
     }
@@ -80,7 +84,8 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
   impl& m = *rt.impl_;
   callback_scope scope(rt);
   m.schedule.structure_changed();
-  // This load replaces any asked for earlier; one asked for during it waits for the next frame's end.
+  // This load replaces any asked for earlier; one asked for during it waits for the next frame's
+  // end.
   m.scenes.forget_load();
   m.entities.forget_removals();
   rt.clock_held_ = false;  // what held the clock goes with its scene
@@ -125,7 +130,8 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
 
 entity* runtime::spawn(const template_ref& t, vec2 position, float rotation) {
   if (t.empty()) return nullptr;
-  std::shared_ptr<const blueprint_entity> bp = impl_->scenes.template_named(t.name);  // kept alive while building
+  std::shared_ptr<const blueprint_entity> bp =
+      impl_->scenes.template_named(t.name);  // kept alive while building
   if (!bp) {
     log("spawn: no template named \"" + t.name + "\"");
     return nullptr;
@@ -176,9 +182,13 @@ bool runtime::load_scene_json(const std::string& name, const std::string& json,
   return impl::load_text(*this, name, name, json, errors);
 }
 
-bool runtime::check_all(std::vector<load_error>& errors) { return impl_->scenes.library().check_all(errors); }
+bool runtime::check_all(std::vector<load_error>& errors) {
+  return impl_->scenes.library().check_all(errors);
+}
 
-std::vector<std::string> runtime::scene_names() const { return impl_->scenes.library().scene_names(); }
+std::vector<std::string> runtime::scene_names() const {
+  return impl_->scenes.library().scene_names();
+}
 
 void runtime::prepare_scenes() { impl_->scenes.library().prepare(); }
 

@@ -23,7 +23,9 @@ namespace engine::loader_detail {
 namespace fs = std::filesystem;
 
 // A template entry: an object with a text "name".
-inline bool is_named_template(const json& t) { return t.is_object() && t.contains("name") && t["name"].is_string(); }
+inline bool is_named_template(const json& t) {
+  return t.is_object() && t.contains("name") && t["name"].is_string();
+}
 
 // Follows segs[1..] down the children of `e`, adding each child's index to
 // `path`; false (and `path` partly extended) when a name is missing.
@@ -143,23 +145,29 @@ class builder : public typed_reader {
     return base;
   }
 
-  void entity_at(const json& raw, const std::string& path, const std::vector<int>& at, blueprint_entity& out,
-                 int depth) {
+  void entity_at(const json& raw, const std::string& path, const std::vector<int>& at,
+                 blueprint_entity& out, int depth) {
     if (!expect_object(raw, path)) return;
     if (depth > 64) return error(path, "entities nest too deeply");
     json e = expand(raw, path, 0);
     if (!e.contains("name") || !e["name"].is_string()) error(path, "an entity needs a \"name\"");
     for (auto& [k, v] : e.items()) {
       std::string p = path + "/" + escape_key(k);
-      if (const part_reader* r = find_part_reader(k)) r->read(*this, v, p, out.def);
-      else if (k == "components") continue;  // after the parts, see below
-      else if (k == "children") continue;
-      else unknown(p, k);
+      if (const part_reader* r = find_part_reader(k))
+        r->read(*this, v, p, out.def);
+      else if (k == "components")
+        continue;  // after the parts, see below
+      else if (k == "children")
+        continue;
+      else
+        unknown(p, k);
     }
     // A canvas part without its own size fills the entity's rectangle.
     if (out.def.ui) {
-      if (out.def.sprite && !(e.contains("sprite") && e["sprite"].contains("size"))) out.def.sprite->size = out.def.ui->size;
-      if (out.def.shape && !(e.contains("shape") && e["shape"].contains("size"))) out.def.shape->size = out.def.ui->size;
+      if (out.def.sprite && !(e.contains("sprite") && e["sprite"].contains("size")))
+        out.def.sprite->size = out.def.ui->size;
+      if (out.def.shape && !(e.contains("shape") && e["shape"].contains("size")))
+        out.def.shape->size = out.def.ui->size;
     }
     if (e.contains("components")) components(e["components"], path + "/components", at, out);
     if (e.contains("children")) {
@@ -174,7 +182,8 @@ class builder : public typed_reader {
     }
   }
 
-  void components(const json& v, const std::string& p, const std::vector<int>& at, blueprint_entity& out) {
+  void components(const json& v, const std::string& p, const std::vector<int>& at,
+                  blueprint_entity& out) {
     if (!v.is_array()) return error(p, "expected an array of components");
     for (std::size_t i = 0; i < v.size(); ++i) {
       std::string cp = p + "/" + std::to_string(i);
@@ -212,7 +221,10 @@ class builder : public typed_reader {
 
   void setting(const field_info& f, const json& x, const std::string& q, const std::vector<int>& at,
                std::size_t comp_index, blueprint_component& bc) {
-    auto wrong = [&] { error(q, std::string("expected ") + field_type_name(f.type) + " for field \"" + f.name + "\""); };
+    auto wrong = [&] {
+      error(q,
+            std::string("expected ") + field_type_name(f.type) + " for field \"" + f.name + "\"");
+    };
     switch (f.type) {
       case field_type::boolean:
         if (!x.is_boolean()) return wrong();
@@ -249,7 +261,8 @@ class builder : public typed_reader {
     }
   }
 
-  blueprint_entity* at_path(std::vector<blueprint_entity>& roots, const std::vector<int>& path) const {
+  blueprint_entity* at_path(std::vector<blueprint_entity>& roots,
+                            const std::vector<int>& path) const {
     if (roots.empty()) return nullptr;
     blueprint_entity* e = template_unit_ ? &roots[0] : nullptr;
     std::vector<blueprint_entity>* level = template_unit_ ? &roots[0].children : &roots;
@@ -305,14 +318,15 @@ class builder : public typed_reader {
     owner->components[r.component].refs.emplace_back(r.field, path);
   }
 
-    std::vector<pending_ref> refs_;
+  std::vector<pending_ref> refs_;
   bool template_unit_ = false;
 };
 
 // Collects the templates of a `templates` array into `out` (shadowing earlier
 // ones); `r` reports the unnamed.
-inline void gather_templates(const json& arr, const std::string& path, const std::shared_ptr<const json_source>& src,
-                      raw_templates& out, typed_reader* r) {
+inline void gather_templates(const json& arr, const std::string& path,
+                             const std::shared_ptr<const json_source>& src, raw_templates& out,
+                             typed_reader* r) {
   if (!arr.is_array()) {
     if (r) r->error(path, "expected an array of entities");
     return;
@@ -331,7 +345,8 @@ inline void gather_templates(const json& arr, const std::string& path, const std
 // Builds each template of a file's `templates` array on its own, with every
 // template of `index` in reach, reporting its errors with that file.
 inline void check_templates(const json& arr, const registry& classes, const template_index& index,
-                     const std::shared_ptr<const json_source>& src, std::vector<load_error>& errors) {
+                            const std::shared_ptr<const json_source>& src,
+                            std::vector<load_error>& errors) {
   if (!arr.is_array()) return;
   for (std::size_t i = 0; i < arr.size(); ++i) {
     builder tb(classes, errors, index);
@@ -343,8 +358,8 @@ inline void check_templates(const json& arr, const registry& classes, const temp
 
 // Builds each of `names` (all of `index` when null) into `out`; one that does
 // not build is left out (its errors are reported when its own file is checked).
-inline void build_templates(const registry& classes, const template_index& index, const raw_templates& which,
-                     template_set& out) {
+inline void build_templates(const registry& classes, const template_index& index,
+                            const raw_templates& which, template_set& out) {
   for (const auto& [name, raw] : which) {
     if (index.find(name) != &raw) continue;  // shadowed by the scene's own
     std::vector<load_error> errs;
@@ -366,7 +381,8 @@ inline std::vector<std::string> json_files(const fs::path& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return out;
   for (const auto& entry : fs::directory_iterator(dir, ec))
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".json") out.push_back(utf8_text(entry.path()));
+    if (entry.is_regular_file(ec) && entry.path().extension() == ".json")
+      out.push_back(utf8_text(entry.path()));
   std::sort(out.begin(), out.end());
   return out;
 }

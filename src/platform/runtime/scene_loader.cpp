@@ -16,7 +16,6 @@ namespace engine {
 using namespace loader_detail;
 namespace fs = std::filesystem;
 
-
 bool read_text_file(const std::string& path, std::string& out) {
   std::ifstream in(utf8_path(path), std::ios::binary);
   if (!in) return false;
@@ -25,7 +24,6 @@ bool read_text_file(const std::string& path, std::string& out) {
   out = ss.str();
   return true;
 }
-
 
 // ------------------------------------------------------------ the scene library
 
@@ -47,7 +45,8 @@ std::string scene_library::scene_file(const std::string& name) const {
 
 std::vector<std::string> scene_library::scene_names() const {
   std::vector<std::string> out;
-  for (const auto& f : json_files(utf8_path(assets_dir_) / "scenes")) out.push_back(utf8_text(utf8_path(f).stem()));
+  for (const auto& f : json_files(utf8_path(assets_dir_) / "scenes"))
+    out.push_back(utf8_text(utf8_path(f).stem()));
   return out;
 }
 
@@ -80,7 +79,8 @@ const scene_library::shared_templates& scene_library::shared() {
   return *shared_;
 }
 
-bool scene_library::load(const std::string& name, scene_blueprint& out, std::vector<load_error>& errors) {
+bool scene_library::load(const std::string& name, scene_blueprint& out,
+                         std::vector<load_error>& errors) {
   std::string file = scene_file(name);
   std::string text;
   if (!read_text_file(file, text)) {
@@ -112,22 +112,30 @@ bool scene_library::scene(const std::string& file, const std::string& text, scen
     std::string p = "/" + escape_key(k);
     if (k == "camera") {
       b.each_key(v, p, [&](const std::string& ck, const json& cv, const std::string& q) {
-        if (ck == "center") b.rd_vec2(cv, q, s.camera.center);
-        else if (ck == "half_height") b.rd_number(cv, q, s.camera.half_height);
-        else b.unknown(q, ck);
+        if (ck == "center")
+          b.rd_vec2(cv, q, s.camera.center);
+        else if (ck == "half_height")
+          b.rd_number(cv, q, s.camera.half_height);
+        else
+          b.unknown(q, ck);
       });
     } else if (k == "background") {
       b.rd_color(v, p, s.background);
     } else if (k == "physics") {
       b.each_key(v, p, [&](const std::string& pk, const json& pv, const std::string& q) {
         if (pk == "scale") {
-          if (b.rd_number(pv, q, s.physics_scale) && !(s.physics_scale > 0.0f)) b.error(q, "the scale must be above 0");
-        } else if (pk == "gravity") b.rd_vec2(pv, q, s.gravity);
-        else b.unknown(q, pk);
+          if (b.rd_number(pv, q, s.physics_scale) && !(s.physics_scale > 0.0f))
+            b.error(q, "the scale must be above 0");
+        } else if (pk == "gravity")
+          b.rd_vec2(pv, q, s.gravity);
+        else
+          b.unknown(q, pk);
       });
     } else if (k == "back") {
-      if (v.is_string()) s.back_binding = v.get<std::string>();
-      else b.error(p, "expected a text \"class.operation\"");
+      if (v.is_string())
+        s.back_binding = v.get<std::string>();
+      else
+        b.error(p, "expected a text \"class.operation\"");
     } else if (k != "templates" && k != "entities") {
       b.error(p, "unknown key \"" + k + "\"");
     }
@@ -136,9 +144,11 @@ bool scene_library::scene(const std::string& file, const std::string& text, scen
   std::vector<std::pair<const json*, std::string>> roots;
   if (j.contains("entities")) {
     const json& ents = j["entities"];
-    if (!ents.is_array()) b.error("/entities", "expected an array of entities");
+    if (!ents.is_array())
+      b.error("/entities", "expected an array of entities");
     else
-      for (std::size_t i = 0; i < ents.size(); ++i) roots.emplace_back(&ents[i], "/entities/" + std::to_string(i));
+      for (std::size_t i = 0; i < ents.size(); ++i)
+        roots.emplace_back(&ents[i], "/entities/" + std::to_string(i));
   }
   b.unit(roots, false, out.entities);
 
@@ -167,7 +177,8 @@ bool scene_library::scene(const std::string& file, const std::string& text, scen
 }
 
 void scene_library::check_template_file(const std::string& file, const std::string& text,
-                                        const shared_templates& common, std::vector<load_error>& errors) const {
+                                        const shared_templates& common,
+                                        std::vector<load_error>& errors) const {
   auto src = std::make_shared<json_source>();
   if (!src->parse(file, text, errors)) return;
   const json& j = src->root();
@@ -197,7 +208,8 @@ bool scene_library::check_all(std::vector<load_error>& errors) {
   const auto scene_files = json_files(utf8_path(assets_dir_) / "scenes");
   // No scenes at all is no sound game: a wrong or unreadable assets folder.
   if (scene_files.empty())
-    errors.push_back({utf8_text(utf8_path(assets_dir_) / "scenes"), "", 0, "no scene files (.json) found"});
+    errors.push_back(
+        {utf8_text(utf8_path(assets_dir_) / "scenes"), "", 0, "no scene files (.json) found"});
   for (const auto& f : scene_files) {
     std::string text;
     scene_blueprint bp;

@@ -3,14 +3,14 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/entity.h"
-#include "platform/runtime/registry.h"
 #include "platform/runtime/frame_view.h"
+#include "platform/runtime/registry.h"
 
 namespace engine {
 
@@ -77,8 +77,8 @@ class scene_library {
   struct shared_templates;
   std::unique_ptr<shared_templates> read_shared(bool build) const;
   const shared_templates& shared();  // read and built on first use
-  void check_template_file(const std::string& file, const std::string& text, const shared_templates& common,
-                           std::vector<load_error>& errors) const;
+  void check_template_file(const std::string& file, const std::string& text,
+                           const shared_templates& common, std::vector<load_error>& errors) const;
 
   const registry& classes_;
   std::string assets_dir_;

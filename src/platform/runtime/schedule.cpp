@@ -16,8 +16,9 @@ constexpr double clock_slack = 1e-6;
 
 }  // namespace
 
-void runtime::impl::schedule_room::queue_call(runtime& rt, const char* who, component& c, const std::string& op, float first,
-                               std::optional<float> period) {
+void runtime::impl::schedule_room::queue_call(runtime& rt, const char* who, component& c,
+                                              const std::string& op, float first,
+                                              std::optional<float> period) {
   if (!c.info().op(op)) {
     rt.log(std::string(who) + ": class " + c.class_name() + " has no operation \"" + op + "\"");
     return;
@@ -50,7 +51,8 @@ void runtime::impl::schedule_room::push(call c) {
   std::push_heap(calls_.begin(), calls_.end(), later_first);
 }
 
-void runtime::impl::schedule_room::add_routine(entity_handle owner, std::unique_ptr<routine> r, std::shared_ptr<async_op> wait) {
+void runtime::impl::schedule_room::add_routine(entity_handle owner, std::unique_ptr<routine> r,
+                                               std::shared_ptr<async_op> wait) {
   routines_.push_back({owner, std::move(r), std::move(wait)});
 }
 
@@ -84,7 +86,9 @@ void runtime::start_routine(component& c, std::unique_ptr<routine> r) {
 }
 
 const std::vector<component*>& runtime::impl::phase_list(runtime& rt, bool fixed) {
-  auto has_no_step = [fixed](const component& c) { return fixed ? c.no_fixed_update_ : c.no_update_; };
+  auto has_no_step = [fixed](const component& c) {
+    return fixed ? c.no_fixed_update_ : c.no_update_;
+  };
   impl& m = *rt.impl_;
   const bool shuffled = m.schedule.shuffle.has_value();
   std::vector<component*>& out = m.schedule.listed[fixed ? 1 : 0];
@@ -140,12 +144,15 @@ void runtime::impl::schedule_room::run_starts(runtime& rt) {
     if (!e || i >= e->components_.size()) continue;
     component* c = e->components_[i].get();
     if (!c->alive_ || c->started_) continue;
-    if (e->active()) due.push_back({c, {h, i}});
-    else waiting.emplace_back(h, i);
+    if (e->active())
+      due.push_back({c, {h, i}});
+    else
+      waiting.emplace_back(h, i);
   }
   pending_starts_ = std::move(waiting);  // components woken from here on start next time
-  std::sort(due.begin(), due.end(),
-            [](const auto& a, const auto& b) { return a.first->start_ticket_ < b.first->start_ticket_; });
+  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+    return a.first->start_ticket_ < b.first->start_ticket_;
+  });
   for (auto& [c, where] : due) {
     if (!c->alive_ || c->started_) continue;
     if (!c->owner().active()) {  // hidden by an earlier start: it starts once shown again

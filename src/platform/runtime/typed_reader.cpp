@@ -15,7 +15,8 @@ bool is_float(const json& v) {
 
 // A JSON integer a 32-bit int can hold.
 bool is_int32(const json& v) {
-  return v.is_number_integer() && v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+  return v.is_number_integer() &&
+         v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
          v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
 }
 
@@ -24,7 +25,6 @@ bool is_int32(const json& v) {
 bool is_ref(const json& v, char mark) {
   return v.is_string() && v.get<std::string>().size() >= 2 && v.get<std::string>()[0] == mark;
 }
-
 
 std::string load_error::text() const {
   std::string out = file;
@@ -46,20 +46,22 @@ void typed_reader::error(const std::string& path, const std::string& msg) {
 
 // Checks a "class.op" binding; `scene_classes` non-null also asks that a
 // component of that class is in the scene.
-void typed_reader::binding(const std::string& b, const std::string& path, const std::vector<std::string>* scene_classes) {
+void typed_reader::binding(const std::string& b, const std::string& path,
+                           const std::vector<std::string>* scene_classes) {
   auto dot = b.find('.');
   if (dot == std::string::npos) return error(path, "binding \"" + b + "\" is not class.operation");
   std::string cls = b.substr(0, dot), op = b.substr(dot + 1);
   const class_info* ci = classes_.find(cls);
   if (!ci) return error(path, "unknown component class \"" + cls + "\"");
   if (!ci->op(op)) return error(path, "class " + cls + " registers no operation \"" + op + "\"");
-  if (scene_classes && std::find(scene_classes->begin(), scene_classes->end(), cls) == scene_classes->end())
+  if (scene_classes &&
+      std::find(scene_classes->begin(), scene_classes->end(), cls) == scene_classes->end())
     error(path, "no component of class " + cls + " in the scene");
 }
 
-
 bool typed_reader::rd_number(const json& v, const std::string& p, float& out) {
-  if (!is_float(v)) return error(p, v.is_number() ? "number out of range" : "expected a number"), false;
+  if (!is_float(v))
+    return error(p, v.is_number() ? "number out of range" : "expected a number"), false;
   out = v.get<float>();
   return true;
 }
@@ -88,7 +90,8 @@ bool typed_reader::rd_color(const json& v, const std::string& p, rgba& out) {
   bool ok = v.is_array() && (v.size() == 3 || v.size() == 4);
   for (std::size_t i = 0; ok && i < v.size(); ++i) ok = is_float(v[i]);
   if (!ok) return error(p, "expected a colour [r, g, b, a]"), false;
-  out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+  out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+         v.size() == 4 ? v[3].get<float>() : 1.0f};
   return true;
 }
 bool typed_reader::expect_object(const json& v, const std::string& p) {

@@ -27,7 +27,8 @@ bool is_ref(const json& v, char mark);
 
 class typed_reader {
  public:
-  typed_reader(const registry& classes, std::vector<load_error>& errors) : classes_(classes), errors_(errors) {}
+  typed_reader(const registry& classes, std::vector<load_error>& errors)
+      : classes_(classes), errors_(errors) {}
 
   void set_source(std::shared_ptr<const json_source> s) { src_ = std::move(s); }
   const std::shared_ptr<const json_source>& source() const { return src_; }
@@ -38,7 +39,8 @@ class typed_reader {
 
   // Checks a "class.op" binding; `scene_classes` non-null also asks that a
   // component of that class is in the scene.
-  void binding(const std::string& b, const std::string& path, const std::vector<std::string>* scene_classes);
+  void binding(const std::string& b, const std::string& path,
+               const std::vector<std::string>* scene_classes);
 
   // ---- typed readers: each reports a wrong type and leaves `out` as is
   bool rd_number(const json& v, const std::string& p, float& out);
@@ -48,7 +50,9 @@ class typed_reader {
   bool rd_vec2(const json& v, const std::string& p, vec2& out);
   bool rd_color(const json& v, const std::string& p, rgba& out);
   bool expect_object(const json& v, const std::string& p);
-  void unknown(const std::string& p, const std::string& k) { error(p, "unknown key \"" + k + "\""); }
+  void unknown(const std::string& p, const std::string& k) {
+    error(p, "unknown key \"" + k + "\"");
+  }
   // A word out of `words`, or an error naming them: "what is a, b or c".
   template <class E>
   bool rd_word(const json& v, const std::string& p, const char* what,
@@ -76,6 +80,7 @@ class typed_reader {
     for (auto& [k, x] : v.items()) each(k, x, p + "/" + escape_key(k));
     return true;
   }
+
  private:
   const registry& classes_;
   std::vector<load_error>& errors_;

@@ -23,7 +23,8 @@ namespace {
 // Whether a box of half size (hw, hh) at `center` reaches the camera's view.
 bool reaches_view(const camera& cam, vec2 center, float hw, float hh) {
   const float cw = cam.half_height * canvas_width / canvas_height, ch = cam.half_height;
-  return std::abs(center.x - cam.center.x) <= cw + hw && std::abs(center.y - cam.center.y) <= ch + hh;
+  return std::abs(center.x - cam.center.x) <= cw + hw &&
+         std::abs(center.y - cam.center.y) <= ch + hh;
 }
 
 constexpr float focus_rim = 6.0f;  // reference pixels
@@ -37,7 +38,8 @@ bool outside_camera(const entity_def& d, vec2 center, vec2 scale, const camera& 
   vec2 size;
   if (d.sprite) size = d.sprite->size;
   if (d.shape) size = {std::max(size.x, d.shape->size.x), std::max(size.y, d.shape->size.y)};
-  const float reach = 0.5f * std::hypot(size.x * scale.x, size.y * scale.y);  // however it is turned
+  const float reach =
+      0.5f * std::hypot(size.x * scale.x, size.y * scale.y);  // however it is turned
   return !reaches_view(cam, center, reach, reach);
 }
 
@@ -46,9 +48,12 @@ bool outside_camera(const entity_def& d, vec2 center, vec2 scale, const camera& 
 bool entity::visible_on_screen() const {
   if (on_canvas()) return true;
   vec2 size;
-  if (def_.sprite) size = def_.sprite->size;
-  else if (def_.shape) size = def_.shape->size;
-  else return false;
+  if (def_.sprite)
+    size = def_.sprite->size;
+  else if (def_.shape)
+    size = def_.shape->size;
+  else
+    return false;
   world_transform t = runtime::impl::transform_of(*this);
   return reaches_view(runtime_->scene().camera, t.position, std::abs(size.x * t.scale.x) * 0.5f,
                       std::abs(size.y * t.scale.y) * 0.5f);
@@ -61,7 +66,8 @@ vec2 runtime::impl::drawn_at(const runtime& rt, const entity& e) {
     if (!s.owns_body) continue;
     if (!s.blend) return here;
     const vec2 now = transform_of(*x).position;
-    const float behind = 1.0f - std::clamp(static_cast<float>(rt.impl_->accumulator / fixed_step), 0.0f, 1.0f);
+    const float behind =
+        1.0f - std::clamp(static_cast<float>(rt.impl_->accumulator / fixed_step), 0.0f, 1.0f);
     return {here.x + (s.drawn_from.x - now.x) * behind, here.y + (s.drawn_from.y - now.y) * behind};
   }
   return here;
@@ -111,7 +117,8 @@ frame_view runtime::view() const {
       return d;
     };
     if (e->def_.sprite) {
-      draw_item d = base(draw_item::what::sprite, e->def_.sprite->size, e->def_.sprite->layer, e->def_.sprite->order);
+      draw_item d = base(draw_item::what::sprite, e->def_.sprite->size, e->def_.sprite->layer,
+                         e->def_.sprite->order);
       d.color = e->def_.sprite->color;
       d.art = e->def_.sprite->art;
       out.push_back({d, e->order_, 0});
@@ -152,7 +159,8 @@ frame_view runtime::view() const {
     }
     if (e->def_.label) {
       const label& l = *e->def_.label;
-      draw_item d = base(draw_item::what::label, on ? rect_size : vec2{0.0f, 0.0f}, l.layer, l.order);
+      draw_item d =
+          base(draw_item::what::label, on ? rect_size : vec2{0.0f, 0.0f}, l.layer, l.order);
       d.color = l.color;
       d.text = l.text;
       d.text_size = l.size;  // reference pixels on the canvas, scene units in the world
@@ -179,7 +187,8 @@ frame_view runtime::view() const {
     if (order.size() != items.size() || !sorted_by(order)) {
       order.resize(items.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return less(items[a], items[b]); });
+      std::sort(order.begin(), order.end(),
+                [&](std::uint32_t a, std::uint32_t b) { return less(items[a], items[b]); });
     }
     for (std::uint32_t i : order) v.items.push_back(std::move(items[i].item));
   };

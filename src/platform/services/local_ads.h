@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/overlay.h"
 #include "platform/runtime/services.h"
+#include "platform/services/overlay.h"
 
 namespace engine {
 

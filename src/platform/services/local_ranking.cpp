@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "platform/base/boards.h"
-#include "platform/online/wire.h"
 #include "platform/base/utc_time.h"
+#include "platform/online/wire.h"
 
 namespace engine {
 
@@ -27,11 +27,13 @@ local_ranking::local_ranking(const std::string& data_dir,
                              std::function<void(const std::string&)> log, bool show_board)
     : log_(std::move(log)),
       show_board_(show_board),
-      scores_(data_dir.empty() ? make_memory_ranking_store() : open_ranking_store(data_dir, log_)) {}
+      scores_(data_dir.empty() ? make_memory_ranking_store() : open_ranking_store(data_dir, log_)) {
+}
 
 local_ranking::~local_ranking() { scores_->retry(); }
 
-void local_ranking::go_online(std::unique_ptr<online_ranking> online, std::function<run_claim_out()> board0_run) {
+void local_ranking::go_online(std::unique_ptr<online_ranking> online,
+                              std::function<run_claim_out()> board0_run) {
   online_ = std::move(online);
   board0_run_ = std::move(board0_run);
 }
@@ -39,7 +41,8 @@ void local_ranking::go_online(std::unique_ptr<online_ranking> online, std::funct
 std::vector<ranking_service::online_send> local_ranking::online_sends() const {
   std::vector<online_send> out;
   if (!online_) return out;
-  for (const outbox_record& r : online_->sends()) out.push_back({r.board, r.value, send_state_text(r.state), r.reason});
+  for (const outbox_record& r : online_->sends())
+    out.push_back({r.board, r.value, send_state_text(r.state), r.reason});
   return out;
 }
 
@@ -47,7 +50,8 @@ void local_ranking::fetch_online(const std::string& board, const std::string& wi
   if (online_) online_->fetch(board, window);
 }
 
-bool local_ranking::online_board(const std::string& board, const std::string& window, online_rows& out) const {
+bool local_ranking::online_board(const std::string& board, const std::string& window,
+                                 online_rows& out) const {
   const board_view* v = online_ ? online_->rows(board, window) : nullptr;
   if (!v) return false;
   out = {};
@@ -67,7 +71,8 @@ void local_ranking::delete_online_data() {
   });
 }
 
-void local_ranking::address_setting(std::string address, std::function<bool(const std::string&, std::string&)> keep) {
+void local_ranking::address_setting(std::string address,
+                                    std::function<bool(const std::string&, std::string&)> keep) {
   address_ = std::move(address);
   keep_address_ = std::move(keep);
 }
@@ -118,7 +123,9 @@ void local_ranking::name_chosen(const std::string& name) {
   if (addressing_) {
     // Spaces at the ends are dropped; empty is off.
     const auto first = name.find_first_not_of(' ');
-    const std::string url = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    const std::string url = first == std::string::npos
+                                ? ""
+                                : name.substr(first, name.find_last_not_of(' ') - first + 1);
     std::string why;
     if (!url.empty() && !wire::valid_service_url(url, why)) {
       address_problem_ = "Not an address: " + why;
@@ -140,8 +147,10 @@ void local_ranking::name_chosen(const std::string& name) {
 
 void local_ranking::show_online_board(const std::string& board) {
   if (!online()) return;
-  if (show_board_) boards_.open(board);
-  else fetch_online(board, "all");
+  if (show_board_)
+    boards_.open(board);
+  else
+    fetch_online(board, "all");
 }
 
 // Board 0's rows are the on-device board's; another board's are the sends
@@ -149,7 +158,8 @@ void local_ranking::show_online_board(const std::string& board) {
 std::vector<shown_row> local_ranking::device_rows(const std::string& board) const {
   std::vector<shown_row> out;
   if (board == "0") {
-    for (const ranking_entry& r : top(0, 5)) out.push_back({0, r.name, std::to_string(r.score), true, true});
+    for (const ranking_entry& r : top(0, 5))
+      out.push_back({0, r.name, std::to_string(r.score), true, true});
     return out;
   }
   std::vector<online_send> mine;
@@ -157,10 +167,12 @@ std::vector<shown_row> local_ranking::device_rows(const std::string& board) cons
     if (s.board == board) mine.push_back(s);
   const board_info* b = find_board(board);
   const bool lower_first = b && b->lower_first;
-  std::stable_sort(mine.begin(), mine.end(), [lower_first](const online_send& a, const online_send& c) {
-    const double x = std::strtod(a.value.c_str(), nullptr), y = std::strtod(c.value.c_str(), nullptr);
-    return lower_first ? x < y : x > y;
-  });
+  std::stable_sort(mine.begin(), mine.end(),
+                   [lower_first](const online_send& a, const online_send& c) {
+                     const double x = std::strtod(a.value.c_str(), nullptr),
+                                  y = std::strtod(c.value.c_str(), nullptr);
+                     return lower_first ? x < y : x > y;
+                   });
   for (const online_send& s : mine)
     out.push_back({0, player_name(), s.value, s.state == "verified", true});
   return out;
@@ -183,14 +195,14 @@ void local_ranking::draw_naming(frame_view& view) const {
   overlay_draw::panel(view, {0, 0, canvas_width, canvas_height}, {0, 0, 0, 0.6f}, 0.0f);
   overlay_draw::panel(view, name_box, {0.95f, 0.95f, 0.97f, 1.0f});
   overlay_draw::text(view, {name_box.x, name_box.y + 24, name_box.w, 48},
-                     addressing_ ? "Online ranking address (empty: off)" : "Your name on the board", addressing_ ? 26 : 32,
-                     {0.1f, 0.1f, 0.15f, 1.0f});
+                     addressing_ ? "Online ranking address (empty: off)" : "Your name on the board",
+                     addressing_ ? 26 : 32, {0.1f, 0.1f, 0.15f, 1.0f});
   if (!address_problem_.empty())
     overlay_draw::text(view, {name_box.x, name_box.y + 64, name_box.w, 32}, address_problem_, 18,
                        {0.7f, 0.1f, 0.1f, 1.0f});
   overlay_draw::panel(view, name_field, {1, 1, 1, 1}, 8.0f);
-  overlay_draw::text(view, {name_field.x + 16, name_field.y + 8, name_field.w - 32, 48}, entry().text() + "|",
-                     30, {0.1f, 0.1f, 0.15f, 1.0f}, text_align::left);
+  overlay_draw::text(view, {name_field.x + 16, name_field.y + 8, name_field.w - 32, 48},
+                     entry().text() + "|", 30, {0.1f, 0.1f, 0.15f, 1.0f}, text_align::left);
   overlay_draw::button(view, name_ok, "OK");
   overlay_draw::button(view, name_keep, "Cancel");
 }
@@ -239,13 +251,18 @@ void local_ranking::handle(const input_events& ev) {
       if (key == "Return" || key == "Keypad Enter") ok = true;
     }
     // Cancel keeps the name there was (Player at the first send): it is not asked again.
-    if (ok) name_chosen(entry().text());
-    else if (keep && addressing_) naming_ = addressing_ = false;
-    else if (keep) name_chosen(player_name());
+    if (ok)
+      name_chosen(entry().text());
+    else if (keep && addressing_)
+      naming_ = addressing_ = false;
+    else if (keep)
+      name_chosen(player_name());
     return;
   }
-  if (boards_.active()) boards_.handle(ev);
-  else if (showing_ && ev.pointer_up && close_button.contains(ev.pointer)) showing_ = false;
+  if (boards_.active())
+    boards_.handle(ev);
+  else if (showing_ && ev.pointer_up && close_button.contains(ev.pointer))
+    showing_ = false;
 }
 
 }  // namespace engine

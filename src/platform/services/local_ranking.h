@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/online/online_ranking.h"
+#include "platform/runtime/services.h"
 #include "platform/services/name_entry.h"
 #include "platform/services/online_board_view.h"
 #include "platform/services/overlay.h"
-#include "platform/runtime/services.h"
 #include "platform/store/ranking_store.h"
 
 namespace engine {
@@ -50,14 +50,16 @@ class local_ranking : public ranking_service, public service_overlay {
   bool online() const override { return online_ != nullptr; }
   std::vector<online_send> online_sends() const override;
   void fetch_online(const std::string& board, const std::string& window) override;
-  bool online_board(const std::string& board, const std::string& window, online_rows& out) const override;
+  bool online_board(const std::string& board, const std::string& window,
+                    online_rows& out) const override;
   bool online_unreachable() const override { return online_ && online_->offline(); }
   void delete_online_data() override;
   std::string delete_state() const override { return delete_state_; }
 
   // The address setting as it stands, and how a new one is kept (false with
   // why when it cannot be).
-  void address_setting(std::string address, std::function<bool(const std::string&, std::string&)> keep);
+  void address_setting(std::string address,
+                       std::function<bool(const std::string&, std::string&)> keep);
   std::string online_address() const override { return address_; }
   void change_online_address() override;
 

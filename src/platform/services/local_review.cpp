@@ -154,8 +154,7 @@ void local_review::handle(const input_events& ev) {
   if (rated) {
     quota_.rated();
     if (options_.open_store_page) options_.open_store_page();
-  }
-  else if (later)
+  } else if (later)
     quota_.not_now();
   // Like the real flow, the game never learns what the player chose.
   if (rated || later) complete(true, "");

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/overlay.h"
 #include "platform/runtime/services.h"
+#include "platform/services/overlay.h"
 #include "platform/services/review_quota.h"
 
 namespace engine {
@@ -33,7 +33,7 @@ struct review_options {
   double request_delay = 0.5;  // real seconds
   bool fail_request = false;   // failure injection
   bool fail_launch = false;
-  std::string memory_path;  // where the quota is kept; empty: this process only
+  std::string memory_path;            // where the quota is kept; empty: this process only
   std::function<std::int64_t()> now;  // seconds since 1970; the system clock when empty
   // A rating given in the dialog goes where a desktop or a browser takes one:
   // the game's page in the software centre, or the project's page.

@@ -19,7 +19,8 @@ void name_entry::type(const std::string& utf8) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     std::size_t n = char_bytes(lead);
     bool whole = n > 0 && i + n <= utf8.size();
-    for (std::size_t k = 1; whole && k < n; ++k) whole = continuation(static_cast<unsigned char>(utf8[i + k]));
+    for (std::size_t k = 1; whole && k < n; ++k)
+      whole = continuation(static_cast<unsigned char>(utf8[i + k]));
     if (!whole) {  // not a character: skipped
       ++i;
       continue;

@@ -31,7 +31,8 @@ struct window_tab {
   const char* window;
   const char* caption;
 };
-constexpr std::array<window_tab, 3> windows = {{{"all", "All time"}, {"week", "Week"}, {"day", "Today"}}};
+constexpr std::array<window_tab, 3> windows = {
+    {{"all", "All time"}, {"week", "Week"}, {"day", "Today"}}};
 
 // Pressables are 85 px tall or more, text 23 px or more.
 constexpr float press_h = 88.0f;
@@ -42,7 +43,9 @@ constexpr float head_px = 28.0f;
 constexpr screen_rect prev_board{16, 12, 96, press_h};
 constexpr screen_rect board_name{116, 12, 400, press_h};
 constexpr screen_rect next_board{520, 12, 96, press_h};
-screen_rect window_button(std::size_t i) { return {636.0f + 212.0f * static_cast<float>(i), 12, 200, press_h}; }
+screen_rect window_button(std::size_t i) {
+  return {636.0f + 212.0f * static_cast<float>(i), 12, 200, press_h};
+}
 constexpr screen_rect delete_button{16, 720 - press_h - 12, 520, press_h};
 constexpr screen_rect close_button{1044, 720 - press_h - 12, 220, press_h};
 constexpr float content_top = 12 + press_h + 12;
@@ -76,7 +79,9 @@ std::string send_state_line(const ranking_service::online_send& s) {
   return s.state;
 }
 
-bool pressed(const input_events& ev, screen_rect r) { return ev.pointer_up && r.contains(ev.pointer); }
+bool pressed(const input_events& ev, screen_rect r) {
+  return ev.pointer_up && r.contains(ev.pointer);
+}
 
 bool key(const input_events& ev, const char* name) {
   return std::find(ev.keys_down.begin(), ev.keys_down.end(), name) != ev.keys_down.end();
@@ -146,9 +151,12 @@ void online_board_view::handle(const input_events& ev) {
     close();
     return;
   }
-  if (pressed(ev, prev_board) || key(ev, "Left")) step_board(-1);
-  else if (pressed(ev, next_board) || key(ev, "Right")) step_board(1);
-  else if (pressed(ev, delete_button) && online_.delete_state() != "deleting") confirming_ = true;
+  if (pressed(ev, prev_board) || key(ev, "Left"))
+    step_board(-1);
+  else if (pressed(ev, next_board) || key(ev, "Right"))
+    step_board(1);
+  else if (pressed(ev, delete_button) && online_.delete_state() != "deleting")
+    confirming_ = true;
   for (std::size_t i = 0; i < windows.size(); ++i)
     if (windowed(board_) && pressed(ev, window_button(i))) choose(board_, windows[i].window);
 }
@@ -164,7 +172,8 @@ void online_board_view::draw_rows(frame_view& view, float x, float y, float w,
     overlay_draw::text(view, {x + 84, y, w - 350, line_h}, r.name, text_px, c, text_align::left);
     overlay_draw::text(view, {x + w - 260, y, 130, line_h}, r.value, text_px, c, text_align::right);
     if (!r.verified)
-      overlay_draw::text(view, {x + w - 118, y, 118, line_h}, "unverified", 23, quiet_ink, text_align::left);
+      overlay_draw::text(view, {x + w - 118, y, 118, line_h}, "unverified", 23, quiet_ink,
+                         text_align::left);
     y += line_h;
   }
 }
@@ -193,8 +202,7 @@ void online_board_view::draw(frame_view& view) const {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const bool chosen = window_ == windows[i].window;
     const screen_rect r = window_button(i);
-    if (chosen)
-      overlay_draw::panel(view, {r.x - 4, r.y - 4, r.w + 8, r.h + 8}, own_ink, 14.0f);
+    if (chosen) overlay_draw::panel(view, {r.x - 4, r.y - 4, r.w + 8, r.h + 8}, own_ink, 14.0f);
     overlay_draw::button(view, r, windows[i].caption, windowed(board_) || chosen);
   }
 
@@ -204,16 +212,18 @@ void online_board_view::draw(frame_view& view) const {
   const std::string line = notice();
   float y = content_top;
   if (!line.empty()) {
-    overlay_draw::text(view, {left_x, y, canvas_width - 2 * left_x, line_h + 6}, line, text_px, warn_ink,
-                       text_align::left);
+    overlay_draw::text(view, {left_x, y, canvas_width - 2 * left_x, line_h + 6}, line, text_px,
+                       warn_ink, text_align::left);
     y += line_h + 16;
   }
   const float columns_top = y;
   if (line.empty()) {
-    overlay_draw::text(view, {left_x, y, left_w, line_h + 4}, "Online top 10", head_px, ink, text_align::left);
+    overlay_draw::text(view, {left_x, y, left_w, line_h + 4}, "Online top 10", head_px, ink,
+                       text_align::left);
     y += line_h + 6;
     if (!have) {
-      overlay_draw::text(view, {left_x, y, left_w, line_h}, "Loading...", text_px, quiet_ink, text_align::left);
+      overlay_draw::text(view, {left_x, y, left_w, line_h}, "Loading...", text_px, quiet_ink,
+                         text_align::left);
     } else if (top.empty()) {
       overlay_draw::text(view, {left_x, y, left_w, line_h}, "No results yet", text_px, quiet_ink,
                          text_align::left);
@@ -221,7 +231,8 @@ void online_board_view::draw(frame_view& view) const {
     draw_rows(view, left_x, y, left_w, top, 10);
     y = columns_top + line_h + 6 + 10 * line_h + 8;
     if (!around.empty()) {
-      overlay_draw::text(view, {left_x, y, left_w, line_h + 4}, "Around you", head_px, ink, text_align::left);
+      overlay_draw::text(view, {left_x, y, left_w, line_h + 4}, "Around you", head_px, ink,
+                         text_align::left);
       y += line_h + 6;
       draw_rows(view, left_x, y, left_w, around, 5);
     }
@@ -230,22 +241,28 @@ void online_board_view::draw(frame_view& view) const {
   // Right: this device's rows and the sends.
   const float rx = line.empty() ? right_x : left_x;
   y = columns_top;
-  overlay_draw::text(view, {rx, y, right_w, line_h + 4}, "On this device", head_px, ink, text_align::left);
+  overlay_draw::text(view, {rx, y, right_w, line_h + 4}, "On this device", head_px, ink,
+                     text_align::left);
   y += line_h + 6;
   const std::vector<shown_row> device = device_rows_(board_);
   if (device.empty())
-    overlay_draw::text(view, {rx, y, right_w, line_h}, "Nothing yet", text_px, quiet_ink, text_align::left);
+    overlay_draw::text(view, {rx, y, right_w, line_h}, "Nothing yet", text_px, quiet_ink,
+                       text_align::left);
   draw_rows(view, rx, y, right_w, device, 5);
-  y += static_cast<float>(std::max<std::size_t>(1, std::min<std::size_t>(device.size(), 5))) * line_h + 12;
+  y += static_cast<float>(std::max<std::size_t>(1, std::min<std::size_t>(device.size(), 5))) *
+           line_h +
+       12;
 
   // Offline, the device's rows take the left column and the sends the right.
   const float sx = right_x;
   if (!line.empty()) y = columns_top;
-  overlay_draw::text(view, {sx, y, right_w, line_h + 4}, "Your sends", head_px, ink, text_align::left);
+  overlay_draw::text(view, {sx, y, right_w, line_h + 4}, "Your sends", head_px, ink,
+                     text_align::left);
   y += line_h + 6;
   const std::vector<ranking_service::online_send> sends = online_.online_sends();
   if (sends.empty())
-    overlay_draw::text(view, {sx, y, right_w, line_h}, "None yet", text_px, quiet_ink, text_align::left);
+    overlay_draw::text(view, {sx, y, right_w, line_h}, "None yet", text_px, quiet_ink,
+                       text_align::left);
   // The newest fit; older ones scroll off the top.
   const std::size_t room = static_cast<std::size_t>((delete_button.y - 8 - y) / line_h);
   const std::size_t from = sends.size() > room ? sends.size() - room : 0;
@@ -254,19 +271,21 @@ void online_board_view::draw(frame_view& view) const {
     const rgba c = s.state == "rejected" ? warn_ink : s.state == "verified" ? ink : quiet_ink;
     overlay_draw::text(view, {sx, y, 200, line_h}, title_of(s.board), text_px, c, text_align::left);
     overlay_draw::text(view, {sx + 200, y, 100, line_h}, s.value, text_px, c, text_align::right);
-    overlay_draw::text(view, {sx + 316, y, right_w - 316, line_h}, send_state_line(s), 23, c, text_align::left);
+    overlay_draw::text(view, {sx + 316, y, right_w - 316, line_h}, send_state_line(s), 23, c,
+                       text_align::left);
     y += line_h;
   }
 
   const std::string del = online_.delete_state();
   overlay_draw::button(view, delete_button, "Delete my online data", del != "deleting");
-  const std::string said = del == "deleting"                ? "Deleting..."
-                           : del == "deleted"               ? "Your online rows and name are deleted"
+  const std::string said = del == "deleting"               ? "Deleting..."
+                           : del == "deleted"              ? "Your online rows and name are deleted"
                            : del.rfind("failed: ", 0) == 0 ? "Not deleted: " + del.substr(8)
-                                                              : "";
+                                                           : "";
   if (!said.empty())
-    overlay_draw::text(view, {delete_button.x + delete_button.w + 16, delete_button.y, 480, delete_button.h},
-                       said, 23, warn_ink, text_align::left);
+    overlay_draw::text(
+        view, {delete_button.x + delete_button.w + 16, delete_button.y, 480, delete_button.h}, said,
+        23, warn_ink, text_align::left);
   overlay_draw::button(view, close_button, "Close");
   if (confirming_) draw_confirm(view);
 }

@@ -42,7 +42,8 @@ class online_board_view : public service_overlay {
 
   // `online` answers the online calls; `device_rows` gives the rows this
   // device holds for a board, best first.
-  online_board_view(ranking_service& online, std::function<std::vector<shown_row>(const std::string&)> device_rows)
+  online_board_view(ranking_service& online,
+                    std::function<std::vector<shown_row>(const std::string&)> device_rows)
       : online_(online), device_rows_(std::move(device_rows)) {}
 
   void open(const std::string& board);

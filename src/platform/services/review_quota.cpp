@@ -28,7 +28,8 @@ review_quota::review_quota(std::string path) : path_(std::move(path)) {
   if (!folder_) return;
   const entry_kind k = folder_->kind_of(name_);
   std::string text, why;
-  if (k != entry_kind::regular || folder_->size_of(name_) > largest_file || !folder_->read_all(name_, text, why))
+  if (k != entry_kind::regular || folder_->size_of(name_) > largest_file ||
+      !folder_->read_all(name_, text, why))
     return;
   memory_ = from_text(text);
 }
@@ -44,9 +45,9 @@ bool review_quota::may_show(std::int64_t now) const {
   if (memory_.not_now_launch >= 0 &&
       memory_.launches - memory_.not_now_launch <= launches_after_not_now)
     return false;
-  const auto in_year = std::count_if(memory_.shown.begin(), memory_.shown.end(), [&](std::int64_t t) {
-    return t > now - year_seconds && t <= now;
-  });
+  const auto in_year =
+      std::count_if(memory_.shown.begin(), memory_.shown.end(),
+                    [&](std::int64_t t) { return t > now - year_seconds && t <= now; });
   return in_year < shows_per_year;
 }
 
@@ -85,10 +86,14 @@ review_memory review_quota::from_text(const std::string& text) {
     std::string key;
     std::int64_t v = 0;
     if (!(words >> key >> v)) continue;
-    if (key == "launches") m.launches = std::max<std::int64_t>(0, v);
-    else if (key == "rated") m.rated = v != 0;
-    else if (key == "not_now_launch") m.not_now_launch = v;
-    else if (key == "shown") m.shown.push_back(v);
+    if (key == "launches")
+      m.launches = std::max<std::int64_t>(0, v);
+    else if (key == "rated")
+      m.rated = v != 0;
+    else if (key == "not_now_launch")
+      m.not_now_launch = v;
+    else if (key == "shown")
+      m.shown.push_back(v);
   }
   return m;
 }

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t sqlite_path_limit = 512 - sizeof("-journal");
 
 entry_kind kind_at(int dir, const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? entry_kind::missing : entry_kind::other;
   }
@@ -59,7 +59,8 @@ int lock_at(int dir, const char* lock_name, int& err) {
       lfd = ::openat(dir, lock_name, O_RDONLY | open_flags);
       if (lfd < 0 && errno != ENOENT) first = errno;  // none there: the folder takes no new file
     }
-    if (lfd < 0 && (first == EACCES || first == EPERM) && faccessat(dir, ".", W_OK, AT_EACCESS) == 0) {
+    if (lfd < 0 && (first == EACCES || first == EPERM) &&
+        faccessat(dir, ".", W_OK, AT_EACCESS) == 0) {
       err = first;
       const std::string fresh = std::string(lock_name) + ".new-" + std::to_string(::getpid());
       const int made = ::openat(dir, fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | open_flags, 0644);
@@ -80,7 +81,8 @@ int lock_at(int dir, const char* lock_name, int& err) {
       ::close(lfd);
       return -1;
     }
-    struct stat held{}, named{};
+    struct stat held {
+    }, named{};
     if (fstat(lfd, &held) == 0 && fstatat(dir, lock_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       return lfd;
@@ -110,7 +112,7 @@ std::shared_ptr<data_folder> data_folder::open(const std::string& dir_text, std:
   f->fd_ = fd;
   f->path_ = dir.string();
 
-  struct stat st{};
+  struct stat st {};
   fstat(fd, &st);
   f->hold({static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)});
   return f;
@@ -155,14 +157,14 @@ bool data_folder::may_write(const std::string& name) const {
 }
 
 long long data_folder::size_of(const std::string& name) const {
-  struct stat st{};
+  struct stat st {};
   if (fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   return static_cast<long long>(st.st_size);
 }
 
 bool data_folder::out_of_room(const std::string& name) const {
   constexpr unsigned long long room = 64 * 1024;  // more than one commit of a few pages
-  struct statvfs fs{};
+  struct statvfs fs {};
   if (fstatvfs(fd_, &fs) == 0 &&
       static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < room) {
     return true;
@@ -186,7 +188,7 @@ std::string data_folder::set_aside(const std::string& name, const std::string& t
 std::string data_folder::copy_aside(const std::string& name, const std::string& tag,
                                     std::string& why) const {
   int in = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat st{};
+  struct stat st {};
   if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = in < 0 ? std::strerror(errno) : "not a regular file";
     if (in >= 0) ::close(in);
@@ -221,7 +223,7 @@ std::string data_folder::copy_aside(const std::string& name, const std::string& 
 
 bool data_folder::read_all(const std::string& name, std::string& out, std::string& why) const {
   int in = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat st{};
+  struct stat st {};
   if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
     why = in < 0 ? std::strerror(errno) : "not a regular file";
     if (in >= 0) ::close(in);
@@ -272,8 +274,10 @@ bool data_folder::write_whole(const std::string& name, const std::string& bytes,
     why = std::strerror(errno);
     ok = false;
   }
-  if (!ok) ::unlinkat(fd_, temp.c_str(), 0);
-  else ::fsync(fd_);
+  if (!ok)
+    ::unlinkat(fd_, temp.c_str(), 0);
+  else
+    ::fsync(fd_);
   return ok;
 }
 
@@ -290,9 +294,10 @@ int data_folder::open_append(const std::string& name, std::string& why) const {
     why = errno == ELOOP ? "it is a link, left alone" : std::strerror(errno);
     return -1;
   }
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
-    why = S_ISREG(st.st_mode) ? "it has another name (a hard link), left alone" : "it is not a regular file";
+    why = S_ISREG(st.st_mode) ? "it has another name (a hard link), left alone"
+                              : "it is not a regular file";
     ::close(fd);
     return -1;
   }

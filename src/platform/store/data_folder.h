@@ -62,7 +62,8 @@ class data_folder {
   // never through a link), flushed to the disk, then renamed over `name`, so
   // a kill leaves the old file or the new one whole. `private_file`: mode
   // 0600 (a key). False with `why`.
-  bool write_whole(const std::string& name, const std::string& bytes, bool private_file, std::string& why) const;
+  bool write_whole(const std::string& name, const std::string& bytes, bool private_file,
+                   std::string& why) const;
   // Removes the file `name` of the folder (a link is removed, never followed).
   bool remove(const std::string& name, std::string& why) const;
   // Renames one file of the folder over another (the log's rotation).

@@ -12,7 +12,8 @@ namespace engine {
 namespace {
 
 std::mutex locks_mutex;
-std::map<std::pair<unsigned long long, unsigned long long>, std::weak_ptr<data_folder::lock>> held_locks;
+std::map<std::pair<unsigned long long, unsigned long long>, std::weak_ptr<data_folder::lock>>
+    held_locks;
 std::string elsewhere_line;  // set: another tab of the browser holds the saves
 
 std::string utc_stamp() {
@@ -27,11 +28,16 @@ std::string utc_stamp() {
 
 const char* entry_kind_text(entry_kind k) {
   switch (k) {
-    case entry_kind::missing: return "missing";
-    case entry_kind::regular: return "a file";
-    case entry_kind::link: return "a link";
-    case entry_kind::folder: return "a folder";
-    case entry_kind::other: return "a FIFO or device";
+    case entry_kind::missing:
+      return "missing";
+    case entry_kind::regular:
+      return "a file";
+    case entry_kind::link:
+      return "a link";
+    case entry_kind::folder:
+      return "a folder";
+    case entry_kind::other:
+      return "a FIFO or device";
   }
   return "?";
 }
@@ -63,7 +69,8 @@ void data_folder::hold(const folder_key& key) {
   // (renaming opens nothing); a link is left alone.
   entry_kind k = kind_of(lock_name);
   std::string why;
-  if ((k == entry_kind::folder || k == entry_kind::other) && set_aside(lock_name, "damaged", why).empty()) {
+  if ((k == entry_kind::folder || k == entry_kind::other) &&
+      set_aside(lock_name, "damaged", why).empty()) {
     k = entry_kind::link;  // cannot be moved: treat it like a link, never open it
   }
   if (k == entry_kind::link) {
@@ -80,7 +87,8 @@ void data_folder::hold(const folder_key& key) {
     } else if (takes_new_files(why)) {
       why_not_ = "cannot lock the folder";
       why_not_line_ = "the data folder " + path_ +
-                      " cannot be locked: aliftaxi.lock cannot be opened or replaced (" + a.error + ")";
+                      " cannot be locked: aliftaxi.lock cannot be opened or replaced (" + a.error +
+                      ")";
     } else {
       why_not_ = "read-only";
       why_not_line_ = "the data folder " + path_ + " is read-only (" + a.error + ")";

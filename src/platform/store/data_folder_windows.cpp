@@ -5,9 +5,9 @@
 // aliftaxi.lock (one this user may not write is locked through a read-only
 // handle, one it may not even read replaced); names longer than MAX_PATH go
 // through "\\?\". The steps both systems share are data_folder_common.cpp.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -56,9 +56,9 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // Opens `path` itself, never what a reparse point names.
 HANDLE open_no_follow(const std::wstring& path, DWORD access, DWORD disposition) {
-  return CreateFileW(path.c_str(), access, share_all, nullptr, disposition,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                     nullptr);
+  return CreateFileW(
+      path.c_str(), access, share_all, nullptr, disposition,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 entry_kind kind_of_open(HANDLE h, long long* size) {
@@ -78,7 +78,7 @@ entry_kind kind_at(const std::wstring& dir, const std::string& name, long long* 
   if (!GetFileAttributesExW(full.c_str(), GetFileExInfoStandard, &attrs)) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? entry_kind::missing
-                                                                       : entry_kind::other;
+                                                                      : entry_kind::other;
   }
   if (attrs.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return entry_kind::link;
   if (attrs.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return entry_kind::folder;
@@ -177,18 +177,22 @@ data_folder::lock_attempt data_folder::take_lock() const {
     if (!lf.ok() && first == ERROR_ACCESS_DENIED) {
       lf.h = open_no_follow(name, GENERIC_READ, OPEN_EXISTING);
       const DWORD second = lf.ok() ? ERROR_SUCCESS : GetLastError();
-      if (!lf.ok() && second != ERROR_FILE_NOT_FOUND) first = second;  // none there: the folder takes no new file
+      if (!lf.ok() && second != ERROR_FILE_NOT_FOUND)
+        first = second;  // none there: the folder takes no new file
     }
     std::string ignored;
     if (!lf.ok() && first == ERROR_ACCESS_DENIED && takes_new_files(ignored)) {
-      const std::wstring fresh = full_name(dir, std::string(lock_name) + ".new-" + std::to_string(GetCurrentProcessId()));
-      handle made(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      const std::wstring fresh =
+          full_name(dir, std::string(lock_name) + ".new-" + std::to_string(GetCurrentProcessId()));
+      handle made(CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!made.ok()) {
         a.error = last_error();
         return a;
       }
       CloseHandle(made.release());
-      if (!MoveFileExW(fresh.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      if (!MoveFileExW(fresh.c_str(), name.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         a.error = last_error();
         DeleteFileW(fresh.c_str());
         return a;
@@ -200,7 +204,8 @@ data_folder::lock_attempt data_folder::take_lock() const {
       return a;
     }
     OVERLAPPED whole{};
-    if (!LockFileEx(lf.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (!LockFileEx(lf.h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                    MAXDWORD, &whole)) {
       const DWORD err = GetLastError();
       a.busy = err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING;
       a.error = error_text(err);
@@ -220,8 +225,9 @@ data_folder::lock_attempt data_folder::take_lock() const {
 // A folder whose rights forbid new files may still let an old lock file be
 // opened: a probe file tells.
 bool data_folder::takes_new_files(std::string& why) const {
-  handle probe(CreateFileW(full_name(the_dir(path_), "aliftaxi.probe").c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  handle probe(CreateFileW(full_name(the_dir(path_), "aliftaxi.probe").c_str(), GENERIC_WRITE, 0,
+                           nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   if (probe.ok()) return true;
   why = last_error();
   return false;
@@ -235,7 +241,9 @@ std::string data_folder::path_of(const std::string& name) const {
   return utf8_text(utf8_path(path_) / utf8_path(name));
 }
 
-entry_kind data_folder::kind_of(const std::string& name) const { return kind_at(the_dir(path_), name); }
+entry_kind data_folder::kind_of(const std::string& name) const {
+  return kind_at(the_dir(path_), name);
+}
 
 bool data_folder::may_read(const std::string& name) const {
   return _waccess(full_name(the_dir(path_), name).c_str(), 4) == 0;
@@ -263,7 +271,8 @@ std::string data_folder::set_aside(const std::string& name, const std::string& t
                                    std::string& why) const {
   const std::wstring dir = the_dir(path_);
   std::string to = free_name(name, tag);
-  if (!MoveFileExW(full_name(dir, name).c_str(), full_name(dir, to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(full_name(dir, name).c_str(), full_name(dir, to).c_str(),
+                   MOVEFILE_WRITE_THROUGH)) {
     why = last_error();
     return "";
   }
@@ -277,8 +286,8 @@ std::string data_folder::copy_aside(const std::string& name, const std::string& 
   if (!in.ok()) return "";
   std::string to = free_name(name, tag);
   const std::wstring out_name = full_name(dir, to);
-  handle out(CreateFileW(out_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                         nullptr));
+  handle out(CreateFileW(out_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
   bool ok = out.ok();
   char buf[65536];
   while (ok) {
@@ -324,15 +333,16 @@ int data_folder::open_append(const std::string& name, std::string& why) const {
     return -1;
   }
   // Write access as well as appending: the review file's writer empties it first.
-  handle h(open_no_follow(full_name(dir, name), FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                          OPEN_ALWAYS));
+  handle h(open_no_follow(full_name(dir, name),
+                          FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, OPEN_ALWAYS));
   if (!h.ok()) {
     why = last_error();
     return -1;
   }
   const entry_kind opened = kind_of_open(h.h, nullptr);
   if (opened != entry_kind::regular) {
-    why = opened == entry_kind::link ? "it has another name (a hard link), left alone" : "it is not a regular file";
+    why = opened == entry_kind::link ? "it has another name (a hard link), left alone"
+                                     : "it is not a regular file";
     return -1;
   }
   // A C runtime descriptor, written in binary: the log's lines end in "\n".
@@ -348,8 +358,8 @@ int data_folder::open_append(const std::string& name, std::string& why) const {
 // Written aside, flushed to the disk and renamed over, so a cut never
 // leaves half a file; a private file is the user's alone by the data
 // folder's own rights under %APPDATA%.
-bool data_folder::write_whole(const std::string& name, const std::string& bytes, bool /*private_file*/,
-                              std::string& why) const {
+bool data_folder::write_whole(const std::string& name, const std::string& bytes,
+                              bool /*private_file*/, std::string& why) const {
   if (!can_save()) {
     why = why_not_;
     return false;
@@ -379,7 +389,9 @@ bool data_folder::write_whole(const std::string& name, const std::string& bytes,
 }
 
 bool data_folder::remove(const std::string& name, std::string& why) const {
-  if (DeleteFileW(full_name(the_dir(path_), name).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+  if (DeleteFileW(full_name(the_dir(path_), name).c_str()) ||
+      GetLastError() == ERROR_FILE_NOT_FOUND)
+    return true;
   why = last_error();
   return false;
 }

@@ -31,7 +31,7 @@ bool folder_log::open(std::shared_ptr<const data_folder> folder, std::string& wh
   }
   int fd = folder->open_append(file_name, why);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   fstat(fd, &st);
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
@@ -62,14 +62,16 @@ void folder_log::rotate() {
 
 void folder_log::flush() {
   if (dropped_ > 0) {
-    waiting_.insert(waiting_.begin(), "log: " + std::to_string(dropped_) +
-                                          " lines were let go while the log could not be written\n");
+    waiting_.insert(waiting_.begin(),
+                    "log: " + std::to_string(dropped_) +
+                        " lines were let go while the log could not be written\n");
     dropped_ = 0;
   }
   std::size_t done = 0;
   for (; done < waiting_.size(); ++done) {
     std::string& text = waiting_[done];
-    if (size_ > 0 && size_ + static_cast<long long>(text.size()) > static_cast<long long>(rotate_at_))
+    if (size_ > 0 &&
+        size_ + static_cast<long long>(text.size()) > static_cast<long long>(rotate_at_))
       rotate();
     while (!text.empty()) {
       ssize_t n = ::write(fd_, text.data(), text.size());

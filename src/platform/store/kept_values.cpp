@@ -129,8 +129,7 @@ class kept_store final : public store {
 std::unique_ptr<store> make_kept_store(std::map<std::string, stored_value> loaded,
                                        std::unique_ptr<progress_file> file,
                                        std::string memory_reason) {
-  return std::make_unique<kept_store>(std::move(loaded), std::move(file),
-                                      std::move(memory_reason));
+  return std::make_unique<kept_store>(std::move(loaded), std::move(file), std::move(memory_reason));
 }
 
 std::unique_ptr<store> make_memory_store() { return make_kept_store({}, nullptr); }

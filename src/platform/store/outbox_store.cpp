@@ -19,8 +19,10 @@ namespace {
 
 using namespace sqlite_files;
 
-constexpr std::array<const char*, 6> state_names{"waiting", "sent", "checking", "verified", "rejected", "unverified"};
-const std::vector<std::string> send_columns{"id", "board", "value", "body", "run_id", "state", "reason", "made", "attempts"};
+constexpr std::array<const char*, 6> state_names{"waiting",  "sent",     "checking",
+                                                 "verified", "rejected", "unverified"};
+const std::vector<std::string> send_columns{"id",    "board",  "value", "body",    "run_id",
+                                            "state", "reason", "made",  "attempts"};
 
 std::string text_at(sqlite3_stmt* s, int col) {
   const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
@@ -40,7 +42,9 @@ std::string load_outbox(sqlite3* db, int& rc, contents& out) {
     rc = SQLITE_CORRUPT;
     return "unexpected table layout of sends";
   }
-  statement rows(db, "SELECT id, board, value, body, run_id, state, reason, made, attempts FROM sends ORDER BY id");
+  statement rows(db,
+                 "SELECT id, board, value, body, run_id, state, reason, made, attempts FROM sends "
+                 "ORDER BY id");
   if (!rows.ok()) {
     rc = rows.prepare_result();
     return error_text(db, rc);
@@ -71,26 +75,36 @@ std::string load_outbox(sqlite3* db, int& rc, contents& out) {
   if (player.ok() && sqlite3_step(player.get()) == SQLITE_ROW)
     found.player = {text_at(player.get(), 0), text_at(player.get(), 1)};
   statement address(db, "SELECT value FROM settings WHERE key = 'address'");
-  if (address.ok() && sqlite3_step(address.get()) == SQLITE_ROW) found.address = text_at(address.get(), 0);
+  if (address.ok() && sqlite3_step(address.get()) == SQLITE_ROW)
+    found.address = text_at(address.get(), 0);
   out = std::move(found);
   return "";
 }
 
 bool make_tables(sqlite3* db, std::string& why) {
-  return exec(db,
-              "CREATE TABLE IF NOT EXISTS sends (id INTEGER PRIMARY KEY, board TEXT NOT NULL, value TEXT NOT NULL, "
-              "body TEXT NOT NULL, run_id TEXT NOT NULL, state TEXT NOT NULL, reason TEXT NOT NULL, "
-              "made INTEGER NOT NULL, attempts INTEGER NOT NULL)",
+  return exec(
+             db,
+             "CREATE TABLE IF NOT EXISTS sends (id INTEGER PRIMARY KEY, board TEXT NOT NULL, value "
+             "TEXT NOT NULL, "
+             "body TEXT NOT NULL, run_id TEXT NOT NULL, state TEXT NOT NULL, reason TEXT NOT NULL, "
+             "made INTEGER NOT NULL, attempts INTEGER NOT NULL)",
+             why) &&
+         exec(db, "CREATE TABLE IF NOT EXISTS player (id TEXT NOT NULL, name TEXT NOT NULL)",
               why) &&
-         exec(db, "CREATE TABLE IF NOT EXISTS player (id TEXT NOT NULL, name TEXT NOT NULL)", why) &&
-         exec(db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)", why) &&
+         exec(db, "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+              why) &&
          exec(db, "PRAGMA user_version = 1", why);
 }
 
 class kept_outbox final : public outbox_store {
  public:
-  kept_outbox(contents c, db_handle db, std::shared_ptr<data_folder> folder, std::string reason, log_fn log)
-      : c_(std::move(c)), folder_(std::move(folder)), db_(std::move(db)), reason_(std::move(reason)), log_(std::move(log)) {
+  kept_outbox(contents c, db_handle db, std::shared_ptr<data_folder> folder, std::string reason,
+              log_fn log)
+      : c_(std::move(c)),
+        folder_(std::move(folder)),
+        db_(std::move(db)),
+        reason_(std::move(reason)),
+        log_(std::move(log)) {
     for (const outbox_record& r : c_.sends) next_id_ = std::max(next_id_, r.id + 1);
   }
 
@@ -152,7 +166,8 @@ class kept_outbox final : public outbox_store {
     if (ok && cleared_) ok = exec(db_.get(), "DELETE FROM sends", why, &rc);
     if (ok && !dirty_.empty()) {
       statement put(db_.get(),
-                    "INSERT OR REPLACE INTO sends (id, board, value, body, run_id, state, reason, made, attempts) "
+                    "INSERT OR REPLACE INTO sends (id, board, value, body, run_id, state, reason, "
+                    "made, attempts) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
       rc = put.ok() ? SQLITE_DONE : put.prepare_result();
       for (const outbox_record& r : c_.sends) {
@@ -188,7 +203,8 @@ class kept_outbox final : public outbox_store {
       }
     }
     if (ok && address_dirty_) {
-      statement put(db_.get(), "INSERT OR REPLACE INTO settings (key, value) VALUES ('address', ?1)");
+      statement put(db_.get(),
+                    "INSERT OR REPLACE INTO settings (key, value) VALUES ('address', ?1)");
       rc = put.ok() ? SQLITE_DONE : put.prepare_result();
       if (rc == SQLITE_DONE) {
         sqlite3_bind_text(put.get(), 1, c_.address.value_or("").c_str(), -1, SQLITE_TRANSIENT);
@@ -205,11 +221,12 @@ class kept_outbox final : public outbox_store {
     if (ok) {
       dirty_.clear();
       cleared_ = player_dirty_ = address_dirty_ = false;
-      if (failing_) log_("store: saving the online sends again (" + folder_->path_of("outbox.db") + ")");
+      if (failing_)
+        log_("store: saving the online sends again (" + folder_->path_of("outbox.db") + ")");
     } else {
       if (!failing_)
-        log_(one_line("store: cannot save the online sends: " + why + " (" + folder_->path_of("outbox.db") +
-                      "); they are kept and written again"));
+        log_(one_line("store: cannot save the online sends: " + why + " (" +
+                      folder_->path_of("outbox.db") + "); they are kept and written again"));
       why_ = (rc & 0xff) == SQLITE_FULL ? "disk full" : "cannot write: " + why;
     }
     failing_ = !ok;
@@ -239,10 +256,12 @@ std::optional<send_state> send_state_of(const std::string& text) {
 }
 
 std::unique_ptr<outbox_store> make_memory_outbox_store() {
-  return std::make_unique<kept_outbox>(contents{}, nullptr, nullptr, "no data folder", [](const std::string&) {});
+  return std::make_unique<kept_outbox>(contents{}, nullptr, nullptr, "no data folder",
+                                       [](const std::string&) {});
 }
 
-std::unique_ptr<outbox_store> open_outbox_store(const std::shared_ptr<data_folder>& folder, const log_fn& log_to) {
+std::unique_ptr<outbox_store> open_outbox_store(const std::shared_ptr<data_folder>& folder,
+                                                const log_fn& log_to) {
   log_fn log = [log_to](const std::string& line) {
     if (log_to) log_to(one_line(line));
   };

@@ -26,15 +26,15 @@ std::optional<send_state> send_state_of(const std::string& text);
 inline bool is_final(send_state s) { return s >= send_state::verified; }
 
 struct outbox_record {
-  std::int64_t id = 0;        // its row, oldest lowest
-  std::string board;          // a board name of platform/base/boards.h
-  std::string value;          // as sent: "250", "37.512"
-  std::string body;           // the request body exactly as it goes out (nonce and time inside)
-  std::string run_id;         // the service's id for it, once it answered
+  std::int64_t id = 0;  // its row, oldest lowest
+  std::string board;    // a board name of platform/base/boards.h
+  std::string value;    // as sent: "250", "37.512"
+  std::string body;     // the request body exactly as it goes out (nonce and time inside)
+  std::string run_id;   // the service's id for it, once it answered
   send_state state = send_state::waiting;
-  std::string reason;         // why it was refused or rejected ("" when none)
-  std::int64_t made = 0;      // Unix seconds it was written
-  int attempts = 0;           // how often it went out
+  std::string reason;     // why it was refused or rejected ("" when none)
+  std::int64_t made = 0;  // Unix seconds it was written
+  int attempts = 0;       // how often it went out
 };
 
 struct online_player {

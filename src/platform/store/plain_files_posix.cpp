@@ -11,7 +11,7 @@
 namespace engine {
 
 bool names_special_file(const char* path) {
-  struct stat st{};
+  struct stat st {};
   return path && ::lstat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
 }
 

@@ -27,8 +27,8 @@ const std::vector<std::string> unnamed_columns{"id", "board", "score", "date"};
 const std::vector<std::string> named_columns{"id", "board", "score", "date", "name"};
 const std::vector<std::string> summed_columns{"id", "board", "score", "date", "name", "checksum"};
 
-std::int64_t score_checksum(std::int64_t id, std::int64_t board, std::int64_t score, const std::string& date,
-                            const std::string& name) {
+std::int64_t score_checksum(std::int64_t id, std::int64_t board, std::int64_t score,
+                            const std::string& date, const std::string& name) {
   return row_checksum()
       .number(static_cast<std::uint64_t>(id), 8)
       .number(static_cast<std::uint64_t>(board), 8)
@@ -69,7 +69,8 @@ std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out, std
     return "a format 3 file without checksums";
   }
   const bool check = summed && version == format_version;
-  statement rows(db, summed  ? "SELECT id, board, score, date, name, checksum FROM scores ORDER BY id"
+  statement rows(db, summed
+                         ? "SELECT id, board, score, date, name, checksum FROM scores ORDER BY id"
                      : named ? "SELECT id, board, score, date, name FROM scores ORDER BY id"
                              : "SELECT id, board, score, date FROM scores ORDER BY id");
   if (!rows.ok()) {
@@ -78,7 +79,8 @@ std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out, std
   }
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = rows.get();
-    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER || sqlite3_column_type(s, 1) != SQLITE_INTEGER ||
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER ||
+        sqlite3_column_type(s, 1) != SQLITE_INTEGER ||
         sqlite3_column_type(s, 2) != SQLITE_INTEGER || sqlite3_column_type(s, 3) != SQLITE_TEXT ||
         (named && sqlite3_column_type(s, 4) != SQLITE_TEXT)) {
       rc = SQLITE_CORRUPT;
@@ -106,7 +108,8 @@ std::string load_scores(sqlite3* db, int& rc, std::vector<ranking_row>& out, std
     statement chosen(db, "SELECT name FROM player LIMIT 1");
     if (chosen.ok() && sqlite3_step(chosen.get()) == SQLITE_ROW &&
         sqlite3_column_type(chosen.get(), 0) == SQLITE_TEXT)
-      player = tidy_player_name(reinterpret_cast<const char*>(sqlite3_column_text(chosen.get(), 0)));
+      player =
+          tidy_player_name(reinterpret_cast<const char*>(sqlite3_column_text(chosen.get(), 0)));
   }
   out = std::move(found);
   return "";
@@ -123,8 +126,9 @@ void sql_score_checksum(sqlite3_context* c, int, sqlite3_value** v) {
 }
 
 bool make_scores_table(sqlite3* db, std::string& why) {
-  const int made = sqlite3_create_function(db, "score_checksum", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                           nullptr, sql_score_checksum, nullptr, nullptr);
+  const int made =
+      sqlite3_create_function(db, "score_checksum", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                              sql_score_checksum, nullptr, nullptr);
   if (made != SQLITE_OK) {
     why = error_text(db, made);
     return false;
@@ -139,9 +143,11 @@ bool make_scores_table(sqlite3* db, std::string& why) {
       return false;
   } else if (cols == unnamed_columns) {
     // A board from before names: its rows were the one player's.
-    if (!exec(db, "ALTER TABLE scores ADD COLUMN name TEXT NOT NULL DEFAULT 'Player'", why)) return false;
+    if (!exec(db, "ALTER TABLE scores ADD COLUMN name TEXT NOT NULL DEFAULT 'Player'", why))
+      return false;
   }
-  if (columns_of(db, "player").empty() && !exec(db, "CREATE TABLE player (name TEXT NOT NULL)", why))
+  if (columns_of(db, "player").empty() &&
+      !exec(db, "CREATE TABLE player (name TEXT NOT NULL)", why))
     return false;
   if (columns_of(db, "scores") == named_columns) {
     // A board from before checksums gains them.
@@ -158,7 +164,9 @@ file_kind ranking_kind(std::vector<ranking_row>& rows, std::string& player) {
   kind.name = "ranking.db";
   kind.what = "scores";
   kind.tells_folder_reason = false;
-  kind.load = [&rows, &player](sqlite3* db, bool, int& rc) { return load_scores(db, rc, rows, player); };
+  kind.load = [&rows, &player](sqlite3* db, bool, int& rc) {
+    return load_scores(db, rc, rows, player);
+  };
   kind.prepare = make_scores_table;
   return kind;
 }
@@ -230,8 +238,9 @@ class kept_ranking final : public ranking_store {
     bool ok = exec(db_.get(), "BEGIN IMMEDIATE", why, &rc);
     if (ok) ok = exec(db_.get(), "DELETE FROM player", why, &rc);
     if (ok) {
-      statement rename(db_.get(),
-                       "UPDATE scores SET name = ?1, checksum = score_checksum(id, board, score, date, ?1)");
+      statement rename(
+          db_.get(),
+          "UPDATE scores SET name = ?1, checksum = score_checksum(id, board, score, date, ?1)");
       rc = rename.ok() ? SQLITE_DONE : rename.prepare_result();
       if (rc == SQLITE_DONE) {
         sqlite3_bind_text(rename.get(), 1, player_.c_str(), -1, SQLITE_TRANSIENT);
@@ -270,9 +279,12 @@ class kept_ranking final : public ranking_store {
  private:
   bool write_waiting(std::string& why, int& rc) {
     if (!exec(db_.get(), "BEGIN IMMEDIATE", why, &rc)) return false;
-    statement put(db_.get(), "INSERT INTO scores (board, score, date, name) VALUES (?1, ?2, ?3, ?4)");
+    statement put(db_.get(),
+                  "INSERT INTO scores (board, score, date, name) VALUES (?1, ?2, ?3, ?4)");
     // The checksum takes in the row's id, known once it is in.
-    statement sum(db_.get(), "UPDATE scores SET checksum = score_checksum(id, board, score, date, name) WHERE id = ?1");
+    statement sum(
+        db_.get(),
+        "UPDATE scores SET checksum = score_checksum(id, board, score, date, name) WHERE id = ?1");
     std::vector<std::int64_t> ids;
     rc = !put.ok() ? put.prepare_result() : !sum.ok() ? sum.prepare_result() : SQLITE_DONE;
     for (std::size_t i : waiting_) {
@@ -308,10 +320,12 @@ class kept_ranking final : public ranking_store {
   void reopen() {
     std::vector<ranking_row> rows;
     std::string player;
-    opened_file o = open_file(*folder_, ranking_kind(rows, player), [](const std::string&) {}, nullptr);
+    opened_file o = open_file(
+        *folder_, ranking_kind(rows, player), [](const std::string&) {}, nullptr);
     if (!o.db) return;
     db_ = std::move(o.db);
-    log_(one_line("store: saving the ranking board again (" + folder_->path_of("ranking.db") + ")"));
+    log_(
+        one_line("store: saving the ranking board again (" + folder_->path_of("ranking.db") + ")"));
   }
 
   std::vector<ranking_row> rows_;  // the file's, then this session's, in the order added
@@ -337,7 +351,8 @@ std::string tidy_player_name(const std::string& name) {
   kept = kept.substr(first, kept.find_last_not_of(' ') - first + 1);
   if (kept.size() > max_name_bytes) {
     std::size_t cut = max_name_bytes;
-    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
+      --cut;  // not inside a character
     kept.resize(cut);
   }
   return kept;

@@ -55,10 +55,10 @@ class ranking_store {
 };
 
 std::unique_ptr<ranking_store> make_memory_ranking_store();
-std::unique_ptr<ranking_store> open_ranking_store(const std::shared_ptr<data_folder>& folder,
-                                                  const std::function<void(const std::string&)>& log);
+std::unique_ptr<ranking_store> open_ranking_store(
+    const std::shared_ptr<data_folder>& folder, const std::function<void(const std::string&)>& log);
 // The same, opening the folder `data_dir` for itself.
-std::unique_ptr<ranking_store> open_ranking_store(const std::string& data_dir,
-                                                  const std::function<void(const std::string&)>& log);
+std::unique_ptr<ranking_store> open_ranking_store(
+    const std::string& data_dir, const std::function<void(const std::string&)>& log);
 
 }  // namespace engine

@@ -129,18 +129,22 @@ enum class failure { busy, unreadable, damaged, failed };
 failure classify(int rc) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return failure::busy;
+    case SQLITE_LOCKED:
+      return failure::busy;
     case SQLITE_CANTOPEN:
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH: return failure::unreadable;
+    case SQLITE_AUTH:
+      return failure::unreadable;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
     case SQLITE_ERROR:  // a table of another layout
     case SQLITE_MISMATCH:
-    case SQLITE_RANGE: return failure::damaged;
-    default: return failure::failed;
+    case SQLITE_RANGE:
+      return failure::damaged;
+    default:
+      return failure::failed;
   }
 }
 
@@ -263,8 +267,8 @@ attempt read_copy(const data_folder& folder, const file_kind& kind) {
       fs::remove_all(utf8_path(dir), ignored);
     }
   } gone{dir};
-  for (const auto& [file, bytes] : {std::pair<std::string, const std::string*>{kind.name, &main},
-                                    {kind.name + "-wal", &wal}}) {
+  for (const auto& [file, bytes] :
+       {std::pair<std::string, const std::string*>{kind.name, &main}, {kind.name + "-wal", &wal}}) {
     std::ofstream out(utf8_path(dir) / utf8_path(file), std::ios::binary);
     out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
     if (!out.flush()) return failed(SQLITE_CANTOPEN, "no room for a copy to read");
@@ -321,7 +325,7 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
   }
 
   // SQLite's side files, before SQLite looks at them.
-  bool alone = false;  // a side file left in place: read the main file by itself
+  bool alone = false;        // a side file left in place: read the main file by itself
   std::string side_blocked;  // a -wal or -shm this user may not write (left by another user)
   for (const char* side : {"-wal", "-shm", "-journal"}) {
     const std::string side_name = name + side;
@@ -352,10 +356,11 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
   const bool file_writable = main != entry_kind::regular || folder.may_write(name);
   if (!may_save || alone || !file_writable || !side_blocked.empty()) {
     const std::string reason = !may_save ? folder.why_not() : "read-only";
-    const std::string line = !may_save         ? folder.why_not_line()
-                             : !file_writable  ? where + " is read-only"
-                             : !side_blocked.empty() ? folder.path_of(side_blocked) + " is not this user's to write"
-                                               : where + " is read-only";
+    const std::string line = !may_save        ? folder.why_not_line()
+                             : !file_writable ? where + " is read-only"
+                             : !side_blocked.empty()
+                                 ? folder.path_of(side_blocked) + " is not this user's to write"
+                                 : where + " is read-only";
     const log_fn tell = [&](const std::string& l) {
       if (may_save || kind.tells_folder_reason) log(l);
     };
@@ -376,20 +381,22 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
     // -shm we may read, which another copy may be using), else from a
     // private copy. Without a -wal there is nothing to miss, and the main
     // file is read alone.
-    const bool wal = !alone && folder.kind_of(name + "-wal") == entry_kind::regular && folder.size_of(name + "-wal") > 0;
+    const bool wal = !alone && folder.kind_of(name + "-wal") == entry_kind::regular &&
+                     folder.size_of(name + "-wal") > 0;
     const bool wal_readable = wal && folder.may_read(name + "-wal");
     // SQLite reads in place only with a -shm it may write (the other copy's).
-    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular && folder.may_read(name + "-shm") &&
-                     folder.may_write(name + "-shm");
+    const bool shm = folder.kind_of(name + "-shm") == entry_kind::regular &&
+                     folder.may_read(name + "-shm") && folder.may_write(name + "-shm");
     if (wal && !wal_readable) {
-      log("store: cannot read " + where + "-wal (permission denied); " + kind.what + " is read from " + where +
-          " without the commits it may hold" + not_saved);
+      log("store: cannot read " + where + "-wal (permission denied); " + kind.what +
+          " is read from " + where + " without the commits it may hold" + not_saved);
     }
     if (wal_readable) check_wal(folder, kind.name, false, log);
     attempt a;
     if (wal_readable) {
       a = shm ? open_checked(folder, kind, sname, vfs, false, false) : read_copy(folder, kind);
-      if (a.rc != SQLITE_OK && classify(a.rc) == failure::unreadable && shm) a = read_copy(folder, kind);
+      if (a.rc != SQLITE_OK && classify(a.rc) == failure::unreadable && shm)
+        a = read_copy(folder, kind);
     } else {
       const bool immutable = alone || wal || (reason == "read-only" && !folder.can_save() && !shm);
       a = open_checked(folder, kind, sname, vfs, false, immutable);
@@ -413,7 +420,8 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
   // An empty file holds nothing to lose, but a file that was there and is
   // empty is said, not passed over. (Holding the folder, no other copy can
   // be making it just now.)
-  if (main == entry_kind::regular && folder.size_of(name) == 0 && folder.size_of(name + "-wal") <= 0) {
+  if (main == entry_kind::regular && folder.size_of(name) == 0 &&
+      folder.size_of(name + "-wal") <= 0) {
     log("store: " + where + " is empty (0 bytes); a fresh one starts");
   }
   if (damage.empty()) check_wal(folder, kind.name, true, log);
@@ -437,12 +445,13 @@ opened_file open_file(const data_folder& folder, const file_kind& kind, const lo
         const bool full = (a.rc & 0xff) == SQLITE_FULL ||
                           ((a.rc & 0xff) == SQLITE_IOERR &&
                            (folder.out_of_room(name) || folder.out_of_room(name + "-wal")));
-        log("store: cannot open " + where + " (" + (full ? "disk full" : a.why) + "); it is left as it is" +
-            (full ? "; saving starts when there is room" : not_saved));
+        log("store: cannot open " + where + " (" + (full ? "disk full" : a.why) +
+            "); it is left as it is" + (full ? "; saving starts when there is room" : not_saved));
         // Its values are still shown: read without writing beside the file.
         if (folder.may_read(name) && main == entry_kind::regular) {
           const bool wal = folder.size_of(name + "-wal") > 0;
-          attempt view = wal ? read_copy(folder, kind) : open_checked(folder, kind, sname, vfs, false, true);
+          attempt view =
+              wal ? read_copy(folder, kind) : open_checked(folder, kind, sname, vfs, false, true);
           if (view.rc != SQLITE_OK && wal) open_checked(folder, kind, sname, vfs, false, true);
         }
         return memory(full ? "disk full" : "cannot open " + name + ": " + a.why);

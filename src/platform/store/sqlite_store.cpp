@@ -40,7 +40,9 @@ std::uint32_t bits_of(const stored_value& v) {
   if (const auto* i = std::get_if<std::int32_t>(&v)) return static_cast<std::uint32_t>(*i);
   return compat::bit_cast<std::uint32_t>(std::get<float>(v));
 }
-int kind_of(const stored_value& v) { return std::holds_alternative<std::int32_t>(v) ? kind_int : kind_float; }
+int kind_of(const stored_value& v) {
+  return std::holds_alternative<std::int32_t>(v) ? kind_int : kind_float;
+}
 
 // What open found in the file.
 struct progress_rows {
@@ -169,11 +171,19 @@ class sqlite_progress_file final : public progress_file {
         rc = SQLITE_FULL;
       }
       switch (rc & 0xff) {
-        case SQLITE_FULL: why_ = "disk full"; break;
-        case SQLITE_READONLY: why_ = "read-only"; break;
+        case SQLITE_FULL:
+          why_ = "disk full";
+          break;
+        case SQLITE_READONLY:
+          why_ = "read-only";
+          break;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: why_ = "another program holds progress.db"; break;
-        default: why_ = "cannot write: " + why; break;
+        case SQLITE_LOCKED:
+          why_ = "another program holds progress.db";
+          break;
+        default:
+          why_ = "cannot write: " + why;
+          break;
       }
     }
     if (ok && std::chrono::steady_clock::now() - last_checkpoint_ >= checkpoint_every) checkpoint();
@@ -182,8 +192,8 @@ class sqlite_progress_file final : public progress_file {
 
   bool checkpoint() override {
     last_checkpoint_ = std::chrono::steady_clock::now();
-    int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                       nullptr);
+    int rc =
+        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     return rc == SQLITE_OK;
   }
 
@@ -305,7 +315,10 @@ class reopening_file final : public progress_file {
  public:
   using opener = std::function<std::unique_ptr<progress_file>()>;
   reopening_file(opener open, std::string reason, std::string path, log_fn log)
-      : open_(std::move(open)), reason_(std::move(reason)), path_(std::move(path)), log_(std::move(log)) {}
+      : open_(std::move(open)),
+        reason_(std::move(reason)),
+        path_(std::move(path)),
+        log_(std::move(log)) {}
 
   bool write(const std::vector<value_change>& changes) override {
     if (!file_ && std::chrono::steady_clock::now() >= next_try_) {
@@ -354,16 +367,19 @@ std::unique_ptr<store> open_sqlite_store(const std::shared_ptr<data_folder>& fol
     // Tried again quietly: the first attempt said why it failed.
     auto again = [folder, log, vfs]() -> std::unique_ptr<progress_file> {
       progress_rows found;
-      opened_file next = open_file(*folder, progress_kind(found), [](const std::string&) {}, vfs);
+      opened_file next = open_file(
+          *folder, progress_kind(found), [](const std::string&) {}, vfs);
       if (!next.db) return nullptr;
-      return std::make_unique<sqlite_progress_file>(std::move(next.db), folder, found.needs_checksums, log);
+      return std::make_unique<sqlite_progress_file>(std::move(next.db), folder,
+                                                    found.needs_checksums, log);
     };
-    auto file = std::make_unique<reopening_file>(again, o.reason, folder->path_of("progress.db"), log);
+    auto file =
+        std::make_unique<reopening_file>(again, o.reason, folder->path_of("progress.db"), log);
     return make_kept_store(std::move(rows.values), std::move(file));
   }
   if (!o.db) return make_kept_store(std::move(rows.values), nullptr, o.reason);
-  auto file = std::make_unique<sqlite_progress_file>(std::move(o.db), folder, rows.needs_checksums,
-                                                     log);
+  auto file =
+      std::make_unique<sqlite_progress_file>(std::move(o.db), folder, rows.needs_checksums, log);
   return make_kept_store(std::move(rows.values), std::move(file));
 }
 

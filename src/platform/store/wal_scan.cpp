@@ -3,12 +3,12 @@
 // holds; SQLite drops everything from the first frame that fails.
 #include "platform/store/wal_scan.h"
 
-#include "platform/store/data_folder.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+
+#include "platform/store/data_folder.h"
 
 namespace engine::sqlite_files {
 
@@ -38,12 +38,11 @@ struct wal_sum {
   }
 };
 
-
 // Follows the frames of one -wal generation from its header's checksum.
 struct wal_chain {
-  long long end = 32;   // after the last frame whose checksum holds
-  int commits = 0;      // commit frames among those
-  long long kept = 0;   // frames up to the last commit among them: what SQLite keeps
+  long long end = 32;  // after the last frame whose checksum holds
+  int commits = 0;     // commit frames among those
+  long long kept = 0;  // frames up to the last commit among them: what SQLite keeps
 };
 wal_chain follow(const unsigned char* p, long long size, long long page, std::uint32_t salt1,
                  std::uint32_t salt2, wal_sum sum) {
@@ -51,7 +50,8 @@ wal_chain follow(const unsigned char* p, long long size, long long page, std::ui
   const long long step = 24 + page;
   for (long long at = 32; at + step <= size; at += step) {
     const unsigned char* f = p + at;
-    if (big_endian(f + 8) != salt1 || big_endian(f + 12) != salt2) break;  // older frames, or damage
+    if (big_endian(f + 8) != salt1 || big_endian(f + 12) != salt2)
+      break;  // older frames, or damage
     sum.add(f, 8);
     sum.add(f + 24, static_cast<std::size_t>(page));
     if (sum.s0 != big_endian(f + 16) || sum.s1 != big_endian(f + 20)) break;
@@ -142,7 +142,8 @@ bool header_taken(const unsigned char* p) {
 // order, any page size, the checksum as stored or as the other fields give
 // it), and their commits are lost only when a page they hold differs from
 // the main file's (frames of an older generation are in the main file already).
-wal_scan header_damage(const unsigned char* p, long long size, const std::function<std::string()>& main_file) {
+wal_scan header_damage(const unsigned char* p, long long size,
+                       const std::function<std::string()>& main_file) {
   wal_scan r;
   if (size < 32 + 24 + 512) return r;
   std::string main;
@@ -158,9 +159,11 @@ wal_scan header_damage(const unsigned char* p, long long size, const std::functi
         } else {
           unsigned char h[24];
           const std::uint32_t words[4] = {0x377f0682u | (big ? 1u : 0u), 3007000u,
-                                          static_cast<std::uint32_t>(page == 65536 ? 1 : page), big_endian(p + 12)};
+                                          static_cast<std::uint32_t>(page == 65536 ? 1 : page),
+                                          big_endian(p + 12)};
           for (int w = 0; w < 4; ++w)
-            for (int k = 0; k < 4; ++k) h[4 * w + k] = static_cast<unsigned char>(words[w] >> (24 - 8 * k));
+            for (int k = 0; k < 4; ++k)
+              h[4 * w + k] = static_cast<unsigned char>(words[w] >> (24 - 8 * k));
           std::memcpy(h + 16, p + 32 + 8, 8);  // the first frame's salts
           start.add(h, 24);
         }
@@ -287,15 +290,16 @@ void check_wal(const data_folder& folder, const std::string& name, bool may_copy
   std::string kept;
   if (may_copy) {
     const std::string copy = folder.copy_aside(wal_name, "damaged", why);
-    kept = copy.empty() ? "it cannot be copied aside (" + why + ")" : "kept a copy at " + folder.path_of(copy);
+    kept = copy.empty() ? "it cannot be copied aside (" + why + ")"
+                        : "kept a copy at " + folder.path_of(copy);
   } else {
     kept = "it cannot be copied aside (the folder is not ours to write)";
   }
   const std::string commits =
       std::to_string(w.dropped_commits) + " commit" + (w.dropped_commits == 1 ? "" : "s");
   log("store: " + folder.path_of(wal_name) + " is damaged at byte " + std::to_string(w.bad_at) +
-      (w.cut ? ": it is cut short, and SQLite drops " : ": SQLite drops ") + std::to_string(w.dropped_bytes) +
-      " bytes of it (" + commits + "); " + kept);
+      (w.cut ? ": it is cut short, and SQLite drops " : ": SQLite drops ") +
+      std::to_string(w.dropped_bytes) + " bytes of it (" + commits + "); " + kept);
 }
 
 }  // namespace engine::sqlite_files

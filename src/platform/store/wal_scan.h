@@ -18,11 +18,11 @@ class data_folder;
 namespace engine::sqlite_files {
 
 struct wal_scan {
-  bool damaged = false;          // a commit after a bad frame would be dropped
-  long long bad_at = -1;         // the first byte SQLite ignores
-  long long dropped_bytes = 0;   // from there to the end of the last frame of this -wal
+  bool damaged = false;         // a commit after a bad frame would be dropped
+  long long bad_at = -1;        // the first byte SQLite ignores
+  long long dropped_bytes = 0;  // from there to the end of the last frame of this -wal
   int dropped_commits = 0;
-  bool cut = false;              // frames the -shm counts are missing from the -wal
+  bool cut = false;  // frames the -shm counts are missing from the -wal
 };
 // `shm`: the -shm's bytes, empty when there is none; `main_file` gives the
 // main file's bytes, asked only when the -wal's header is damaged.

@@ -54,7 +54,7 @@ struct web_session {
   std::unique_ptr<window_loop> loop;
   recording_writer recorder;
   bool recording = false;
-  std::unique_ptr<run_recorder> runs;        // online: the session behind each new best's send
+  std::unique_ptr<run_recorder> runs;      // online: the session behind each new best's send
   webcrypto_identity* identity = nullptr;  // online: its signatures are handed over each frame
   std::uint64_t outbox_changes = 0;
   std::uint64_t outbox_changes_seen = 0;
@@ -92,8 +92,8 @@ EM_JS(void, report_frame_time, (double ms), {
 // desktop's do over libcurl and libsodium: the session is recorded from its
 // start, each new best goes to the outbox, and board 0's send takes the run
 // that set "Time".
-void go_online(web_session& s, const cli_options& o, const std::string& url, std::unique_ptr<outbox_store> outbox,
-               const std::shared_ptr<data_folder>& folder,
+void go_online(web_session& s, const cli_options& o, const std::string& url,
+               std::unique_ptr<outbox_store> outbox, const std::shared_ptr<data_folder>& folder,
                const std::vector<std::pair<std::string, std::string>>& carried,
                const std::function<void(const std::string&)>& log) {
   online_options oo;
@@ -102,14 +102,16 @@ void go_online(web_session& s, const cli_options& o, const std::string& url, std
   oo.player_name = [] { return session->services->ranking.player_name(); };
   auto identity = std::make_unique<webcrypto_identity>();
   s.identity = identity.get();
-  auto kept = std::make_unique<counted_outbox>(outbox ? std::move(outbox) : make_memory_outbox_store(), s.outbox_changes);
+  auto kept = std::make_unique<counted_outbox>(
+      outbox ? std::move(outbox) : make_memory_outbox_store(), s.outbox_changes);
   auto client = std::make_unique<online_ranking>(std::move(oo), std::move(kept),
-                                                 std::make_unique<fetch_transport>(), std::move(identity), log);
-  s.runs = std::make_unique<run_recorder>(*s.rt, recording_start_of(o.seed, o.scene, s.rt->store(), carried), folder,
-                                          [](const run_claim_out& c) {
-                                            if (online_ranking* on = session->services->ranking.online_client())
-                                              on->submit(c);
-                                          });
+                                                 std::make_unique<fetch_transport>(),
+                                                 std::move(identity), log);
+  s.runs = std::make_unique<run_recorder>(
+      *s.rt, recording_start_of(o.seed, o.scene, s.rt->store(), carried), folder,
+      [](const run_claim_out& c) {
+        if (online_ranking* on = session->services->ranking.online_client()) on->submit(c);
+      });
   run_recorder* r = s.runs.get();
   s.services->ranking.go_online(std::move(client), [r] { return r->board0(); });
 }
@@ -124,7 +126,8 @@ void one_frame() {
   const bool open = s.loop->step(dt);
   report_frame_time(emscripten_get_now() - now);
   if (s.drawn && !s.audio.opened()) {
-    s.audio.open(make_sdl_audio(assets_dir, s.mute, [](const std::string& line) { session->log(line); }));
+    s.audio.open(
+        make_sdl_audio(assets_dir, s.mute, [](const std::string& line) { session->log(line); }));
   }
   if (!s.drawn) {
     s.drawn = true;
@@ -166,8 +169,11 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   web_session& s = *session;
   // The page holds a lock for the saves while it lives; a second tab of the
   // same site did not get it and plays on what is saved, saving nothing.
-  if (const char* elsewhere = std::getenv("ALIFTAXI_HELD_ELSEWHERE"); elsewhere && *elsewhere == '1') {
-    data_folder::held_elsewhere("the game is open in another tab of this browser; this one plays on what was saved and saves nothing");
+  if (const char* elsewhere = std::getenv("ALIFTAXI_HELD_ELSEWHERE");
+      elsewhere && *elsewhere == '1') {
+    data_folder::held_elsewhere(
+        "the game is open in another tab of this browser; this one plays on what was saved and "
+        "saves nothing");
   }
   std::string problem;
   const auto folder = data_folder::open(data_dir, problem);
@@ -176,7 +182,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   };
   if (folder && folder->can_save()) {
     std::string why;
-    if (!s.log_file.open(folder, why)) s.log("aliftaxi: the log cannot be kept in /data/aliftaxi.log (" + why + ")");
+    if (!s.log_file.open(folder, why))
+      s.log("aliftaxi: the log cannot be kept in /data/aliftaxi.log (" + why + ")");
   }
 
   log("aliftaxi: seed " + std::to_string(o.seed));
@@ -190,8 +197,9 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     if (!folder) s.log("aliftaxi: " + problem);
     std::unique_ptr<outbox_store> outbox = open_outbox_if_used(o, folder, log);
     const std::string ranking_url = ranking_url_for(o, outbox.get());
-    auto carried = o.record.empty() && ranking_url.empty() ? std::vector<std::pair<std::string, std::string>>{}
-                                                           : carried_files(data_dir);
+    auto carried = o.record.empty() && ranking_url.empty()
+                       ? std::vector<std::pair<std::string, std::string>>{}
+                       : carried_files(data_dir);
     local_services_options so;
     so.simulate = true;
     so.data_dir = data_dir;
@@ -220,7 +228,8 @@ int run_web_app(int argc, char** argv, const registry& classes) {
 
     if (!o.record.empty()) {
       std::string error;
-      if (!s.recorder.open(o.record, recording_start_of(o.seed, o.scene, s.rt->store(), std::move(carried)),
+      if (!s.recorder.open(o.record,
+                           recording_start_of(o.seed, o.scene, s.rt->store(), std::move(carried)),
                            error)) {
         s.log("aliftaxi: " + error);
         return 1;
@@ -281,7 +290,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int aliftaxi_overlay() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, double until) {
   static std::string answer;
   using namespace engine;
-  if (!the_classes || !fresh_classes || !path) return (answer = "error: the game has not started").c_str();
+  if (!the_classes || !fresh_classes || !path)
+    return (answer = "error: the game has not started").c_str();
   recording rec;
   std::string error;
   if (!read_recording(path, rec, error)) return (answer = "error: " + error).c_str();
@@ -292,16 +302,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, do
   const class_state kept = the_classes->snapshot();
   fresh_classes->restore();
   answer = "error: the recording did not replay";
-  replay_headless(*the_classes, assets_dir, rec, folder, until, nullptr,
-                  [](const std::string& line) { std::cerr << line << '\n'; },
-                  [&](runtime& rt, local_services&) {
-                    const auto lines = state_lines(rt);
-                    answer = "state " + state_hash(lines);
-                    // What the state is made of, for a test to show what differs.
-                    std::ofstream out("/tmp/replay.state", std::ios::trunc);
-                    for (const auto& l : lines) out << l << '\n';
-                    return 0;
-                  });
+  replay_headless(
+      *the_classes, assets_dir, rec, folder, until, nullptr,
+      [](const std::string& line) { std::cerr << line << '\n'; },
+      [&](runtime& rt, local_services&) {
+        const auto lines = state_lines(rt);
+        answer = "state " + state_hash(lines);
+        // What the state is made of, for a test to show what differs.
+        std::ofstream out("/tmp/replay.state", std::ios::trunc);
+        for (const auto& l : lines) out << l << '\n';
+        return 0;
+      });
   kept.restore();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

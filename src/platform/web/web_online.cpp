@@ -29,17 +29,25 @@ std::string headers_json(const std::vector<std::pair<std::string, std::string>>&
 
 // One call through the page's fetch() (online.js); the answer comes back
 // through aliftaxi_fetch_done.
-EM_JS(void, page_fetch, (int id, const char* url, const char* method, const char* headers, const char* body,
-                         int body_len), {
-  Module.aliftaxiFetch(id, UTF8ToString(url), UTF8ToString(method), UTF8ToString(headers),
-                       HEAPU8.slice(body, body + body_len));
-});
+EM_JS(void, page_fetch,
+      (int id, const char* url, const char* method, const char* headers, const char* body,
+       int body_len),
+      {
+        Module.aliftaxiFetch(id, UTF8ToString(url), UTF8ToString(method), UTF8ToString(headers),
+                             HEAPU8.slice(body, body + body_len));
+      });
 
 // The key pair of online.js's aliftaxiIdentity (read from IndexedDB before main).
-EM_JS(int, page_identity_ready, (), { return Module.aliftaxiIdentity && Module.aliftaxiIdentity.publicKey ? 1 : 0; });
-EM_JS(int, page_identity_failed, (), { return Module.aliftaxiIdentity && Module.aliftaxiIdentity.failed ? 1 : 0; });
-EM_JS(void, page_identity_make, (), { if (Module.aliftaxiIdentity) Module.aliftaxiIdentity.make(); });
-EM_JS(void, page_identity_forget, (), { if (Module.aliftaxiIdentity) Module.aliftaxiIdentity.forget(); });
+EM_JS(int, page_identity_ready, (),
+      { return Module.aliftaxiIdentity && Module.aliftaxiIdentity.publicKey ? 1 : 0; });
+EM_JS(int, page_identity_failed, (),
+      { return Module.aliftaxiIdentity && Module.aliftaxiIdentity.failed ? 1 : 0; });
+EM_JS(void, page_identity_make, (), {
+  if (Module.aliftaxiIdentity) Module.aliftaxiIdentity.make();
+});
+EM_JS(void, page_identity_forget, (), {
+  if (Module.aliftaxiIdentity) Module.aliftaxiIdentity.forget();
+});
 EM_JS(char*, page_public_key, (), {
   const k = (Module.aliftaxiIdentity && Module.aliftaxiIdentity.publicKey) || "";
   const n = lengthBytesUTF8(k) + 1;
@@ -47,9 +55,8 @@ EM_JS(char*, page_public_key, (), {
   stringToUTF8(k, p, n);
   return p;
 });
-EM_JS(void, page_sign, (int id, const char* bytes, int len), {
-  Module.aliftaxiSign(id, HEAPU8.slice(bytes, bytes + len));
-});
+EM_JS(void, page_sign, (int id, const char* bytes, int len),
+      { Module.aliftaxiSign(id, HEAPU8.slice(bytes, bytes + len)); });
 
 }  // namespace
 
@@ -64,8 +71,8 @@ void fetch_transport::call(const std::string& base_url, http_request request,
   std::string url = base_url;
   while (!url.empty() && url.back() == '/') url.pop_back();
   url += request.path;
-  page_fetch(id, url.c_str(), request.method.c_str(), headers_json(request.headers).c_str(), request.body.data(),
-             static_cast<int>(request.body.size()));
+  page_fetch(id, url.c_str(), request.method.c_str(), headers_json(request.headers).c_str(),
+             request.body.data(), static_cast<int>(request.body.size()));
 }
 
 webcrypto_identity::webcrypto_identity() { the_identity = this; }
@@ -91,7 +98,8 @@ std::string webcrypto_identity::public_key() const {
   return out;
 }
 
-void webcrypto_identity::sign(const std::string& bytes, std::function<void(const std::string&)> done) {
+void webcrypto_identity::sign(const std::string& bytes,
+                              std::function<void(const std::string&)> done) {
   page_sign(signatures_.start(std::move(done)), bytes.data(), static_cast<int>(bytes.size()));
 }
 
@@ -99,8 +107,8 @@ void webcrypto_identity::forget() { page_identity_forget(); }
 
 }  // namespace engine
 
-extern "C" EMSCRIPTEN_KEEPALIVE void aliftaxi_fetch_done(int id, int status, const char* body, double retry_after,
-                                                         const char* error) {
+extern "C" EMSCRIPTEN_KEEPALIVE void aliftaxi_fetch_done(int id, int status, const char* body,
+                                                         double retry_after, const char* error) {
   if (!engine::the_transport) return;
   engine::http_answer a;
   a.status = status;
