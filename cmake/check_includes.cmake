@@ -1,8 +1,9 @@
 # Checks every include of src/ and app/, in any spelling (`#include "…"`,
 # `#include <…>`, `#  include`), against the layers the build defines
-# (build/layers.txt: one line "library|owned paths|paths it may include" per
-# library, paths under src/). A file may include only what its library owns
-# or what the libraries it links expose; game folders reach the runtime only
+# (build/layers.txt: one line "library|owned paths|paths it may include|its
+# private headers" per library, paths under src/). A file may include only
+# what its library owns or what the libraries it links expose, and another
+# library's private headers not at all; game folders reach the runtime only
 # through the component API. A path with ".." is refused outright (it could
 # climb into any folder), our own headers are ours however they are
 # bracketed, and a third-party library's headers are confined to the folders
@@ -42,6 +43,20 @@ set(confined
     "^zlib\\.h$=platform/online"
     "^curl/=platform/online_desktop"
     "^sodium(/|\\.h$)=platform/online_desktop")
+# Every library's private headers, as "header=library".
+set(internal)
+foreach(layer IN LISTS layers)
+  string(REPLACE "|" ";" parts "${layer}")
+  list(LENGTH parts n)
+  if(n GREATER 3)
+    list(GET parts 0 name)
+    list(GET parts 3 own)
+    string(REPLACE "," ";" own "${own}")
+    foreach(h IN LISTS own)
+      list(APPEND internal "${h}=${name}")
+    endforeach()
+  endif()
+endforeach()
 set(faults 0)
 foreach(f IN LISTS files)
   file(RELATIVE_PATH rel ${src} ${f})
@@ -105,6 +120,20 @@ foreach(f IN LISTS files)
         endforeach()
         continue()
       endif()
+    endif()
+    set(private_to "")
+    foreach(rule IN LISTS internal)
+      string(REPLACE "=" ";" rule "${rule}")
+      list(GET rule 0 header)
+      list(GET rule 1 home)
+      if(inc STREQUAL header AND NOT home STREQUAL lib)
+        set(private_to ${home})
+      endif()
+    endforeach()
+    if(private_to)
+      message(SEND_ERROR "${rel}: includes \"${inc}\", a private header of ${private_to}")
+      math(EXPR faults "${faults} + 1")
+      continue()
     endif()
     set(ok FALSE)
     foreach(a IN LISTS allowed)
