@@ -55,7 +55,7 @@ TEST(buttons, pointer_release_keys_and_back_run_through_the_frame) {
   h.rt.set_input(down);
   h.rt.frame(0.02);
   EXPECT_TRUE(h.rt.pointer().pressed);
-  EXPECT_TRUE(h.named("own").button()->held);
+  EXPECT_TRUE(h.named("own").button_held());
   EXPECT_EQ(ticks(), 0);
   h.rt.frame(0.02);
   EXPECT_FALSE(h.rt.pointer().pressed);
@@ -66,7 +66,7 @@ TEST(buttons, pointer_release_keys_and_back_run_through_the_frame) {
   h.rt.set_input(up);
   h.rt.frame(0.02);
   EXPECT_TRUE(h.rt.pointer().released);
-  EXPECT_FALSE(h.named("own").button()->held);
+  EXPECT_FALSE(h.named("own").button_held());
   EXPECT_EQ(ticks(), 1);
   up.pointer = {400, 80};  // outside every rectangle
   h.rt.set_input(up);

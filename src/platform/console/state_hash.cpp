@@ -5,6 +5,7 @@
 
 #include "platform/base/std_compat.h"
 #include "platform/console/words.h"
+#include "platform/runtime/part_schema.h"
 #include "platform/runtime/registry.h"
 #include "platform/runtime/runtime.h"
 
@@ -37,17 +38,43 @@ std::string value_text(runtime& rt, const value& v) {
   return std::visit(visit{rt}, v);
 }
 
+// A part's field as the hash spells it: texts quoted, flags as 1 or 0, a
+// word by its name.
+std::string part_text(const part_field& f, const part_value& v) {
+  struct visit {
+    const part_field& f;
+    std::string operator()(bool b) const { return b ? "1" : "0"; }
+    std::string operator()(int i) const {
+      if (f.kind == part_kind::word && i >= 0 && static_cast<std::size_t>(i) < f.words.size())
+        return f.words[static_cast<std::size_t>(i)];
+      return std::to_string(i);
+    }
+    std::string operator()(float x) const { return num(x); }
+    std::string operator()(const std::string& s) const { return json_string(s); }
+    std::string operator()(vec2 p) const { return pair(p); }
+    std::string operator()(const rgba& c) const { return color(c); }
+  };
+  return std::visit(visit{f}, v);
+}
+
 void add_entity(runtime& rt, entity& e, std::vector<std::string>& out) {
   std::string line = "entity " + json_string(e.name()) + " tag=" + json_string(e.tag()) +
                      " shown=" + (e.shown_self() ? "1" : "0") + " at=" + pair(e.position()) +
                      " rot=" + num(e.rotation()) + " scale=" + pair(e.scale());
   if (const entity* p = e.parent()) line += " parent=" + json_string(p->name());
-  if (const sprite* s = e.sprite())
-    line += " sprite=" + json_string(s->art) + ":" + color(s->color);
-  if (const shape* s = e.shape()) line += " shape=" + color(s->color);
-  if (const label* l = e.label()) line += " text=" + json_string(l->text);
-  if (const button* b = e.button()) line += std::string(" pressable=") + (b->pressable ? "1" : "0");
-  if (const slider* s = e.slider()) line += " slider=" + num(s->value);
+  // Each part the entity has, as its schema says: its hashed fields in order.
+  for (const part_schema& ps : entity_parts()) {
+    const void* part = ps.hash_name.empty() ? nullptr : ps.find(e.def());
+    if (!part) continue;
+    line += " " + ps.hash_name + "=";
+    bool first = true;
+    for (const part_field& f : ps.fields) {
+      if (!f.hashed) continue;
+      if (!first) line += ":";
+      first = false;
+      line += part_text(f, f.get(part));
+    }
+  }
   if (e.has_body()) line += " velocity=" + pair(e.velocity());
   out.push_back(std::move(line));
   for (const auto& c : e.components()) {

@@ -152,7 +152,7 @@ void runtime::impl::input_room::apply(runtime& rt) {
   // it lifts: the game sees no press, hold or release of it (no jump).
   if (ev.pointer_down && !on_button_)
     if (entity* b = button_at(rt, ev.pointer)) {
-      b->def_.button->held = true;
+      b->button_held_ = true;
       on_button_ = true;
     }
   const bool to_button = on_button_;
@@ -166,8 +166,7 @@ void runtime::impl::input_room::apply(runtime& rt) {
   game.held = (ev.pointer_held && !to_button) || return_is_pointer_;
   game.button_tap = ev.pointer_up && to_button;
   if (ev.pointer_up) {
-    for (entity* e : m.entities.order)
-      if (e->def_.button) e->def_.button->held = false;
+    for (entity* e : m.entities.order) e->button_held_ = false;
     // A release over a shown, pressable button runs it, when the touch began on one.
     if (to_button)
       if (entity* b = button_at(rt, ev.pointer)) rt.press(*b);

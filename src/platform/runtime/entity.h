@@ -62,8 +62,13 @@ class entity {
   engine::label* label() { return def_.label ? &*def_.label : nullptr; }
   engine::button* button() { return def_.button ? &*def_.button : nullptr; }
   engine::slider* slider() { return def_.slider ? &*def_.slider : nullptr; }
+  // The pointer went down on its button and is still down (drawn pressed):
+  // live state of the entity, not of its definition.
+  bool button_held() const { return button_held_; }
   const engine::ui_rect* ui() const { return def_.ui ? &*def_.ui : nullptr; }
   bool on_canvas() const { return def_.ui.has_value(); }
+  // The whole definition as it stands, for what reads every part alike.
+  const entity_def& def() const { return def_; }
 
   // Text of the label; no effect without one.
   void set_text(const std::string& text);
@@ -106,6 +111,7 @@ class entity {
   bool removing_ = false;
   bool survives_loads_ = false;
   bool was_active_ = false;  // active state last seen by the runtime
+  bool button_held_ = false;
   entity_handle parent_;
   std::vector<entity_handle> children_;
   std::vector<std::unique_ptr<component>> components_;

@@ -1,8 +1,9 @@
 // What an entity carries, defined once: name, tag, shown flag, transform
 // relative to its parent, and the optional parts the presenters and physics
 // read. Scene data fills one; building an entity is one assignment of it.
-// A new part is one field here, its reader (part_readers.cpp) and its
-// drawing (view.cpp).
+// A new part is one field here, its schema (part_schemas.cpp) and its
+// drawing (view.cpp). Only what scene data gives lives here; what the
+// runtime learns while it runs (a button held down) is the entity's own.
 #pragma once
 
 #include <optional>
@@ -58,7 +59,6 @@ struct button {
   rgba normal{0.25f, 0.45f, 0.85f, 1.0f};
   rgba pressed{0.15f, 0.30f, 0.60f, 1.0f};
   rgba disabled{0.45f, 0.45f, 0.45f, 1.0f};
-  bool held = false;  // pointer went down on it and is still down (drawn pressed)
 };
 
 // Display only: shows value within min..max.

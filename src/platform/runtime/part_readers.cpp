@@ -1,159 +1,78 @@
 #include "platform/runtime/part_readers.h"
 
-#include <array>
+#include <algorithm>
+
+#include "platform/runtime/part_schema.h"
 
 namespace engine {
 
 namespace {
 
-void read_ui(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
-  ui_rect rect;
-  if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        if (k == "anchor")
-          r.rd_vec2(x, q, rect.anchor);
-        else if (k == "offset")
-          r.rd_vec2(x, q, rect.offset);
-        else if (k == "size")
-          r.rd_vec2(x, q, rect.size);
-        else if (k == "settle")
-          r.rd_number(x, q, rect.settle);
-        else
-          r.unknown(q, k);
-      }))
-    return;
-  out.ui = rect;
+// One field of a part's object, by its kind; a fault is reported and the
+// field keeps its default.
+void read_field(typed_reader& r, const part_field& f, const json& x, const std::string& q,
+                void* part) {
+  auto take = [&](part_value v) { f.set(part, std::move(v)); };
+  switch (f.kind) {
+    case part_kind::number: {
+      float v = 0.0f;
+      if (r.rd_number(x, q, v)) take(v);
+      return;
+    }
+    case part_kind::integer: {
+      int v = 0;
+      if (r.rd_int(x, q, v)) take(v);
+      return;
+    }
+    case part_kind::boolean: {
+      bool v = false;
+      if (r.rd_bool(x, q, v)) take(v);
+      return;
+    }
+    case part_kind::text:
+    case part_kind::binding: {
+      std::string v;
+      if (!r.rd_string(x, q, v)) return;
+      if (f.kind == part_kind::binding && !v.empty()) r.binding(v, q, nullptr);
+      return take(std::move(v));
+    }
+    case part_kind::pair: {
+      vec2 v;
+      if (r.rd_vec2(x, q, v)) take(v);
+      return;
+    }
+    case part_kind::colour: {
+      rgba v;
+      if (r.rd_color(x, q, v)) take(v);
+      return;
+    }
+    case part_kind::word: {
+      int v = 0;
+      if (r.rd_word(x, q, f.key, f.words, v)) take(v);
+      return;
+    }
+  }
 }
-void read_sprite(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
-  sprite s;
-  if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        if (k == "art")
-          r.rd_string(x, q, s.art);
-        else if (k == "size")
-          r.rd_vec2(x, q, s.size);
-        else if (k == "color")
-          r.rd_color(x, q, s.color);
-        else if (k == "layer")
-          r.rd_int(x, q, s.layer);
-        else if (k == "order")
-          r.rd_int(x, q, s.order);
-        else
-          r.unknown(q, k);
-      }))
-    return;
-  out.sprite = s;
-}
-void read_shape(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
-  shape s;
-  if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        using kind = shape::kind;
-        if (k == "form")
-          r.rd_word(x, q, "form",
-                    {{"rect", kind::rect}, {"circle", kind::circle}, {"panel", kind::panel}},
-                    s.form);
-        else if (k == "size")
-          r.rd_vec2(x, q, s.size);
-        else if (k == "color")
-          r.rd_color(x, q, s.color);
-        else if (k == "corner")
-          r.rd_number(x, q, s.corner);
-        else if (k == "layer")
-          r.rd_int(x, q, s.layer);
-        else if (k == "order")
-          r.rd_int(x, q, s.order);
-        else
-          r.unknown(q, k);
-      }))
-    return;
-  out.shape = s;
-}
-void read_label(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
-  label l;
-  if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        using align = label::align;
-        if (k == "text")
-          r.rd_string(x, q, l.text);
-        else if (k == "size")
-          r.rd_number(x, q, l.size);
-        else if (k == "color")
-          r.rd_color(x, q, l.color);
-        else if (k == "outline")
-          r.rd_color(x, q, l.outline);
-        else if (k == "layer")
-          r.rd_int(x, q, l.layer);
-        else if (k == "order")
-          r.rd_int(x, q, l.order);
-        else if (k == "align")
-          r.rd_word(x, q, "align",
-                    {{"left", align::left}, {"center", align::center}, {"right", align::right}},
-                    l.alignment);
-        else
-          r.unknown(q, k);
-      }))
-    return;
-  out.label = l;
-}
-void read_button(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
-  button b;
-  bool pressed_given = false;
-  if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        if (k == "op") {
-          if (r.rd_string(x, q, b.binding) && !b.binding.empty()) r.binding(b.binding, q, nullptr);
-        } else if (k == "key")
-          r.rd_string(x, q, b.key);
-        else if (k == "pressable")
-          r.rd_bool(x, q, b.pressable);
-        else if (k == "color")
-          r.rd_color(x, q, b.normal);
-        else if (k == "pressed")
-          pressed_given = r.rd_color(x, q, b.pressed);
-        else if (k == "disabled")
-          r.rd_color(x, q, b.disabled);
-        else
-          r.unknown(q, k);
-      }))
-    return;
-  if (!pressed_given && v.contains("color"))
-    b.pressed = {b.normal.r * 0.65f, b.normal.g * 0.65f, b.normal.b * 0.65f, b.normal.a};
-  out.button = b;
-}
-void read_slider(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
-  slider s;
-  if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        if (k == "min")
-          r.rd_number(x, q, s.min);
-        else if (k == "max")
-          r.rd_number(x, q, s.max);
-        else if (k == "value")
-          r.rd_number(x, q, s.value);
-        else
-          r.unknown(q, k);
-      }))
-    return;
-  out.slider = s;
-}
-void read_body(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
-  body_def b;
-  if (!r.each_key(v, p, [&](const std::string& k, const json& x, const std::string& q) {
-        using kind = body_def::kind;
-        if (k == "type")
-          r.rd_word(x, q, "type",
-                    {{"dynamic", kind::dynamic_body},
-                     {"kinematic", kind::kinematic_body},
-                     {"static", kind::static_body}},
-                    b.type);
-        else if (k == "gravity_scale")
-          r.rd_number(x, q, b.gravity_scale);
-        else if (k == "mass")
-          r.rd_number(x, q, b.mass);
-        else if (k == "fixed_rotation")
-          r.rd_bool(x, q, b.fixed_rotation);
-        else if (k == "linear_damping")
-          r.rd_number(x, q, b.linear_damping);
-        else
-          r.unknown(q, k);
-      }))
-    return;
-  out.body = b;
+
+// A part's object: the part is set (with defaults for the keys not given)
+// when it is an object at all.
+void read_part(const part_schema& s, typed_reader& r, const json& v, const std::string& p,
+               entity_def& out) {
+  if (!r.expect_object(v, p)) return;
+  void* part = s.make(out);
+  std::vector<std::string> given;
+  for (auto& [k, x] : v.items()) {
+    const std::string q = p + "/" + escape_key(k);
+    auto f = std::find_if(s.fields.begin(), s.fields.end(),
+                          [&](const part_field& f) { return f.key == k; });
+    if (f == s.fields.end()) {
+      r.unknown(q, k);
+      continue;
+    }
+    read_field(r, *f, x, q, part);
+    given.push_back(k);
+  }
+  if (s.finish) s.finish(part, given);
 }
 void read_colliders(typed_reader& r, const json& v, const std::string& p, entity_def& out) {
   if (!v.is_array()) return r.error(p, "expected an array of colliders");
@@ -191,30 +110,27 @@ void read_colliders(typed_reader& r, const json& v, const std::string& p, entity
 }  // namespace
 
 const part_reader* find_part_reader(const std::string& key) {
-  // Each part's reader: the keys of the part's object; the part is set (with
-  // defaults for the keys not given) when it is an object at all.
-  static const std::array<part_reader, 14> table{{
-      {"name", [](typed_reader& r, const json& v, const std::string& p,
-                  entity_def& e) { r.rd_string(v, p, e.name); }},
-      {"tag", [](typed_reader& r, const json& v, const std::string& p,
-                 entity_def& e) { r.rd_string(v, p, e.tag); }},
-      {"shown", [](typed_reader& r, const json& v, const std::string& p,
-                   entity_def& e) { r.rd_bool(v, p, e.shown); }},
-      {"position", [](typed_reader& r, const json& v, const std::string& p,
-                      entity_def& e) { r.rd_vec2(v, p, e.position); }},
-      {"rotation", [](typed_reader& r, const json& v, const std::string& p,
-                      entity_def& e) { r.rd_number(v, p, e.rotation); }},
-      {"scale", [](typed_reader& r, const json& v, const std::string& p,
-                   entity_def& e) { r.rd_vec2(v, p, e.scale); }},
-      {"ui", read_ui},
-      {"sprite", read_sprite},
-      {"shape", read_shape},
-      {"label", read_label},
-      {"button", read_button},
-      {"slider", read_slider},
-      {"body", read_body},
-      {"colliders", read_colliders},
-  }};
+  static const std::vector<part_reader> table = [] {
+    std::vector<part_reader> t{
+        {"name", [](typed_reader& r, const json& v, const std::string& p,
+                    entity_def& e) { r.rd_string(v, p, e.name); }},
+        {"tag", [](typed_reader& r, const json& v, const std::string& p,
+                   entity_def& e) { r.rd_string(v, p, e.tag); }},
+        {"shown", [](typed_reader& r, const json& v, const std::string& p,
+                     entity_def& e) { r.rd_bool(v, p, e.shown); }},
+        {"position", [](typed_reader& r, const json& v, const std::string& p,
+                        entity_def& e) { r.rd_vec2(v, p, e.position); }},
+        {"rotation", [](typed_reader& r, const json& v, const std::string& p,
+                        entity_def& e) { r.rd_number(v, p, e.rotation); }},
+        {"scale", [](typed_reader& r, const json& v, const std::string& p,
+                     entity_def& e) { r.rd_vec2(v, p, e.scale); }},
+        {"colliders", read_colliders},
+    };
+    for (const part_schema& s : entity_parts())
+      t.push_back({s.key, [&s](typed_reader& r, const json& v, const std::string& p,
+                               entity_def& e) { read_part(s, r, v, p, e); }});
+    return t;
+  }();
   for (const part_reader& p : table)
     if (key == p.key) return &p;
   return nullptr;

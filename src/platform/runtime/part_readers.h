@@ -1,8 +1,10 @@
 // The third stage of loading: a table of the readers of an entity's keys in
-// scene data, each filling its part of the entity's definition. A new part
-// is one row here beside its field in entity_def.h and its drawing in view.cpp.
+// scene data, each filling its part of the entity's definition. The parts'
+// readers follow from their schemas (part_schema.h); the transform's keys and
+// the colliders are read here by hand.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/runtime/entity_def.h"
@@ -11,8 +13,9 @@
 namespace engine {
 
 struct part_reader {
-  const char* key;
-  void (*read)(typed_reader& r, const json& v, const std::string& path, entity_def& out);
+  std::string key;
+  std::function<void(typed_reader& r, const json& v, const std::string& path, entity_def& out)>
+      read;
 };
 
 // The reader of an entity key, or null when the key is no part of a definition.

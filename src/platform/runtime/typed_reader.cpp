@@ -99,4 +99,21 @@ bool typed_reader::expect_object(const json& v, const std::string& p) {
   return true;
 }
 
+bool typed_reader::rd_word(const json& v, const std::string& p, const std::string& what,
+                           const std::vector<std::string>& words, int& out) {
+  std::string w;
+  if (!rd_string(v, p, w)) return false;
+  std::string choices;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (w == words[i]) {
+      out = static_cast<int>(i);
+      return true;
+    }
+    if (i > 0) choices += i + 1 == words.size() ? " or " : ", ";
+    choices += words[i];
+  }
+  error(p, what + " is " + choices + ", not \"" + w + "\"");
+  return false;
+}
+
 }  // namespace engine

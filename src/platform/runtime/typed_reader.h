@@ -3,7 +3,6 @@
 // as it was.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,25 +52,10 @@ class typed_reader {
   void unknown(const std::string& p, const std::string& k) {
     error(p, "unknown key \"" + k + "\"");
   }
-  // A word out of `words`, or an error naming them: "what is a, b or c".
-  template <class E>
-  bool rd_word(const json& v, const std::string& p, const char* what,
-               std::initializer_list<std::pair<const char*, E>> words, E& out) {
-    std::string w;
-    if (!rd_string(v, p, w)) return false;
-    std::string choices;
-    std::size_t i = 0;
-    for (const auto& [name, e] : words) {
-      if (w == name) {
-        out = e;
-        return true;
-      }
-      if (i > 0) choices += i + 1 == words.size() ? " or " : ", ";
-      choices += name;
-      ++i;
-    }
-    return error(p, std::string(what) + " is " + choices + ", not \"" + w + "\""), false;
-  }
+  // A word out of `words` (its index in `out`), or an error naming them:
+  // "what is a, b or c".
+  bool rd_word(const json& v, const std::string& p, const std::string& what,
+               const std::vector<std::string>& words, int& out);
   // Runs `each(key, value, path)` over the keys of an object; false, with an
   // error, when `v` is no object.
   template <class F>

@@ -137,7 +137,7 @@ frame_view runtime::view() const {
       d.color = s.color;
       if (e->def_.button) {
         const button& b = *e->def_.button;
-        d.color = !b.pressable ? b.disabled : b.held ? b.pressed : b.normal;
+        d.color = !b.pressable ? b.disabled : e->button_held_ ? b.pressed : b.normal;
       }
       if (e == focus) {
         // The focus ring: a bright rim just under the button.
