@@ -62,9 +62,9 @@ void read_part(const part_schema& s, typed_reader& r, const json& v, const std::
   void* part = s.make(out);
   std::vector<std::string> given;
   for (auto& [k, x] : v.items()) {
-    const std::string q = p + "/" + escape_key(k);
+    const std::string q = p + "/" + escape_key(k), key = k;
     auto f = std::find_if(s.fields.begin(), s.fields.end(),
-                          [&](const part_field& f) { return f.key == k; });
+                          [&key](const part_field& f) { return f.key == key; });
     if (f == s.fields.end()) {
       r.unknown(q, k);
       continue;
