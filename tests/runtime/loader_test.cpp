@@ -48,6 +48,24 @@ TEST(scene_file, settings_parts_and_references_arrive) {
   EXPECT_EQ(h.named("c").label()->alignment, engine::label::align::left);
 }
 
+// A button given only its colour darkens when pressed; its own pressed
+// colour wins, and a button given neither keeps the defaults.
+TEST(scene_file, a_button_without_a_pressed_colour_darkens_its_own) {
+  harness h;
+  h.load(R"({"entities": [
+    {"name": "tinted", "button": {"color": [1, 0.5, 0.2, 0.8]}},
+    {"name": "both", "button": {"color": [1, 1, 1, 1], "pressed": [0, 0, 1, 1]}},
+    {"name": "plain", "button": {}}]})");
+  const engine::rgba tinted = h.named("tinted").button()->pressed;
+  EXPECT_FLOAT_EQ(tinted.r, 0.65f);
+  EXPECT_FLOAT_EQ(tinted.g, 0.325f);
+  EXPECT_FLOAT_EQ(tinted.b, 0.13f);
+  EXPECT_FLOAT_EQ(tinted.a, 0.8f);
+  EXPECT_FLOAT_EQ(h.named("both").button()->pressed.b, 1.0f);
+  EXPECT_FLOAT_EQ(h.named("both").button()->pressed.r, 0.0f);
+  EXPECT_FLOAT_EQ(h.named("plain").button()->pressed.r, engine::button{}.pressed.r);
+}
+
 TEST(scene_file, each_kind_of_error_names_its_path) {
   struct row {
     const char* json;
