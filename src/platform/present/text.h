@@ -10,19 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/present/font_request.h"
 #include "platform/present/sdl_libraries.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/writing_systems.h"
 
 namespace engine {
-
-// Fonts that are not on disk until asked for: the browser fetches the names
-// set the first time a label needs it (`path` is where it is to be written).
-// Without a request function every font is expected on disk already.
-using font_request_fn = void (*)(const char* path, const char* file);
-void set_font_request(font_request_fn request);
-// A requested font is now on disk (any thread): labels are drawn again.
-void font_arrived();
 
 struct cached_texture {
   SDL_Texture* texture = nullptr;  // null when nothing could be made (kept so it is not retried)

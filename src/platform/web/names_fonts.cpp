@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/present/text.h"
+#include "platform/present/font_request.h"
 
 namespace engine {
 namespace {
