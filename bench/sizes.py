@@ -4,7 +4,10 @@
   bench/sizes.py BUILD_DIR OUT.json [SIZE_BUILD_DIR]
 
 Rows:
-  size/game_files       our binary (a stripped copy) and the asset folder beside it
+  size/game_files       our binary (a stripped copy) and the asset folder beside it;
+                        the names fonts (assets/fonts/names, opened only when a
+                        player's name needs them, fetched on demand by the
+                        browser) are counted apart as names_fonts_MB
   size/game_files_Os    the same from the `size` preset (-Os, as a device build
                         is made), when SIZE_BUILD_DIR holds one
   size/desktop_libs     every shared library the program loads on this machine
@@ -109,10 +112,12 @@ def game_files(index, name, label, binary, assets):
         shutil.copy(binary, stripped)
         subprocess.run(["strip", stripped], check=False)
         binary_bytes = size(stripped)
-    assets_bytes = folder_size(assets)
+    names_bytes = folder_size(os.path.join(assets, "fonts", "names"))
+    assets_bytes = folder_size(assets) - names_bytes
     total = (binary_bytes + assets_bytes) / MB
     return row(index, name, label, size_MB=total, binary_MB=binary_bytes / MB,
-               assets_MB=assets_bytes / MB, budget_MB=2.5, met=int(total < 2.5))
+               assets_MB=assets_bytes / MB, names_fonts_MB=names_bytes / MB, budget_MB=2.5,
+               met=int(total < 2.5))
 
 
 def main(build, out_path, small_build=None):
@@ -120,9 +125,9 @@ def main(build, out_path, small_build=None):
     binary = os.path.join(build, "aliftaxi")
     assets = os.path.join(build, "assets")
     if os.path.exists(binary):
-        rows.append(game_files(0, "size/game_files", "binary (-O2) stripped + assets", binary, assets))
+        rows.append(game_files(0, "size/game_files", "binary (-O2) stripped + assets, names fonts apart", binary, assets))
         if small_build and os.path.exists(os.path.join(small_build, "aliftaxi")):
-            rows.append(game_files(1, "size/game_files_Os", "binary (-Os) stripped + assets",
+            rows.append(game_files(1, "size/game_files_Os", "binary (-Os) stripped + assets, names fonts apart",
                                    os.path.join(small_build, "aliftaxi"), assets))
         libs, linked = loaded(binary)
         system = {n: p for n, p in libs.items() if starts(n, SYSTEM)}

@@ -4,6 +4,14 @@
 # in the game's sources (labels such as "メンタル:"), printable ASCII, the
 # ellipsis, the Arabic letters and the kana. The results go to
 # build/assets/fonts with their licences beside them.
+#
+# Players' names can hold any letter, so a second set, build/assets/fonts/names,
+# holds whole blocks: Latin-1 Supplement and Latin Extended-A (José, Müller,
+# Łukasz), the whole Arabic block with its supplement and presentation forms
+# (hamza forms, harakat, Persian and Urdu letters) and the kanji, kana and
+# full-width forms. The game opens it only when a label holds a character its
+# own cut lacks; the browser leaves it out of the asset package and fetches it
+# then (cmake/web.cmake).
 
 set(ALIFTAXI_FONT_LATIN /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
     CACHE FILEPATH "Font for Latin labels")
@@ -66,16 +74,36 @@ foreach(kind IN ITEMS latin arabic japanese)
     COMMENT "Subsetting the ${kind} font")
   list(APPEND font_outputs ${out})
 endforeach()
-foreach(pair IN LISTS ALIFTAXI_FONT_LICENSES)
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 licence)
-  list(GET pair 1 name)
+set(names_dir ${font_dir}/names)
+set(names_unicodes_latin "U+0020-007E,U+00A0-017F")
+set(names_unicodes_arabic "U+0020,U+00A0,U+0600-06FF,U+0750-077F,U+200C-200F,U+FB50-FDFF,U+FE70-FEFF")
+set(names_unicodes_japanese "U+0020-007E,U+3000-30FF,U+3400-4DBF,U+4E00-9FFF,U+F900-FAFF,U+FF00-FFEF")
+set(names_font_outputs)
+foreach(kind IN ITEMS latin arabic japanese)
+  string(TOUPPER ${kind} upper)
+  set(out ${names_dir}/${kind}.ttf)
   add_custom_command(
-    OUTPUT ${font_dir}/${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${font_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${licence} ${font_dir}/${name}
-    DEPENDS ${licence})
-  list(APPEND font_outputs ${font_dir}/${name})
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${names_dir}
+    COMMAND ${ALIFTAXI_PYFTSUBSET} ${ALIFTAXI_FONT_${upper}} --output-file=${out}
+            --unicodes=${names_unicodes_${kind}} --layout-features=* --name-IDs=* --notdef-outline
+    DEPENDS ${ALIFTAXI_FONT_${upper}}
+    COMMENT "Subsetting the ${kind} names font")
+  list(APPEND names_font_outputs ${out})
 endforeach()
+foreach(dir IN ITEMS ${font_dir} ${names_dir})
+  foreach(pair IN LISTS ALIFTAXI_FONT_LICENSES)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 licence)
+    list(GET pair 1 name)
+    add_custom_command(
+      OUTPUT ${dir}/${name}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${licence} ${dir}/${name}
+      DEPENDS ${licence})
+    list(APPEND font_outputs ${dir}/${name})
+  endforeach()
+endforeach()
+list(APPEND font_outputs ${names_font_outputs})
 add_custom_target(aliftaxi_fonts ALL DEPENDS ${font_outputs})
 add_dependencies(aliftaxi_assets aliftaxi_fonts)

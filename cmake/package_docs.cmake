@@ -32,11 +32,12 @@ Copyright: 2026 The Alif Taxi developers
 License: Expat
 
 Files: usr/share/aliftaxi/fonts/latin.ttf usr/share/aliftaxi/fonts/arabic.ttf
+ usr/share/aliftaxi/fonts/names/latin.ttf usr/share/aliftaxi/fonts/names/arabic.ttf
 Copyright: 2010-2020 Google Inc.
  2015-2020 Google LLC.
 License: OFL-1.1
 
-Files: usr/share/aliftaxi/fonts/japanese.ttf
+Files: usr/share/aliftaxi/fonts/japanese.ttf usr/share/aliftaxi/fonts/names/japanese.ttf
 Copyright: 2020-2021 Japanese Character Information Technology Promotion Council (CITPC)
 License: IPA
 

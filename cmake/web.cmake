@@ -21,7 +21,7 @@ set_target_properties(aliftaxi_browser PROPERTIES OUTPUT_NAME aliftaxi SUFFIX .j
   RUNTIME_OUTPUT_DIRECTORY ${web_site})
 target_link_options(aliftaxi_browser PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web -lidbfs.js
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_aliftaxi_console,_aliftaxi_overlay,_aliftaxi_replay,_aliftaxi_fetch_done,_aliftaxi_signed -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_aliftaxi_console,_aliftaxi_overlay,_aliftaxi_replay,_aliftaxi_fetch_done,_aliftaxi_signed,_aliftaxi_font_arrived -sEXPORTED_RUNTIME_METHODS=ccall,FS
   "SHELL:--pre-js ${web_page}/pre.js" "SHELL:--pre-js ${web_page}/online.js"
   # SDL's audio needs these JavaScript helpers; a response file keeps their $ intact.
   "@${web_page}/link.rsp")
@@ -33,9 +33,20 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
           ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager ${web_site}/aliftaxi.data
           --preload ${CMAKE_CURRENT_BINARY_DIR}/assets@/assets --js-output=${web_site}/assets.js
+          --exclude "${CMAKE_CURRENT_BINARY_DIR}/assets/fonts/names/*"
   DEPENDS ${ALIFTAXI_ASSET_STAMP} ${font_outputs} ${voice_outputs}
   COMMENT "Packing the assets for the browser")
-add_custom_target(aliftaxi_web_assets DEPENDS ${web_site}/aliftaxi.data)
+# The names fonts stay out of the package: the page fetches one only when a
+# label needs it (src/platform/web/names_fonts.h), as names-KIND.HASH.ttf.
+set(web_names_fonts)
+foreach(kind IN ITEMS latin arabic japanese)
+  add_custom_command(OUTPUT ${web_site}/names-${kind}.ttf
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/assets/fonts/names/${kind}.ttf
+            ${web_site}/names-${kind}.ttf
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/assets/fonts/names/${kind}.ttf)
+  list(APPEND web_names_fonts ${web_site}/names-${kind}.ttf)
+endforeach()
+add_custom_target(aliftaxi_web_assets DEPENDS ${web_site}/aliftaxi.data ${web_names_fonts})
 add_dependencies(aliftaxi_web_assets aliftaxi_assets)
 
 # The icons, drawn from the desktop's SVG.
@@ -80,6 +91,7 @@ add_custom_command(
           -DBROTLI=${ALIFTAXI_BROTLI} -DGZIP=${ALIFTAXI_GZIP}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
   DEPENDS aliftaxi_browser ${web_site}/aliftaxi.data ${web_site}/assets.js ${web_copied} ${web_icons}
+          ${web_names_fonts}
           ${web_page}/sw.js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_site.cmake
   COMMENT "Listing and compressing the site")
 add_custom_target(aliftaxi_site ALL DEPENDS ${web_site}/sw.js)

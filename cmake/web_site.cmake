@@ -3,19 +3,24 @@
 # - the game's wasm and asset package get names hashed from their contents
 #   (aliftaxi.HASH.wasm, aliftaxi.HASH.data), so a server may keep them
 #   forever; index.html preloads those names and site.js maps the plain
-#   names to them for the page's loader;
+#   names to them for the page's loader; so do the names fonts
+#   (names-KIND.HASH.ttf), which the page fetches only when a label needs
+#   one, and which the service worker therefore keeps when fetched rather
+#   than when it installs;
 # - SITE/site.js (every file of the site, their sizes and one version hashed
 #   from their contents) and SITE/sw.js (the service worker, which caches
 #   exactly those files under that version);
 # - a Brotli (.br) and a gzip (.gz) copy beside every text and wasm file, for
 #   servers that send what the browser accepts (docs/hosting.md).
 set(hashed_map "")
-foreach(plain IN ITEMS aliftaxi.wasm aliftaxi.data)
+set(names_fonts names-latin.ttf names-arabic.ttf names-japanese.ttf)
+foreach(plain IN ITEMS aliftaxi.wasm aliftaxi.data ${names_fonts})
   get_filename_component(ext ${plain} LAST_EXT)
+  get_filename_component(stem ${plain} NAME_WLE)
   file(SHA256 ${SITE}/${plain} h)
   string(SUBSTRING ${h} 0 12 h)
-  set(named "aliftaxi.${h}${ext}")
-  file(GLOB stale ${SITE}/aliftaxi.*${ext} ${SITE}/aliftaxi.*${ext}.br ${SITE}/aliftaxi.*${ext}.gz)
+  set(named "${stem}.${h}${ext}")
+  file(GLOB stale ${SITE}/${stem}.*${ext} ${SITE}/${stem}.*${ext}.br ${SITE}/${stem}.*${ext}.gz)
   foreach(old IN LISTS stale)
     get_filename_component(old_name ${old} NAME)
     if(NOT old_name STREQUAL plain AND NOT old_name MATCHES "^${named}")
@@ -38,7 +43,8 @@ list(FILTER files EXCLUDE REGEX "\\.(br|gz)$")
 # The store's screenshots are for the manifest, not for playing offline.
 list(FILTER files EXCLUDE REGEX "^screenshot-")
 # The plain-named copies stay for the desktop's tools; the page never asks for them.
-list(REMOVE_ITEM files sw.js site.js aliftaxi.wasm aliftaxi.data)
+list(REMOVE_ITEM files sw.js site.js aliftaxi.wasm aliftaxi.data ${names_fonts})
+list(FILTER files EXCLUDE REGEX "^names-[a-z]+\\.[0-9a-f]+\\.ttf$")
 list(SORT files)
 set(listing "")
 set(sizes "")
@@ -63,7 +69,7 @@ file(WRITE ${SITE}/sw.js "${worker}")
 # Compressed copies, made again only when their file changed.
 if(BROTLI AND GZIP)
   file(GLOB sent RELATIVE ${SITE} ${SITE}/*.html ${SITE}/*.js ${SITE}/*.wasm ${SITE}/*.data
-       ${SITE}/*.webmanifest ${SITE}/*.svg ${SITE}/*.json)
+       ${SITE}/*.webmanifest ${SITE}/*.svg ${SITE}/*.json ${SITE}/names-*.*.ttf)
   list(REMOVE_ITEM sent aliftaxi.wasm aliftaxi.data)
   foreach(f IN LISTS sent)
     if(NOT EXISTS ${SITE}/${f}.br OR ${SITE}/${f} IS_NEWER_THAN ${SITE}/${f}.br)

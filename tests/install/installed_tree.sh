@@ -16,7 +16,7 @@ for f in games/aliftaxi share/man/man6/aliftaxi.6.gz share/doc/aliftaxi/copyrigh
          share/aliftaxi/scenes/title.json share/aliftaxi/templates/letters.json \
          share/aliftaxi/art/shell_taxi.svg share/aliftaxi/sounds/title.json \
          share/aliftaxi/fonts/latin.ttf share/aliftaxi/fonts/arabic.ttf \
-         share/aliftaxi/fonts/japanese.ttf \
+         share/aliftaxi/fonts/japanese.ttf share/aliftaxi/fonts/names/japanese.ttf \
          share/aliftaxi/fonts/LICENSE-Noto.txt share/aliftaxi/fonts/LICENSE-IPAfont.txt \
          "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
          "share/icons/hicolor/scalable/apps/$app_id.svg"; do

@@ -76,6 +76,10 @@ TEST(scripts, labels_split_into_runs_each_font_can_draw) {
       {"ب 12", {{script::arabic, "ب"}, {script::latin, " 12"}}},
       {" ب ", {{script::latin, " "}, {script::arabic, "ب"}, {script::latin, " "}}},
       {"メ ب", {{script::japanese, "メ "}, {script::arabic, "ب"}}},
+      // A zero-width non-joiner inside a Persian word stays in its run
+      // (it shapes the letters beside it); outside Arabic it is no letter of it.
+      {"می\u200cخواهم", {{script::arabic, "می\u200cخواهم"}}},
+      {"a\u200cب", {{script::latin, "a\u200c"}, {script::arabic, "ب"}}},
       {"", {}},
   };
   for (const row& r : rows) {

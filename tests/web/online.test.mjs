@@ -6,10 +6,12 @@
 // verified; both rows stand on the shooter board in order, and the ranking
 // screen shows them. After a reload the outbox and the identity are still
 // there, and the ranking button's send puts the whole part of "Time" on
-// board 0.
+// board 0. A player's name in kanji on the board fetches the names font,
+// once and only then, and the board is drawn again with it.
 //   ALIFTAXI_SITE   the site folder (default build-web/site)
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -218,4 +220,60 @@ describe('the browser on the online board', { skip: !existsSync(rankd) && 'rankd
     assert.deepEqual(JSON.parse(await ask(a.page, 'ranking')).at(-1), { board: 0, score: Math.trunc(time) });
     assert.deepEqual(a.problems, []);
   });
+});
+
+// A stand-in for the service that answers every board with the same rows
+// (names in three scripts) and is unreachable for anything else.
+function boardsOnly(origin, names) {
+  const rows = names.map((name, i) => ({ rank: i + 1, name, value: 500 - 10 * i, at: 0, verified: true }));
+  const service = http.createServer((req, res) => {
+    const cors = { 'Access-Control-Allow-Origin': origin, 'Access-Control-Allow-Headers': '*',
+      'Access-Control-Allow-Methods': 'GET, POST, PUT, DELETE' };
+    if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+    if (req.method === 'GET' && req.url.startsWith('/v1/boards/'))
+      return res.writeHead(200, { ...cors, 'Content-Type': 'application/json' }).end(JSON.stringify({ rows }));
+    res.writeHead(503, cors).end();
+  });
+  return new Promise((resolve) => service.listen(0, '127.0.0.1', () => resolve(service)));
+}
+
+test('a kanji name on the online board fetches the names font once, only when it shows', async () => {
+  const server = await serve(site, 0);
+  const service = await boardsOnly(new URL(server.url).origin, ['山田太郎', 'أحمد', 'Łukasz']);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const problems = watch(page);
+    const fonts = [];
+    page.on('requestfinished', (r) => {
+      if (/\/names-[a-z]+\.[0-9a-f]{12}\.ttf$/.test(r.url())) fonts.push([r.url(), r.response()?.status()]);
+    });
+    const url = `http://127.0.0.1:${service.address().port}`;
+    await page.goto(`${server.url}?test&mute&ranking=${encodeURIComponent(url)}`, { waitUntil: 'load' });
+    await started(page);
+    await go(page, 'boot', 'StartButton', 'title');
+    await go(page, 'title', 'rankseanButton', 'ranking');
+    assert.deepEqual(fonts, [], 'no names font before a name needs one');
+    await until('the Online boards button', async () => (await ask(page, 'list BoardsButton')).includes('"shown":true'), 5000);
+    await click(page, 'BoardsButton');
+    await until('the online screen', () => page.evaluate(() => window.aliftaxi.overlay()), 5000);
+    const sizes = await until('the names fonts in place', () => page.evaluate(() => {
+      try {
+        return ['japanese', 'latin'].map((k) => Module.FS.stat(`/assets/fonts/names/${k}.ttf`).size);
+      } catch { return null; }
+    }), 30000);
+    assert.deepEqual(sizes, ['japanese', 'latin'].map((k) => statSync(path.join(site, `names-${k}.ttf`)).size));
+    await sleep(1000);
+    writeFileSync(path.join(shots, 'browser-names.png'), await page.screenshot({ type: 'png' }));
+    // Łukasz needs the Latin names font as well (Ł is not in the game's
+    // own); each comes once, however often the board is drawn.
+    const kinds = fonts.map(([u]) => /names-([a-z]+)\./.exec(u)[1]).sort();
+    assert.deepEqual(kinds, ['japanese', 'latin'], JSON.stringify(fonts));
+    assert.ok(fonts.every(([, status]) => status === 200), JSON.stringify(fonts));
+    assert.deepEqual(problems, []);
+  } finally {
+    await browser.close();
+    service.close();
+    server.close();
+  }
 });

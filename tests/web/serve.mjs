@@ -19,11 +19,12 @@ const types = {
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
+  '.ttf': 'font/ttf',
   '.css': 'text/css; charset=utf-8',
 };
 
 // Names that carry their contents' hash never change what they hold.
-const hashedName = /^aliftaxi\.[0-9a-f]{12}\.(wasm|data)$/;
+const hashedName = /^(aliftaxi\.[0-9a-f]{12}\.(wasm|data)|names-[a-z]+\.[0-9a-f]{12}\.ttf)$/;
 
 // The encodings an Accept-Encoding header allows (q=0 refuses one).
 function acceptedEncodings(header) {

@@ -18,7 +18,8 @@ namespace engine {
 #define ALIFTAXI_IMAGE_FUNCTIONS(X) X(IMG_Load) X(IMG_LoadSizedSVG_RW) X(IMG_SavePNG)
 #define ALIFTAXI_FONT_FUNCTIONS(X)                                                                 \
   X(TTF_Init) X(TTF_Quit) X(TTF_OpenFontRW) X(TTF_CloseFont) X(TTF_SetFontDirection)                \
-  X(TTF_SetFontScriptName) X(TTF_FontAscent) X(TTF_FontLineSkip) X(TTF_RenderUTF8_Blended)
+  X(TTF_SetFontScriptName) X(TTF_FontAscent) X(TTF_FontLineSkip) X(TTF_RenderUTF8_Blended)        \
+  X(TTF_GlyphIsProvided32)
 #define ALIFTAXI_MIXER_FUNCTIONS(X)                                                                \
   X(Mix_OpenAudio) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_LoadWAV_RW) X(Mix_LoadMUS_RW)     \
   X(Mix_FreeChunk) X(Mix_FreeMusic) X(Mix_PlayChannel) X(Mix_PlayMusic) X(Mix_HaltChannel)           \

@@ -1,6 +1,7 @@
 #include "platform/present/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -8,17 +9,20 @@
 namespace engine {
 namespace {
 
-const char* font_file(script kind) {
+const char* script_name(script kind) {
   switch (kind) {
     case script::arabic:
-      return "arabic.ttf";
+      return "arabic";
     case script::japanese:
-      return "japanese.ttf";
+      return "japanese";
     case script::latin:
       break;
   }
-  return "latin.ttf";
+  return "latin";
 }
+
+std::atomic<font_request_fn> font_request{nullptr};
+std::atomic<unsigned> font_arrivals{0};
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -32,6 +36,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 }  // namespace
+
+void set_font_request(font_request_fn request) { font_request = request; }
+void font_arrived() { ++font_arrivals; }
 
 text_cache::text_cache(SDL_Renderer* renderer, std::string fonts_dir, log_fn log)
     : renderer_(renderer), fonts_dir_(std::move(fonts_dir)), log_(std::move(log)) {
@@ -49,20 +56,28 @@ text_cache::~text_cache() {
   if (ttf_) ttf_->TTF_Quit();
 }
 
-TTF_Font* text_cache::font(script kind, int px) {
-  auto key = std::make_pair(kind, px);
+TTF_Font* text_cache::font(face which, int px) {
+  auto key = std::make_pair(which, px);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  if (!ttf_ || missing_font_[kind]) return nullptr;
-  const std::string path = fonts_dir_ + "/" + font_file(kind);
+  if (!ttf_ || missing_font_[which]) return nullptr;
+  const std::string name = script_name(which.kind);
+  const std::string path = fonts_dir_ + (which.names ? "/names/" : "/") + name + ".ttf";
   // Through SDL_RWops so the same code reads fonts from an Android package.
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   TTF_Font* f = file ? ttf_->TTF_OpenFontRW(file, 1, px) : nullptr;
   if (!f) {
-    missing_font_[kind] = true;
+    missing_font_[which] = true;
+    const font_request_fn request = font_request;
+    if (!file && which.names && request) {
+      // Drawn with boxes until it arrives; asked for once.
+      if (!requested_[which]) request(path.c_str(), ("names-" + name + ".ttf").c_str());
+      requested_[which] = true;
+      return nullptr;
+    }
     log_("text: cannot open font " + path + ": " + (file ? TTF_GetError() : SDL_GetError()));
     return nullptr;
   }
-  if (kind == script::arabic) {
+  if (which.kind == script::arabic) {
     // HarfBuzz shapes Arabic (joined forms, right to left) only when told so.
     ttf_->TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
     ttf_->TTF_SetFontScriptName(f, "Arab");
@@ -71,15 +86,78 @@ TTF_Font* text_cache::font(script kind, int px) {
   return f;
 }
 
+std::vector<text_cache::piece> text_cache::pieces(const text_run& run, int px, int* missing) {
+  TTF_Font* own = font({run.kind, false}, px);
+  auto has = [&](TTF_Font* f, char32_t c) { return f && ttf_->TTF_GlyphIsProvided32(f, c); };
+  std::vector<char32_t> chars;
+  for (std::size_t at = 0; at < run.text.size();) chars.push_back(decode_utf8(run.text, at));
+  std::vector<piece> out;
+  if (run.kind == script::arabic) {
+    // Arabic letters join across the run, so one font draws all of it: the
+    // names set when the game's own cut lacks any of them (hamza forms,
+    // harakat, Persian and Urdu letters).
+    TTF_Font* f = own;
+    if (!std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return has(own, c); }))
+      if (TTF_Font* names = font({script::arabic, true}, px)) f = names;
+    if (missing)
+      *missing += static_cast<int>(
+          std::count_if(chars.begin(), chars.end(), [&](char32_t c) { return !has(f, c); }));
+    if (f) out.push_back({f, run.text});
+    return out;
+  }
+  std::size_t at = 0;
+  for (char32_t c : chars) {
+    const std::size_t from = at;
+    decode_utf8(run.text, at);
+    TTF_Font* f = own;
+    if (c == U' ' && !out.empty()) {
+      f = out.back().font;  // a space never splits a run
+    } else if (!has(own, c)) {
+      bool covered = false;
+      const script kind = names_script(c, covered);
+      TTF_Font* names = covered ? font({kind, true}, px) : nullptr;
+      if (has(names, c))
+        f = names;
+      else if (missing)
+        ++*missing;
+    }
+    if (!f) continue;
+    if (out.empty() || out.back().font != f) out.push_back({f, ""});
+    out.back().text.append(run.text, from, at - from);
+  }
+  return out;
+}
+
+int text_cache::missing_glyphs(const std::string& text, int px) {
+  catch_up_arrivals();
+  int missing = 0;
+  for (const std::string& words : lines_of(text)) {
+    const std::vector<text_run> runs = split_runs(words);
+    for (const text_run& run : runs)
+      pieces(run, static_cast<int>(std::lround(px * run_scale(runs, run))), &missing);
+  }
+  return missing;
+}
+
+// A names font arrived since the last label: labels drawn with boxes are
+// drawn again, and fonts still missing may now open.
+void text_cache::catch_up_arrivals() {
+  const unsigned arrivals = font_arrivals;
+  if (arrivals == arrivals_seen_) return;
+  arrivals_seen_ = arrivals;
+  std::erase_if(missing_font_, [](const auto& entry) { return entry.first.names; });
+  drop();
+}
+
 // One surface for the whole label: lines stacked, each line's runs side by
 // side on a common baseline.
 SDL_Surface* text_cache::render(const std::string& text, int px, SDL_Color color) {
-  struct piece {
+  struct drawn {
     SDL_Surface* surface;
     int ascent;
   };
   struct line {
-    std::vector<piece> pieces;
+    std::vector<drawn> pieces;
     int width = 0;
     int ascent = 0;
     int height = 0;
@@ -91,14 +169,15 @@ SDL_Surface* text_cache::render(const std::string& text, int px, SDL_Color color
     line l;
     const std::vector<text_run> runs = split_runs(words);
     for (const text_run& run : runs) {
-      TTF_Font* f = font(run.kind, static_cast<int>(std::lround(px * run_scale(runs, run))));
-      if (!f) continue;
-      l.ascent = std::max(l.ascent, ttf_->TTF_FontAscent(f));
-      l.height = std::max(l.height, ttf_->TTF_FontLineSkip(f));
-      SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, run.text.c_str(), color);
-      if (!s) continue;
-      l.pieces.push_back({s, ttf_->TTF_FontAscent(f)});
-      l.width += s->w;
+      const int run_px = static_cast<int>(std::lround(px * run_scale(runs, run)));
+      for (const piece& p : pieces(run, run_px, nullptr)) {
+        l.ascent = std::max(l.ascent, ttf_->TTF_FontAscent(p.font));
+        l.height = std::max(l.height, ttf_->TTF_FontLineSkip(p.font));
+        SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(p.font, p.text.c_str(), color);
+        if (!s) continue;
+        l.pieces.push_back({s, ttf_->TTF_FontAscent(p.font)});
+        l.width += s->w;
+      }
     }
     if (l.height == 0) l.height = px;  // an empty line still takes its place
     width = std::max(width, l.width);
@@ -112,7 +191,7 @@ SDL_Surface* text_cache::render(const std::string& text, int px, SDL_Color color
   int y = 0;
   for (line& l : lines) {
     int x = 0;
-    for (piece& p : l.pieces) {
+    for (drawn& p : l.pieces) {
       if (out) {
         SDL_Rect at{x, y + l.ascent - p.ascent, p.surface->w, p.surface->h};
         SDL_SetSurfaceBlendMode(p.surface, SDL_BLENDMODE_NONE);  // runs never overlap
@@ -129,6 +208,7 @@ SDL_Surface* text_cache::render(const std::string& text, int px, SDL_Color color
 const cached_texture* text_cache::get(const std::string& text, int px, SDL_Color color,
                                       std::uint64_t frame) {
   if (text.empty()) return nullptr;
+  catch_up_arrivals();
   px = std::clamp(px, 1, 512);
   char tail[48];
   std::snprintf(tail, sizeof tail, "\x1f%d\x1f%02x%02x%02x", px, color.r, color.g, color.b);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/present/font_request.h"
 #include "platform/present/sdl_libraries.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/present/writing_systems.h"
@@ -49,17 +50,36 @@ class text_cache {
   void drop();
   std::size_t size() const { return labels_.size(); }
   std::uint64_t made() const { return made_; }
+  // Characters of `text` that no font at hand draws (they show as boxes).
+  int missing_glyphs(const std::string& text, int px);
 
  private:
-  TTF_Font* font(script kind, int px);
+  // The game's own cut of a script's font, or (names) the set with every
+  // letter of it, which is opened only when a label needs it.
+  struct face {
+    script kind = script::latin;
+    bool names = false;
+    auto operator<=>(const face&) const = default;
+  };
+  struct piece {
+    TTF_Font* font;
+    std::string text;
+  };
+  TTF_Font* font(face which, int px);
+  // A run cut into pieces, each drawn with a font that has its glyphs;
+  // `missing` counts characters that none has.
+  std::vector<piece> pieces(const text_run& run, int px, int* missing);
+  void catch_up_arrivals();
   SDL_Surface* render(const std::string& text, int px, SDL_Color color);
 
   SDL_Renderer* renderer_;
   std::string fonts_dir_;
   log_fn log_;
   const font_library* ttf_ = nullptr;  // null when SDL2_ttf could not be opened or started
-  std::map<std::pair<script, int>, TTF_Font*> fonts_;
-  std::map<script, bool> missing_font_;
+  std::map<std::pair<face, int>, TTF_Font*> fonts_;
+  std::map<face, bool> missing_font_;
+  std::map<face, bool> requested_;
+  unsigned arrivals_seen_ = 0;
   std::map<std::string, cached_texture> labels_;
   std::uint64_t made_ = 0;
 };

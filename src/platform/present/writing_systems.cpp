@@ -3,10 +3,8 @@
 #include <cctype>
 
 namespace engine {
-namespace {
 
-// Decodes one UTF-8 sequence at `at`, moving past it; U+FFFD for a bad one.
-char32_t decode(const std::string& s, std::size_t& at) {
+char32_t decode_utf8(const std::string& s, std::size_t& at) {
   const auto b = static_cast<unsigned char>(s[at]);
   int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
   if (extra < 0 || at + extra >= s.size()) {
@@ -26,6 +24,8 @@ char32_t decode(const std::string& s, std::size_t& at) {
   return cp;
 }
 
+namespace {
+
 bool arabic(char32_t c) {
   return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
          (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
@@ -33,10 +33,21 @@ bool arabic(char32_t c) {
 
 bool japanese(char32_t c) {
   return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF);
 }
 
+bool joiner(char32_t c) { return c == 0x200C || c == 0x200D; }
+
 }  // namespace
+
+script names_script(char32_t c, bool& covered) {
+  covered = true;
+  if (arabic(c)) return script::arabic;
+  if (japanese(c)) return script::japanese;
+  covered = (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x17F);
+  return script::latin;
+}
 
 std::vector<text_run> split_runs(const std::string& utf8) {
   struct piece {
@@ -47,7 +58,7 @@ std::vector<text_run> split_runs(const std::string& utf8) {
   bool any_japanese = false;
   for (std::size_t at = 0; at < utf8.size();) {
     std::size_t from = at;
-    char32_t cp = decode(utf8, at);
+    char32_t cp = decode_utf8(utf8, at);
     any_japanese = any_japanese || japanese(cp);
     pieces.push_back({cp, utf8.substr(from, at - from)});
   }
@@ -61,7 +72,8 @@ std::vector<text_run> split_runs(const std::string& utf8) {
       spaces += p.bytes;
       continue;
     }
-    const script kind = arabic(p.cp) ? script::arabic : other;
+    const bool in_arabic = !runs.empty() && runs.back().kind == script::arabic && spaces.empty();
+    const script kind = arabic(p.cp) || (joiner(p.cp) && in_arabic) ? script::arabic : other;
     if (!runs.empty() && runs.back().kind == kind) {
       runs.back().text += spaces;
     } else if (!runs.empty() && runs.back().kind != script::arabic) {

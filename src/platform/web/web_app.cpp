@@ -27,6 +27,7 @@
 #include "platform/store/data_folder.h"
 #include "platform/store/folder_log.h"
 #include "platform/store/store.h"
+#include "platform/web/names_fonts.h"
 #include "platform/web/page_audio.h"
 #include "platform/web/web_online.h"
 
@@ -154,6 +155,7 @@ void one_frame() {
 }  // namespace
 
 int run_web_app(int argc, char** argv, const registry& classes) {
+  fetch_names_fonts_on_demand();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const cli_parse parsed = parse_command_line(args);
   if (!parsed.ok) {

@@ -28,7 +28,12 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(
-    caches.open(CACHE)
-      .then((cache) => cache.match(request, { ignoreSearch: true }))
-      .then((hit) => hit || fetch(request)));
+    caches.open(CACHE).then((cache) => cache.match(request, { ignoreSearch: true })
+      .then((hit) => hit || fetch(request).then((response) => {
+        // A names font is fetched only when a label first needs it; kept
+        // from then on, so names still show offline.
+        if (response.ok && /\/names-[a-z]+\.[0-9a-f]{12}\.ttf$/.test(new URL(request.url).pathname))
+          cache.put(request, response.clone());
+        return response;
+      }))));
 });
