@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "metrics.h"
+#include "players.h"
 #include "read_cache.h"
 #include "redis/connection.h"
 #include "settings.h"
@@ -18,6 +19,7 @@ struct service {
   primary_finder finder;
   metrics figures;
   read_cache reads;
+  known_keys keys;
   std::atomic<bool> stopping{false};
 
   // This thread's connection (made on first use, kept for the thread's life).

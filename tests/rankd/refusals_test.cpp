@@ -286,6 +286,15 @@ TEST_F(limited_service_test,
   EXPECT_EQ(statuses, (std::vector<int>{401, 401, 429}));
 }
 
+TEST_F(limited_service_test, a_player_past_their_bucket_is_limited_before_the_body_is_judged) {
+  player_client me = player("Me");
+  EXPECT_TRUE(accepted(me.submit("shooter", 10, 30)));
+  EXPECT_TRUE(accepted(me.submit("shooter", 11, 30)));
+  // Signed, but a value no run of 30 s reaches: the empty bucket answers first.
+  answer implausible = me.submit("shooter", 100000, 30);
+  EXPECT_EQ(implausible.body.value("error", ""), "rate-limited") << implausible.body.dump();
+}
+
 TEST_F(service_test, while_the_store_is_gone_the_service_says_unavailable_and_recovers_by_itself) {
   player_client me = player("Me");
   answer kept = me.submit("shooter", 50, 30);
