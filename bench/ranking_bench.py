@@ -172,7 +172,9 @@ def main(out_path, build):
                 name, p, pid = l.split()
                 if name == "primary":
                     primary = int(p)
-                if name in ("primary", "replica"):
+                # The sentinels too: one kept waiting behind other work
+                # would take the primary for gone and fail it over mid-row.
+                if name in ("primary", "replica", "sentinel"):
                     place(int(pid), redis_cpus)
                 if name == "rankd":
                     place(int(pid), rankd_cpus)

@@ -10,6 +10,7 @@
 
 #include "boards.h"
 #include "redis/connection.h"
+#include "redis/write_batcher.h"
 #include "write_outcome.h"
 
 namespace rankd {
@@ -38,6 +39,10 @@ write_outcome submit_run(redis_link& link, const std::string& digest, const std:
                          const std::string& run_id, const run_submission& run, long long now_ms,
                          int replicas = 0, int wait_timeout_ms = 0,
                          const submit_checks& checks = {});
+// The same through the batcher, whose one WAIT for `replicas` covers the batch.
+write_outcome submit_run(write_batcher& batch, int replicas, const std::string& digest,
+                         const std::string& nonce, const std::string& run_id,
+                         const run_submission& run, long long now_ms, const submit_checks& checks);
 
 struct run_state {
   bool found = false;

@@ -201,8 +201,8 @@ void submit_call(service& svc, const httplib::Request& req, httplib::Response& r
     checks.player_rate = svc.config.player_rate;
     checks.player_burst = svc.config.player_burst;
   }
-  write_outcome out = submit_run(svc.link(), w.digest, w.nonce, random_hex(16), run, now_ms(),
-                                 svc.config.replicas_to_wait(), svc.config.wait_timeout_ms, checks);
+  write_outcome out = submit_run(svc.submissions, svc.config.replicas_to_wait(), w.digest, w.nonce,
+                                 random_hex(16), run, now_ms(), checks);
   if (out.kind == write_outcome::limited) refuse_if_limited(out.wait_ms, true);
   if (out.kind == write_outcome::gone) throw refusal{"unknown-player", "this player was deleted"};
   if (out.kind == write_outcome::conflict)
