@@ -55,7 +55,7 @@ std::optional<std::string> known_keys::find(const std::string& id) {
 }
 
 void known_keys::keep(const std::string& id, const std::string& public_key) {
-  constexpr std::size_t most_kept = 200000;  // about 20 MB; the busiest players stay
+  constexpr std::size_t most_kept = 200000;  // about 30 MB, then begun afresh
   std::lock_guard<std::mutex> hold(lock_);
   if (keys_.size() >= most_kept) keys_.clear();
   keys_[id] = public_key;
