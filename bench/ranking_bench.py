@@ -10,7 +10,12 @@ one rankd pinned to two CPUs) on 127.0.0.1, then, each bounded in time:
   ranking/submissions           signed runs accepted for checking (202), wrk
   ranking/failover              the primary killed under a stream of sends:
                                 time until acknowledged again, none lost
-Load generators run on two other CPUs. Stops everything it started.
+Load generators run on two other CPUs, the Redis primary and replica on two
+more. On a machine shared with other work, two CPUs named with taskset are
+not two CPUs had: every process measured (rankd, Redis, wrk and
+redis-benchmark alike) runs under SCHED_FIFO where this user may set it
+(ALIFTAXI_RANKING_BENCH_RT=0: not), so that it is not queued behind other
+work on its CPUs. Stops everything it started.
 """
 import http.client
 import json
@@ -27,11 +32,29 @@ CONNECTIONS = 32
 
 
 def cpus():
-    """Two CPUs for rankd and two for the load, from those this process may use."""
+    """Two CPUs for rankd, two for the load and two for Redis, from those this process may use."""
     mine = sorted(os.sched_getaffinity(0))
-    if len(mine) < 4:
-        return ",".join(map(str, mine)), ",".join(map(str, mine))
-    return f"{mine[-2]},{mine[-1]}", f"{mine[-4]},{mine[-3]}"
+    if len(mine) < 6:
+        every = ",".join(map(str, mine))
+        return every, every, every
+    return f"{mine[-2]},{mine[-1]}", f"{mine[-4]},{mine[-3]}", f"{mine[-6]},{mine[-5]}"
+
+
+def realtime_ok():
+    """Whether the measured processes may run under SCHED_FIFO here."""
+    if os.environ.get("ALIFTAXI_RANKING_BENCH_RT", "1") == "0":
+        return False
+    return subprocess.run(["chrt", "-f", "10", "true"], capture_output=True).returncode == 0
+
+
+RT = []  # the prefix that runs a load generator under SCHED_FIFO, when allowed
+
+
+def place(pid, cpu_list):
+    """Pins every thread of a running process, and gives them SCHED_FIFO when allowed."""
+    subprocess.run(["taskset", "-a", "-p", "-c", cpu_list, str(pid)], capture_output=True, check=True)
+    if RT:
+        subprocess.run(["chrt", "-a", "-f", "-p", "10", str(pid)], capture_output=True, check=True)
 
 
 def free_port():
@@ -52,7 +75,7 @@ def failed(name, why):
 
 
 def redis_benchmark(port, load_cpus, command):
-    out = subprocess.run(["taskset", "-c", load_cpus, "redis-benchmark", "-h", "127.0.0.1", "-p", str(port),
+    out = subprocess.run(RT + ["taskset", "-c", load_cpus, "redis-benchmark", "-h", "127.0.0.1", "-p", str(port),
                           "-c", str(CONNECTIONS), "-n", "100000", "-r", "100000", "--csv"] + command,
                          capture_output=True, text=True, timeout=120).stdout.strip().splitlines()
     head = [h.strip('"') for h in out[0].split(",")]
@@ -61,7 +84,7 @@ def redis_benchmark(port, load_cpus, command):
 
 
 def wrk(port, load_cpus, *args):
-    out = subprocess.run(["taskset", "-c", load_cpus, "wrk", "-t2", f"-c{CONNECTIONS}", f"-d{SECONDS}s",
+    out = subprocess.run(RT + ["taskset", "-c", load_cpus, "wrk", "-t2", f"-c{CONNECTIONS}", f"-d{SECONDS}s",
                           "--latency", "-s", os.path.join(ROOT, "bench/ranking_load.lua"),
                           f"http://127.0.0.1:{port}/", "--"] + list(args),
                          capture_output=True, text=True, timeout=SECONDS + 60).stdout
@@ -128,7 +151,9 @@ def failover(port, data, lines):
 
 
 def main(out_path, build):
-    rankd_cpus, load_cpus = cpus()
+    rankd_cpus, load_cpus, redis_cpus = cpus()
+    if realtime_ok():
+        RT.extend(["chrt", "-f", "10"])
     rows = []
     port = free_port()
     data = tempfile.mkdtemp(prefix="aliftaxi-ranking-bench-")
@@ -144,8 +169,15 @@ def main(out_path, build):
         primary = None
         with open(os.path.join(data, "ports")) as f:
             for l in f:
-                if l.startswith("primary "):
-                    primary = int(l.split()[1])
+                name, p, pid = l.split()
+                if name == "primary":
+                    primary = int(p)
+                # The sentinels too: one kept waiting behind other work
+                # would take the primary for gone and fail it over mid-row.
+                if name in ("primary", "replica", "sentinel"):
+                    place(int(pid), redis_cpus)
+                if name == "rankd":
+                    place(int(pid), rankd_cpus)
 
         def redis_rows():
             for name, command in (("redis/zrevrange", ["ZREVRANGE", "{b:bench}:z", "0", "9", "WITHSCORES"]),
@@ -209,7 +241,9 @@ def main(out_path, build):
             server.kill()
         subprocess.run(["rm", "-rf", data])
     with open(out_path, "w") as f:
-        json.dump({"context": {"rankd_cpus": rankd_cpus, "load_cpus": load_cpus}, "benchmarks": rows}, f, indent=1)
+        json.dump({"context": {"rankd_cpus": rankd_cpus, "load_cpus": load_cpus, "redis_cpus": redis_cpus,
+                               "scheduling": "SCHED_FIFO" if RT else "normal"},
+                   "benchmarks": rows}, f, indent=1)
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ void verify_shooter_run(benchmark::State& state) {
   s.log = [](const std::string&) {};
   rankd::run_claim c;
   c.board = "0";
-  c.value = "47";
+  c.value = "46";
   c.game_seconds = 100.885;
   c.version = ALIFTAXI_VERSION;
   c.state = fixture("shooter_over.state").substr(6, 16);

@@ -20,6 +20,9 @@ write_outcome outcome_of(const reply& r) {
     out.kind = what == "done" ? write_outcome::done : write_outcome::replay;
     out.code = text_of(element(r.get(), 1));
     out.answer = text_of(element(r.get(), 2));
+  } else if (what == "limited") {
+    out.kind = write_outcome::limited;
+    out.wait_ms = integer_of(element(r.get(), 1));
   }
   return out;
 }
@@ -42,6 +45,20 @@ player_record player_of(const reply& r) {
 
 player_record find_player(redis_link& link, const std::string& id) {
   return player_of(link.command(find_player_command(id)));
+}
+
+std::optional<std::string> known_keys::find(const std::string& id) {
+  std::lock_guard<std::mutex> hold(lock_);
+  auto it = keys_.find(id);
+  if (it == keys_.end()) return std::nullopt;
+  return it->second;
+}
+
+void known_keys::keep(const std::string& id, const std::string& public_key) {
+  constexpr std::size_t most_kept = 200000;  // about 30 MB, then begun afresh
+  std::lock_guard<std::mutex> hold(lock_);
+  if (keys_.size() >= most_kept) keys_.clear();
+  keys_[id] = public_key;
 }
 
 bool is_resend(redis_link& link, const std::string& owner, const std::string& nonce,

@@ -3,7 +3,10 @@
 // while so that resends of its delete are answered as the first time.
 #pragma once
 
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "redis/connection.h"
 #include "write_outcome.h"
@@ -17,6 +20,19 @@ struct player_record {
 };
 
 player_record find_player(redis_link& link, const std::string& id);
+
+// Players' public keys as found, by id. A player's key never changes, so a
+// submission need not ask the store for it again; its script still checks
+// that the player is there.
+class known_keys {
+ public:
+  std::optional<std::string> find(const std::string& id);
+  void keep(const std::string& id, const std::string& public_key);
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<std::string, std::string> keys_;
+};
 // The same as a command for a pipeline, and its reply read.
 std::vector<std::string> find_player_command(const std::string& id);
 player_record player_of(const reply& r);

@@ -10,17 +10,20 @@ std::string rate_text(double x) { return std::to_string(x); }
 
 }  // namespace
 
+std::string address_limit_key(const std::string& address) { return "limit:{a:" + address + "}"; }
+std::string player_limit_key(const std::string& player) { return "limit:{p:" + player + "}"; }
+
 std::vector<std::string> take_token_command(redis_link& link, const settings& s,
                                             const std::string& address, const std::string& player) {
   std::vector<std::string> keys;
   std::vector<std::string> args;
   if (s.address_rate > 0 && !address.empty()) {
-    keys.push_back("limit:{a:" + address + "}");
+    keys.push_back(address_limit_key(address));
     args.push_back(rate_text(s.address_rate));
     args.push_back(rate_text(std::max(1.0, s.address_burst)));
   }
   if (s.player_rate > 0 && !player.empty()) {
-    keys.push_back("limit:{p:" + player + "}");
+    keys.push_back(player_limit_key(player));
     args.push_back(rate_text(s.player_rate));
     args.push_back(rate_text(std::max(1.0, s.player_burst)));
   }

@@ -21,4 +21,8 @@ std::vector<std::string> take_token_command(redis_link& link, const settings& s,
                                             const std::string& address, const std::string& player);
 long long token_wait_ms(const reply& r);
 
+// The buckets' keys.
+std::string address_limit_key(const std::string& address);
+std::string player_limit_key(const std::string& player);
+
 }  // namespace rankd

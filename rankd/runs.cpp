@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 
 #include "players.h"
+#include "rate_limits.h"
 #include "redis/scripts.h"
 #include "service.h"
 
@@ -12,24 +13,70 @@ namespace {
 const char* const group = "verify";
 }
 
-write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
-                         const std::string& run_id, const run_submission& run, long long now_ms,
-                         int replicas, int wait_timeout_ms) {
+namespace {
+
+struct script_call {
+  std::vector<std::string> keys;
+  std::vector<std::string> args;
+};
+
+script_call submit_call(const std::string& digest, const std::string& nonce,
+                        const std::string& run_id, const run_submission& run, long long now_ms,
+                        const submit_checks& checks) {
   char seconds[40];
   std::snprintf(seconds, sizeof seconds, "%.3f", run.game_seconds);
+  script_call c;
+  c.keys = {nonce_key(player_owner(run.player), nonce), run_key(run_id), recording_key(run_id),
+            queue_key, audit_key};
+  c.args = {digest,
+            std::to_string(nonce_ttl_s),
+            run_id,
+            run.player,
+            run.board->name,
+            run.value.text,
+            seconds,
+            run.version,
+            run.state,
+            run.recording_gz,
+            std::to_string(now_ms),
+            std::to_string(audit_length)};
+  if (checks.player_alive || checks.player_rate > 0) c.keys.push_back(player_key(run.player));
+  if (checks.player_rate > 0) {
+    c.keys.push_back(player_limit_key(run.player));
+    c.args.push_back(std::to_string(checks.player_rate));
+    c.args.push_back(std::to_string(std::max(1.0, checks.player_burst)));
+  }
+  return c;
+}
+
+// A refused one wrote nothing, but a replayed answer waits as a new one
+// does: what it answers may have been written just before a failover.
+write_outcome waited_outcome(const reply& script, const reply& wait, int replicas) {
+  write_outcome out = outcome_of(script);
+  if (replicas > 0 && (out.kind == write_outcome::done || out.kind == write_outcome::replay))
+    redis_link::check_wait(wait, replicas);
+  return out;
+}
+
+}  // namespace
+
+write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
+                         const std::string& run_id, const run_submission& run, long long now_ms,
+                         int replicas, int wait_timeout_ms, const submit_checks& checks) {
+  script_call c = submit_call(digest, nonce, run_id, run, now_ms, checks);
   std::vector<std::vector<std::string>> commands = {
-      link.script_command(scripts::submit_run,
-                          {nonce_key(player_owner(run.player), nonce), run_key(run_id),
-                           recording_key(run_id), queue_key, audit_key},
-                          {digest, std::to_string(nonce_ttl_s), run_id, run.player, run.board->name,
-                           run.value.text, seconds, run.version, run.state, run.recording_gz,
-                           std::to_string(now_ms), std::to_string(audit_length)})};
+      link.script_command(scripts::submit_run, c.keys, c.args)};
   if (replicas > 0) commands.push_back(redis_link::wait_command(replicas, wait_timeout_ms));
   std::vector<reply> replies = link.pipeline(commands);
-  write_outcome out = outcome_of(replies[0]);
-  if (replicas > 0 && out.kind != write_outcome::conflict)
-    redis_link::check_wait(replies[1], replicas);
-  return out;
+  return waited_outcome(replies[0], replicas > 0 ? replies[1] : nullptr, replicas);
+}
+
+write_outcome submit_run(write_batcher& batch, int replicas, const std::string& digest,
+                         const std::string& nonce, const std::string& run_id,
+                         const run_submission& run, long long now_ms, const submit_checks& checks) {
+  script_call c = submit_call(digest, nonce, run_id, run, now_ms, checks);
+  write_batcher::result r = batch.run(scripts::submit_run, std::move(c.keys), std::move(c.args));
+  return waited_outcome(r.script, r.wait, replicas);
 }
 
 run_state find_run(redis_link& link, const std::string& run_id) {

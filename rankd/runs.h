@@ -10,6 +10,7 @@
 
 #include "boards.h"
 #include "redis/connection.h"
+#include "redis/write_batcher.h"
 #include "write_outcome.h"
 
 namespace rankd {
@@ -24,11 +25,24 @@ struct run_submission {
   std::string recording_gz;
 };
 
+// What the submission's script checks itself, so that a submission is one
+// round trip: that the player is still there, and the player's token bucket.
+struct submit_checks {
+  bool player_alive = false;
+  double player_rate = 0;  // 0: no bucket
+  double player_burst = 1;
+};
+
 // Keeps and queues the run, then (in the same round trip) waits for
 // `replicas` replicas to hold it; throws store_unavailable when they did not.
 write_outcome submit_run(redis_link& link, const std::string& digest, const std::string& nonce,
                          const std::string& run_id, const run_submission& run, long long now_ms,
-                         int replicas = 0, int wait_timeout_ms = 0);
+                         int replicas = 0, int wait_timeout_ms = 0,
+                         const submit_checks& checks = {});
+// The same through the batcher, whose one WAIT for `replicas` covers the batch.
+write_outcome submit_run(write_batcher& batch, int replicas, const std::string& digest,
+                         const std::string& nonce, const std::string& run_id,
+                         const run_submission& run, long long now_ms, const submit_checks& checks);
 
 struct run_state {
   bool found = false;

@@ -10,17 +10,22 @@ std::atomic<unsigned long long> services_made{0};
 }
 
 service::service(settings s)
-    : config(std::move(s)), finder(config), reads(config.read_cache_ms), id_(++services_made) {}
+    : config(std::move(s)),
+      finder(config),
+      reads(config.read_cache_ms),
+      submissions(finder, command_timeout(), config.replicas_to_wait(), config.wait_timeout_ms,
+                  config.store_senders),
+      id_(++services_made) {}
+
+std::chrono::milliseconds service::command_timeout() const {
+  return std::chrono::milliseconds(std::max(5000, config.wait_timeout_ms + 2000));
+}
 
 redis_link& service::link() {
   // Keyed by the service, so that two in one process (tests) never share one.
   thread_local std::map<unsigned long long, std::unique_ptr<redis_link>> mine;
   auto& link = mine[id_];
-  if (!link) {
-    // Long enough for WAIT and for a verification thread's blocking read.
-    auto timeout = std::chrono::milliseconds(std::max(5000, config.wait_timeout_ms + 2000));
-    link = std::make_unique<redis_link>(finder, timeout);
-  }
+  if (!link) link = std::make_unique<redis_link>(finder, command_timeout());
   return *link;
 }
 

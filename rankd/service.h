@@ -5,8 +5,10 @@
 #include <atomic>
 
 #include "metrics.h"
+#include "players.h"
 #include "read_cache.h"
 #include "redis/connection.h"
+#include "redis/write_batcher.h"
 #include "settings.h"
 
 namespace rankd {
@@ -18,10 +20,14 @@ struct service {
   primary_finder finder;
   metrics figures;
   read_cache reads;
+  known_keys keys;
+  write_batcher submissions;  // every submission's write, batched under one WAIT
   std::atomic<bool> stopping{false};
 
   // This thread's connection (made on first use, kept for the thread's life).
   redis_link& link();
+  // Long enough for WAIT and for a verification thread's blocking read.
+  std::chrono::milliseconds command_timeout() const;
 
  private:
   unsigned long long id_;

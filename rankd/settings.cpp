@@ -99,6 +99,10 @@ const std::vector<option_row>& options() {
        [](settings& s, const std::string& v) { return want_int(v, 0, 16, s.wait_replicas); }},
       {"wait-timeout-ms", "MS", "how long to wait for those replicas (default 1000)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 60000, s.wait_timeout_ms); }},
+      {"store-senders", "N",
+       "connections that send submissions to the store in batches, each batch under one WAIT "
+       "(default 2)",
+       [](settings& s, const std::string& v) { return want_int(v, 1, 64, s.store_senders); }},
       {"http-threads", "N", "threads answering requests, one open connection each (default 64)",
        [](settings& s, const std::string& v) { return want_int(v, 1, 1024, s.http_threads); }},
       {"workers", "N",

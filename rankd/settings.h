@@ -20,6 +20,7 @@ struct settings {
   std::string master_name = "aliftaxi";
   int wait_replicas = -1;  // -1: 1 with sentinels, 0 (fsync only) without
   int wait_timeout_ms = 1000;
+  int store_senders = 2;     // submissions' batches in flight at once
   int http_threads = 64;     // one open connection each (cpp-httplib)
   int workers = 2;           // verification threads
   double player_rate = 1.0;  // tokens a second, per player (0: no limit)

@@ -187,10 +187,24 @@ void answer_run(httplib::Response& res, const std::string& run_id, const run_sta
 
 void submit_call(service& svc, const httplib::Request& req, httplib::Response& res) {
   const board_def& board = board_named(req);
-  signed_write w = check_signed_write(svc, req, "", false);
-  run_submission run = read_submission(w, board);
-  write_outcome out = submit_run(svc.link(), w.digest, w.nonce, random_hex(16), run, now_ms(),
-                                 svc.config.replicas_to_wait(), svc.config.wait_timeout_ms);
+  signed_write w = check_signed_write(svc, req, "", false, true);
+  run_submission run;
+  try {
+    run = read_submission(w, board);
+  } catch (const refusal&) {
+    finish_left_checks(svc, w);
+    throw;
+  }
+  submit_checks checks;
+  if (w.left_to_write) {
+    checks.player_alive = true;
+    checks.player_rate = svc.config.player_rate;
+    checks.player_burst = svc.config.player_burst;
+  }
+  write_outcome out = submit_run(svc.submissions, svc.config.replicas_to_wait(), w.digest, w.nonce,
+                                 random_hex(16), run, now_ms(), checks);
+  if (out.kind == write_outcome::limited) refuse_if_limited(out.wait_ms, true);
+  if (out.kind == write_outcome::gone) throw refusal{"unknown-player", "this player was deleted"};
   if (out.kind == write_outcome::conflict)
     throw refusal{"nonce-reused", "this nonce came before with another body"};
   std::string run_id = out.answer;

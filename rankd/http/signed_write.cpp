@@ -48,8 +48,12 @@ std::string string_field(const nlohmann::json& body, const char* name) {
   return it->get<std::string>();
 }
 
+void refuse_if_limited(long long wait_ms, bool player) {
+  refuse_if_empty(wait_ms, player ? "player" : "address");
+}
+
 signed_write check_signed_write(service& svc, const httplib::Request& req,
-                                const std::string& player, bool registration) {
+                                const std::string& player, bool registration, bool in_write) {
   signed_write out;
   out.body = nlohmann::json::parse(req.body, nullptr, false);
   if (out.body.is_discarded() || !out.body.is_object())
@@ -67,6 +71,7 @@ signed_write check_signed_write(service& svc, const httplib::Request& req,
   redis_link& link = svc.link();
   std::string owner;
   bool tombstone = false;
+  bool key_was_known = false;
   if (registration) {
     out.public_key = string_field(out.body, "public_key");
     auto raw = base64_decode(out.public_key);
@@ -83,16 +88,26 @@ signed_write check_signed_write(service& svc, const httplib::Request& req,
       throw refusal{"bad-signature", "the signer is not the player named"};
     out.player = header;
     if (!hex_of_length(out.player, 32)) throw refusal{"unknown-player", "no such player"};
-    // The address's token and the player's record in one round trip.
-    std::vector<std::vector<std::string>> commands = {find_player_command(out.player)};
+    std::optional<std::string> known;
+    if (in_write) known = svc.keys.find(out.player);
+    // The address's token and the player's record in one round trip (the
+    // record only when the key is not known already).
+    std::vector<std::vector<std::string>> commands;
+    if (!known) commands.push_back(find_player_command(out.player));
     auto token = take_token_command(link, svc.config, req.remote_addr, "");
     if (!token.empty()) commands.push_back(token);
-    std::vector<reply> replies = link.pipeline(commands);
-    if (replies.size() > 1) refuse_if_empty(token_wait_ms(replies[1]), "address");
-    player_record record = player_of(replies[0]);
-    if (!record.found) throw refusal{"unknown-player", "no such player"};
-    out.public_key = record.public_key;
-    tombstone = record.deleted;
+    std::vector<reply> replies;
+    if (!commands.empty()) replies = link.pipeline(commands);
+    if (!token.empty()) refuse_if_empty(token_wait_ms(replies.back()), "address");
+    if (known) {
+      out.public_key = *known;
+      key_was_known = true;
+    } else {
+      player_record record = player_of(replies[0]);
+      if (!record.found) throw refusal{"unknown-player", "no such player"};
+      out.public_key = record.public_key;
+      tombstone = record.deleted;
+    }
     owner = player_owner(out.player);
   }
 
@@ -101,13 +116,20 @@ signed_write check_signed_write(service& svc, const httplib::Request& req,
       !signature_holds(out.public_key, signature, req.method, path, req.body)) {
     throw refusal{"bad-signature", "the signature does not hold for this request"};
   }
-
-  if (!registration) take_or_refuse(svc, "", out.player);
+  if (in_write && !tombstone && !key_was_known) svc.keys.keep(out.player, out.public_key);
 
   long long now = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
   bool fresh = std::fabs(time->get<double>() - static_cast<double>(now)) <= time_window_s;
+  if (in_write && fresh && !tombstone) {
+    // The player's token, and whether the player is still there, are the
+    // write's to check, in this order, in the same round trip.
+    out.left_to_write = true;
+    return out;
+  }
+  if (key_was_known) tombstone = find_player(link, out.player).deleted;
+  if (!registration) take_or_refuse(svc, "", out.player);
   if (!fresh || tombstone) {
     bool resend = is_resend(link, owner, out.nonce, out.digest);
     if (!resend && tombstone) throw refusal{"unknown-player", "this player was deleted"};
@@ -115,6 +137,13 @@ signed_write check_signed_write(service& svc, const httplib::Request& req,
       throw refusal{"stale-time", "\"time\" is more than 10 minutes from the service's clock"};
   }
   return out;
+}
+
+void finish_left_checks(service& svc, const signed_write& w) {
+  if (!w.left_to_write) return;
+  take_or_refuse(svc, "", w.player);
+  player_record record = find_player(svc.link(), w.player);
+  if (!record.found || record.deleted) throw refusal{"unknown-player", "this player was deleted"};
 }
 
 }  // namespace rankd

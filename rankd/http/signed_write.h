@@ -28,6 +28,7 @@ struct signed_write {
   std::string digest;
   std::string player;      // the signer's id (empty on registration)
   std::string public_key;  // the signer's key, base64
+  bool left_to_write = false;
 };
 
 // The request's path without its query, as it was signed.
@@ -35,8 +36,20 @@ std::string signed_path(const httplib::Request& req);
 
 // `player` is the id the path names (rename, delete) or "" to take it from
 // X-Alif-Player (submission); `registration` takes the key from the body.
+// `in_write` (submission): the signer's key may come from svc.keys, and for
+// a request within the time window the player's token and the tombstone
+// check are left to the write's script (left_to_write).
 signed_write check_signed_write(service& svc, const httplib::Request& req,
-                                const std::string& player, bool registration);
+                                const std::string& player, bool registration,
+                                bool in_write = false);
+
+// The checks left to the write, made here instead, for a request refused
+// before its write (so that its refusal is the one it always was): the
+// player's token, then the player's tombstone.
+void finish_left_checks(service& svc, const signed_write& w);
+
+// The refusal for a bucket that is empty for wait_ms (nothing when 0).
+void refuse_if_limited(long long wait_ms, bool player);
 
 // A string field of the body, or a refusal naming it.
 std::string string_field(const nlohmann::json& body, const char* name);

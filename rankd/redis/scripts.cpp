@@ -19,6 +19,34 @@ local function remember(code, answer)
 end
 )lua";
 
+// take_tokens(keys, args, first): takes one token from each bucket, whose
+// rate and burst are args[first], args[first + 1], then the next pair; answers
+// 0, or the milliseconds to wait when one is empty (then none is charged).
+const std::string token_function = R"lua(
+local function take_tokens(keys, args, first)
+  local t = redis.call('TIME')
+  local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+  local wait = 0
+  local left = {}
+  for i, key in ipairs(keys) do
+    local rate, burst = tonumber(args[first + 2 * i - 2]), tonumber(args[first + 2 * i - 1])
+    local b = redis.call('HMGET', key, 'tokens', 'at')
+    local tokens = tonumber(b[1]) or burst
+    local at = tonumber(b[2]) or now
+    tokens = math.min(burst, tokens + math.max(0, now - at) * rate / 1000)
+    if tokens < 1 then wait = math.max(wait, math.ceil((1 - tokens) * 1000 / rate)) end
+    left[i] = tokens
+  end
+  if wait > 0 then return wait end
+  for i, key in ipairs(keys) do
+    local rate, burst = tonumber(args[first + 2 * i - 2]), tonumber(args[first + 2 * i - 1])
+    redis.call('HSET', key, 'tokens', tostring(left[i] - 1), 'at', tostring(now))
+    redis.call('PEXPIRE', key, math.ceil(burst / rate * 1000) + 1000)
+  end
+  return 0
+end
+)lua";
+
 }  // namespace
 
 const std::string register_player = nonce_prelude + R"lua(
@@ -57,7 +85,17 @@ end
 return remember('200', ARGV[4])
 )lua";
 
-const std::string submit_run = nonce_prelude + R"lua(
+const std::string submit_run = token_function + R"lua(
+-- The player's token first (a resend is charged too), then the nonce.
+if #KEYS >= 7 then
+  local wait = take_tokens({KEYS[7]}, ARGV, 13)
+  if wait > 0 then return {'limited', wait} end
+end
+-- A player deleted (or never there) gets only a resend's first answer.
+if #KEYS >= 6 and (redis.call('EXISTS', KEYS[6]) == 0 or redis.call('HGET', KEYS[6], 'deleted')) then
+  if redis.call('HGET', KEYS[1], 'digest') ~= ARGV[1] then return {'gone'} end
+end
+)lua" + nonce_prelude + R"lua(
 redis.call('HSET', KEYS[2], 'run_id', ARGV[3], 'player', ARGV[4], 'board', ARGV[5], 'value', ARGV[6],
            'game_seconds', ARGV[7], 'version', ARGV[8], 'state', ARGV[9],
            'status', 'checking', 'at', ARGV[11], 'tries', '0')
@@ -193,27 +231,8 @@ if stop >= nv then take(u, math.max(start - nv, 0), stop - nv, 0) end
 return {start + 1, out}
 )lua";
 
-const std::string take_tokens = R"lua(
-local t = redis.call('TIME')
-local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
-local wait = 0
-local left = {}
-for i, key in ipairs(KEYS) do
-  local rate, burst = tonumber(ARGV[2 * i - 1]), tonumber(ARGV[2 * i])
-  local b = redis.call('HMGET', key, 'tokens', 'at')
-  local tokens = tonumber(b[1]) or burst
-  local at = tonumber(b[2]) or now
-  tokens = math.min(burst, tokens + math.max(0, now - at) * rate / 1000)
-  if tokens < 1 then wait = math.max(wait, math.ceil((1 - tokens) * 1000 / rate)) end
-  left[i] = tokens
-end
-if wait > 0 then return wait end
-for i, key in ipairs(KEYS) do
-  local rate, burst = tonumber(ARGV[2 * i - 1]), tonumber(ARGV[2 * i])
-  redis.call('HSET', key, 'tokens', tostring(left[i] - 1), 'at', tostring(now))
-  redis.call('PEXPIRE', key, math.ceil(burst / rate * 1000) + 1000)
-end
-return 0
+const std::string take_tokens = token_function + R"lua(
+return take_tokens(KEYS, ARGV, 1)
 )lua";
 
 }  // namespace rankd::scripts

@@ -25,10 +25,12 @@ extern const std::string rename_player;
 // -> {"done"|"replay", code, answer} | {"conflict"}
 extern const std::string delete_player;
 
-// KEYS: nonce, run, run's recording, queue, audit.
+// KEYS: nonce, run, run's recording, queue, audit, and optionally the
+//       player (refused as gone when deleted or missing, unless a resend),
+//       then the player's token bucket (taken first).
 // ARGV: digest, ttl, run id, player, board, value, game seconds, version,
-//       state, recording, now (ms), audit length.
-// -> {"done"|"replay", "run", run id} | {"conflict"}
+//       state, recording, now (ms), audit length, the bucket's rate, burst.
+// -> {"done"|"replay", "run", run id} | {"conflict"} | {"gone"} | {"limited", ms}
 extern const std::string submit_run;
 
 // KEYS: run, recording, queue, audit, player, player's rows, then per window

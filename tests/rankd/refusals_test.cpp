@@ -3,6 +3,7 @@
 // have their own servers.
 #include <hiredis/hiredis.h>
 
+#include <future>
 #include <map>
 
 #include "service.h"
@@ -284,6 +285,47 @@ TEST_F(limited_service_test,
                            .status);
   }
   EXPECT_EQ(statuses, (std::vector<int>{401, 401, 429}));
+}
+
+TEST_F(limited_service_test, a_player_past_their_bucket_is_limited_before_the_body_is_judged) {
+  player_client me = player("Me");
+  EXPECT_TRUE(accepted(me.submit("shooter", 10, 30)));
+  EXPECT_TRUE(accepted(me.submit("shooter", 11, 30)));
+  // Signed, but a value no run of 30 s reaches: the empty bucket answers first.
+  answer implausible = me.submit("shooter", 100000, 30);
+  EXPECT_EQ(implausible.body.value("error", ""), "rate-limited") << implausible.body.dump();
+}
+
+// A store with no replica, while rankd waits for one: nothing is acknowledged.
+class no_replica_service_test : public service_test {
+ protected:
+  std::vector<std::string> rankd_options() const override {
+    return {"--wait-replicas", "1", "--wait-timeout-ms", "50"};
+  }
+};
+
+TEST_F(no_replica_service_test, a_submission_no_replica_took_is_never_acknowledged) {
+  // Joining would wait for the replica too: the players are put in the store.
+  rankd::settings s;
+  s.redis = {"127.0.0.1", redis->port()};
+  rankd::service store(s);
+  std::vector<std::unique_ptr<player_client>> players;
+  for (int i = 0; i < 8; ++i) {
+    players.push_back(std::make_unique<player_client>(rankd->port()));
+    players.back()->id = rankd::random_hex(16);
+    store.link().command({"HSET", rankd::player_key(players.back()->id), "name", "P", "key",
+                          players.back()->public_key});
+  }
+  // Side by side, so that they share batches under one WAIT.
+  std::vector<std::future<answer>> sends;
+  for (auto& p : players) {
+    sends.push_back(std::async(std::launch::async, [&p] { return p->submit("shooter", 10, 30); }));
+  }
+  for (auto& s : sends) {
+    answer a = s.get();
+    EXPECT_EQ(a.status, 503) << a.body.dump();
+    EXPECT_EQ(a.body.value("error", ""), "unavailable");
+  }
 }
 
 TEST_F(service_test, while_the_store_is_gone_the_service_says_unavailable_and_recovers_by_itself) {

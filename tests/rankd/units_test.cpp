@@ -1,12 +1,15 @@
-// The small pieces rankd's answers rest on: names, settings, value bounds.
+// The small pieces rankd's answers rest on: names, settings, value bounds,
+// the read cache.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "boards.h"
 #include "kit/temp_folder.h"
 #include "names.h"
+#include "read_cache.h"
 #include "settings.h"
 
 namespace rankd_test {
@@ -117,6 +120,24 @@ TEST(bounds, follow_the_game_rules_for_each_board) {
             "41.250");
   EXPECT_FALSE(rankd::parse_value(*rankd::find_board("shooter"), nlohmann::json(1.5)));
   EXPECT_EQ(rankd::parse_value(*rankd::find_board("shooter"), nlohmann::json(2.0))->text, "2");
+}
+
+TEST(read_cache, sends_one_reader_to_the_store_when_a_read_runs_out) {
+  using namespace std::chrono_literals;
+  rankd::read_cache cache(20);
+  EXPECT_FALSE(cache.get("top"));
+  cache.put("top", "old");
+  EXPECT_EQ(cache.get("top").value_or(""), "old");
+  std::this_thread::sleep_for(30ms);
+  EXPECT_FALSE(cache.get("top"));                   // the first one reads again
+  EXPECT_EQ(cache.get("top").value_or(""), "old");  // the rest meanwhile keep the old one
+  cache.put("top", "new");
+  EXPECT_EQ(cache.get("top").value_or(""), "new");
+  // A reader that never came back leaves it to the next, a period later.
+  std::this_thread::sleep_for(30ms);
+  EXPECT_FALSE(cache.get("top"));
+  std::this_thread::sleep_for(30ms);
+  EXPECT_FALSE(cache.get("top"));
 }
 
 }  // namespace

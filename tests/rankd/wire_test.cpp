@@ -27,7 +27,8 @@ TEST_F(service_test, every_call_of_the_wire) {
   EXPECT_EQ(renamed.status, 200) << renamed.body.dump();
   EXPECT_EQ(renamed.body.value("name", ""), "ليلى");
 
-  answer sent = layla.submit("shooter", 120, 60.0);
+  nlohmann::json first_run = player_client::run_body(120, 60.0, fresh_nonce());
+  answer sent = layla.call("POST", "/v1/boards/shooter/runs", first_run);
   ASSERT_EQ(sent.status, 202) << sent.body.dump();
   EXPECT_EQ(sent.body.value("status", ""), "checking");
   std::string run_id = sent.body.value("run_id", "");
@@ -72,6 +73,9 @@ TEST_F(service_test, every_call_of_the_wire) {
   EXPECT_EQ(layla.call("DELETE", "/v1/players/" + layla.id, body).status, 200);
   EXPECT_EQ(layla.get("/v1/boards/shooter").body["rows"].size(), 0u);
   EXPECT_EQ(layla.submit("shooter", 130, 60.0).body.value("error", ""), "unknown-player");
+  // A resend of a run from before the delete still learns its first answer.
+  answer late = layla.call("POST", "/v1/boards/shooter/runs", first_run);
+  EXPECT_EQ(late.body.value("run_id", ""), run_id) << late.body.dump();
   // No log line carries a key or a signature.
   EXPECT_EQ(rankd->log().find(layla.public_key), std::string::npos);
 }
