@@ -432,7 +432,6 @@ int run_app(int argc, char** argv, const registry& classes) {
       }
       return *services;
     };
-    rt.prepare_scenes();  // while the store and services open
     // (the console's services are ready before its watcher is read)
     const int status = o.console ? [&] { local_services& s = ready(); return run_console(rt, s, o, assets, log, watcher); }()
                                  : run_window(rt, ready, o, assets, log, file_log, carried, watcher);
