@@ -536,7 +536,6 @@ void first_answer_headless(benchmark::State& state, bool returning) {
   bool met = median(first) <= 0.020;
   if (!bare.empty()) {
     state.counters["bare_console_ms"] = median(bare) * 1e3;
-    state.counters["vs_bare_console"] = median(first) / median(bare);
     state.counters["budget_vs_bare_console"] = 1.4;
     met = met && median(first) <= 1.4 * median(bare);
   }

@@ -146,6 +146,9 @@ int run_window(runtime& rt, const std::function<void()>& start_opening,
   // Opened as it will be, so a stored full screen does not flash a window first.
   wo.fullscreen = o.fullscreen || read_player_settings(rt.store()).fullscreen;
   wo.log = log;
+  // Once the display's video is set up (its input-method setup runs slower
+  // beside busy threads), so the disk's waits overlap the window and renderer.
+  wo.video_ready = start_opening;
   std::string why;
   std::unique_ptr<presenter> window = make_window_presenter(wo, why);
   if (!window) {
@@ -153,7 +156,7 @@ int run_window(runtime& rt, const std::function<void()>& start_opening,
         "); run headless with --console (see --help)");
     return 1;
   }
-  start_opening();
+  start_opening();  // (already under way unless the presenter set up no video)
   // The window's first frames do not wait for the sound device.
   auto audio = make_sdl_audio_in_background(assets, o.mute, log, file_log);
   if (!audio) audio = make_null_audio();
@@ -399,8 +402,8 @@ int run_app(int argc, char** argv, const registry& classes) {
     so.review.open_store_page = open_store_page;  // a rating opens the store page
     // They (with the ranking board) and the saved progress open on threads
     // of their own, so their waits for the disk overlap; the first scene
-    // waits for both. A window starts them once its video is set up (the
-    // display's own setup runs slower beside busy threads), the console at once.
+    // waits for both. A window starts them once its video is set up, the
+    // console at once.
     std::future<std::unique_ptr<local_services>> services_opening;
     std::future<std::unique_ptr<store>> progress_opening;
     bool opening = false;
