@@ -500,10 +500,12 @@ app_result run_app(std::vector<std::string> args, const std::string& script, int
 constexpr int start_rounds = 15;
 
 // Headless: exec to the console's first answer (`load boot`), with the
-// answer to the first frame after it as a figure. A first launch makes its
-// store files; `returning` launches again on the folder a first one left.
+// answer to the first frame after it as a figure, beside the least program
+// linked to the same libraries that answers a line (the two alternating in
+// one run). A first launch makes its store files; `returning` launches again
+// on the folder a first one left.
 void first_answer_headless(benchmark::State& state, bool returning) {
-  std::vector<double> first, framed, rss;
+  std::vector<double> first, framed, rss, bare;
   for (auto _ : state) {
     for (int r = 0; r < start_rounds; ++r) {
       data_folder folder;
@@ -517,13 +519,27 @@ void first_answer_headless(benchmark::State& state, bool returning) {
       first.push_back(a.seconds_to_answer);
       framed.push_back(a.line_seconds[1]);
       rss.push_back(a.peak_rss_mib);
+#ifdef ALIFTAXI_BARE_CONSOLE
+      app_result b = run_program(ALIFTAXI_BARE_CONSOLE, {}, "load boot\n", 1, {}, false);
+      if (b.lines.empty() || b.lines[0] != "ok") {
+        state.SkipWithError("the bare console program did not answer");
+        return;
+      }
+      bare.push_back(b.seconds_to_answer);
+#endif
     }
     state.SetIterationTime(median(first));
   }
   state.counters["frame_answer_ms"] = median(framed) * 1e3;
   state.counters["app_peak_rss_MiB"] = median(rss);
   state.counters["budget_ms"] = 20;
-  state.counters["met"] = median(first) <= 0.020;
+  bool met = median(first) <= 0.020;
+  if (!bare.empty()) {
+    state.counters["bare_console_ms"] = median(bare) * 1e3;
+    state.counters["budget_vs_bare_console"] = 1.4;
+    met = met && median(first) <= 1.4 * median(bare);
+  }
+  state.counters["met"] = met;
 }
 
 // Offscreen (`--console --render`): exec to the first frame drawn. The
@@ -587,8 +603,8 @@ void first_frame_window(benchmark::State& state, bool mute) {
   state.counters["app_peak_rss_MiB"] = median(rss);
   if (!mute) {
     state.counters["budget_ms"] = 150;
-    state.counters["budget_vs_bare_sdl"] = 1.3;
-    state.counters["met"] = median(game) <= 0.150 && median(game) <= 1.3 * median(bare);
+    state.counters["budget_vs_bare_sdl"] = 1.15;
+    state.counters["met"] = median(game) <= 0.150 && median(game) <= 1.15 * median(bare);
   }
 #else
   (void)mute;

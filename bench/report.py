@@ -64,8 +64,8 @@ def main(paths):
     headr = "game/start/headless_first_answer_returning"
     size, size_os = "size/game_files", "size/game_files_Os"
 
-    def win_ratio(n):
-        t, b = get(n, None, 1e-3, "{:.6f}"), get(n, "bare_sdl_ms", 1.0, "{:.6f}")
+    def vs_bare(n, bare="bare_sdl_ms"):
+        t, b = get(n, None, 1e-3, "{:.6f}"), get(n, bare, 1.0, "{:.6f}")
         return f"{float(t) / float(b):.2f}x" if "-" not in (t, b) else "-"
 
     print("README:")
@@ -80,12 +80,17 @@ def main(paths):
           f"{get(at30, 'mean_ms', 1, '{:.1f}')}, {get(at30, 'p99_ms', 1, '{:.1f}')} ms ({met(fresh, at30)}) |")
     print(f"| shooter: game seconds per wall second over one run | | "
           f"{get('game/fresh/speed/mainstage', 'game_s_per_wall_s')} |")
-    print(f"| headless: exec to the console's first answer, first / returning launch | under 20 ms | "
-          f"{get(head, None, 1e-3, '{:.1f}')} / {get(headr, None, 1e-3, '{:.1f}')} ms ({met(head)} / {met(headr)}) |")
+    print(f"| headless: exec to the console's first answer, first / returning launch, against a program "
+          f"linked to the same libraries that only answers a line | under 20 ms, at most 1.4x | "
+          f"{get(head, None, 1e-3, '{:.1f}')} / {get(headr, None, 1e-3, '{:.1f}')} ms against "
+          f"{get(head, 'bare_console_ms', 1, '{:.1f}')} / {get(headr, 'bare_console_ms', 1, '{:.1f}')} ms, "
+          f"{vs_bare(head, 'bare_console_ms')} / {vs_bare(headr, 'bare_console_ms')} "
+          f"({met(head)} / {met(headr)}) |")
     print(f"| offscreen: exec to the first frame drawn | | "
           f"{get('game/start/offscreen_first_drawn', None, 1e-3)} ms |")
     print(f"| window under Xvfb, no sound device: exec to the first frame presented, against a bare SDL2 window | "
-          f"under 150 ms, at most 1.3x | {get(win, None, 1e-3)} ms, {win_ratio(win)} ({met(win)}) |")
+          f"under 150 ms, at most 1.15x | {get(win, None, 1e-3)} ms against {get(win, 'bare_sdl_ms', 1)} ms, "
+          f"{vs_bare(win)} ({met(win)}) |")
     print(f"| game program's peak memory: stage offscreen / window (the bare SDL2 window alone) | under 100 MiB | "
           f"{get('game/memory/app_stage_50s', 'app_peak_rss_MiB')} / {get(win, 'app_peak_rss_MiB')} "
           f"({get(win, 'bare_sdl_peak_rss_MiB')}) MiB |")
@@ -122,10 +127,12 @@ def main(paths):
           f"{get(at30, 'p99_ms', 1, '{:.1f}')} ms | {met(fresh)} / {met(at30)} |")
     print(f"| store writes per minute with nothing changing | {get('game/store_steady/title', 'writes_per_minute')} | "
           f"{met('game/store_steady/title')} |")
-    print(f"| headless first answer under 20 ms, first / returning launch | {get(head, None, 1e-3, '{:.1f}')} / "
-          f"{get(headr, None, 1e-3, '{:.1f}')} ms | {met(head)} / {met(headr)} |")
-    print(f"| first presented frame under 150 ms and at most 1.3x bare SDL2 | {get(win, None, 1e-3)} ms "
-          f"(bare {get(win, 'bare_sdl_ms')} ms), {win_ratio(win)} | {met(win)} |")
+    print(f"| headless first answer under 20 ms and at most 1.4x a program linked to the same libraries, "
+          f"first / returning launch | {get(head, None, 1e-3, '{:.1f}')} / {get(headr, None, 1e-3, '{:.1f}')} ms "
+          f"(bare {get(head, 'bare_console_ms', 1, '{:.1f}')} / {get(headr, 'bare_console_ms', 1, '{:.1f}')} ms), "
+          f"{vs_bare(head, 'bare_console_ms')} / {vs_bare(headr, 'bare_console_ms')} | {met(head)} / {met(headr)} |")
+    print(f"| first presented frame under 150 ms and at most 1.15x bare SDL2 | {get(win, None, 1e-3)} ms "
+          f"(bare {get(win, 'bare_sdl_ms')} ms), {vs_bare(win)} | {met(win)} |")
     print(f"| game program's peak memory under 100 MiB | stage offscreen {get('game/memory/app_stage_50s', 'app_peak_rss_MiB')}, "
           f"window {get(win, 'app_peak_rss_MiB')} MiB (the bare SDL2 window alone: {get(win, 'bare_sdl_peak_rss_MiB')}) | "
           f"offscreen {met('game/memory/app_stage_50s')}, window {'met' if rows.get(win, {}).get('app_peak_rss_MiB', 1e9) < 100 else 'missed'} |")

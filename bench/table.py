@@ -4,9 +4,10 @@
 A row named .../engine/... is set beside its twin .../box2d/... (bare Box2D
 in the same process) and shows the ratio of the two times; a row with the
 figure bare_box2d_ns (a bare Box2D copy of the stage's bodies, stepped in
-the same state in the same process) or bare_sdl_ms (the least SDL2 program
-that shows the same window, timed in the same run) shows its time against
-that reference. Figures named budget_* and met (1 or 0) fill the budget
+the same state in the same process), bare_sdl_ms (the least SDL2 program
+that shows the same window, timed in the same run) or bare_console_ms (the
+least program linked to the same libraries that answers a console line,
+timed in the same run) shows its time against that reference. Figures named budget_* and met (1 or 0) fill the budget
 column; a size row (size_MB) shows its size where the others show a time.
 """
 import json
@@ -18,7 +19,7 @@ SKIP = {"_file", "iterations", "real_time", "cpu_time", "time_unit", "name", "ru
         "repetitions", "repetition_index", "threads", "family_index",
         "per_family_instance_index", "aggregate_name", "aggregate_unit", "error_occurred",
         "error_message", "label", "met", "size_MB"}
-REFERENCES = {"bare_box2d_ns": 1e-9, "bare_sdl_ms": 1e-3}
+REFERENCES = {"bare_box2d_ns": 1e-9, "bare_sdl_ms": 1e-3, "bare_console_ms": 1e-3}
 
 
 def nice_time(seconds):

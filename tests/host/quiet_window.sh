@@ -25,7 +25,9 @@ game_pid=$(pgrep -n -f -- "--record $work/run.rec" || true)
 sleep 2
 class=$(xprop -id "$window" WM_CLASS)
 [[ "$class" == *"\"$app_id\""* ]] || fail "the window's class is not $app_id: $class"
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64x64 icon: $(xprop -id "$window" _NET_WM_ICON | head -2)"
+# Read whole: grep -q leaving early would stop xprop mid-icon and fail the pipe.
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ "$icon" == *"Icon (64 x 64)"* ]] || fail "the window has no 64x64 icon: ${icon:0:200}"
 kill -TERM "$game_pid"
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 game_pid=""

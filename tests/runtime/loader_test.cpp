@@ -229,4 +229,57 @@ TEST(check_all, reports_every_file_with_its_errors) {
   fs::remove_all(dir);
 }
 
+// Templates are built when first spawned: each the same as if the whole set
+// were built at load, whichever scene asks first. A shared one that does not
+// build on its own never spawns; a scene's own that takes a shared one's
+// name is what the shared ones extending it see, in that scene only.
+TEST(scene_templates, build_on_first_spawn_as_the_whole_set_would) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("rt-templates-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  fs::create_directories(dir / "templates");
+  auto write = [&](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+  write(dir / "templates" / "shared.json", R"({"templates": [
+    {"name": "base", "components": [{"class": "probe", "n": 1}]},
+    {"name": "child", "extends": "#base", "components": [{"class": "probe", "s": "shared"}]},
+    {"name": "needs", "extends": "#sceneonly"},
+    {"name": "broken", "components": [{"class": "probe", "n": true}]}]})");
+  write(dir / "scenes" / "own.json", R"({"templates": [
+    {"name": "sceneonly", "components": [{"class": "probe", "n": 7}]}], "entities": []})");
+  write(dir / "scenes" / "shadow.json", R"({"templates": [
+    {"name": "base", "components": [{"class": "probe", "n": 5}]}], "entities": []})");
+  write(dir / "scenes" / "plain.json", R"({"entities": []})");
+  engine::runtime rt(rtest::classes(), {dir.string(), 1});
+  struct row {
+    const char* scene;
+    const char* tmpl;
+    int n;  // -1: cannot be spawned
+    const char* s;
+  };
+  const row rows[] = {
+      {"shadow", "child", 5, "shared"}, {"shadow", "base", 5, "plain"},
+      {"shadow", "needs", -1, ""},      {"plain", "child", 1, "shared"},
+      {"plain", "needs", -1, ""},       {"plain", "broken", -1, ""},
+      {"own", "needs", -1, ""},         {"own", "child", 1, "shared"},
+      {"own", "sceneonly", 7, "plain"}, {"own", "nosuch", -1, ""},
+  };
+  for (const row& r : rows) {
+    std::vector<engine::load_error> errors;
+    if (rt.scene_name() != r.scene) {
+      ASSERT_TRUE(rt.load_scene_now(r.scene, errors)) << r.scene;
+    }
+    engine::entity* e = rt.spawn(engine::template_ref{r.tmpl}, {}, 0.0f);
+    SCOPED_TRACE(std::string(r.scene) + " #" + r.tmpl);
+    if (r.n < 0) {
+      EXPECT_EQ(e, nullptr);
+      continue;
+    }
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->get<probe>(), nullptr);
+    EXPECT_EQ(e->get<probe>()->n, r.n);
+    EXPECT_EQ(e->get<probe>()->s, r.s);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

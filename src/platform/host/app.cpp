@@ -132,9 +132,11 @@ void say_state(runtime& rt) {
   std::cout << "state " << state_hash(lines) << std::endl;
 }
 
-// `ready` gives the services once they and the saved progress are open;
-// `carried` is what a recording takes of the data folder.
-int run_window(runtime& rt, const std::function<local_services&()>& ready, const cli_options& o,
+// `start_opening` sets the services and the saved progress opening, `ready`
+// gives them once they are open; `carried` is what a recording takes of the
+// data folder.
+int run_window(runtime& rt, const std::function<void()>& start_opening,
+               const std::function<local_services&()>& ready, const cli_options& o,
                const std::string& assets, const std::function<void(const std::string&)>& log,
                const std::function<void(const std::string&)>& file_log,
                std::vector<std::pair<std::string, std::string>> carried,
@@ -144,6 +146,9 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
   // Opened as it will be, so a stored full screen does not flash a window first.
   wo.fullscreen = o.fullscreen || read_player_settings(rt.store()).fullscreen;
   wo.log = log;
+  // Once the display's video is set up (its input-method setup runs slower
+  // beside busy threads), so the disk's waits overlap the window and renderer.
+  wo.video_ready = start_opening;
   std::string why;
   std::unique_ptr<presenter> window = make_window_presenter(wo, why);
   if (!window) {
@@ -151,6 +156,7 @@ int run_window(runtime& rt, const std::function<local_services&()>& ready, const
         "); run headless with --console (see --help)");
     return 1;
   }
+  start_opening();  // (already under way unless the presenter set up no video)
   // The window's first frames do not wait for the sound device.
   auto audio = make_sdl_audio_in_background(assets, o.mute, log, file_log);
   if (!audio) audio = make_null_audio();
@@ -395,19 +401,28 @@ int run_app(int argc, char** argv, const registry& classes) {
     so.ads.seed = o.seed;
     so.review.open_store_page = open_store_page;  // a rating opens the store page
     // They (with the ranking board) and the saved progress open on threads
-    // of their own while the window opens, so their waits for the disk
-    // overlap; the first scene waits for both.
-    auto services_opening = std::async(
-        std::launch::async, [&so, &log] { return std::make_unique<local_services>(so, log); });
-    auto progress_opening = std::async(std::launch::async, [&folder, &log] {
-      return folder ? open_store(folder, log) : make_memory_store();
-    });
+    // of their own, so their waits for the disk overlap; the first scene
+    // waits for both. A window starts them once its video is set up, the
+    // console at once.
+    std::future<std::unique_ptr<local_services>> services_opening;
+    std::future<std::unique_ptr<store>> progress_opening;
+    bool opening = false;
+    const std::function<void()> start_opening = [&] {
+      if (opening) return;
+      opening = true;
+      services_opening = std::async(
+          std::launch::async, [&so, &log] { return std::make_unique<local_services>(so, log); });
+      progress_opening = std::async(std::launch::async, [&folder, &log] {
+        return folder ? open_store(folder, log) : make_memory_store();
+      });
+    };
     std::unique_ptr<local_services> services;
     runtime rt(classes, {assets, o.seed});
     // The game's debug lines: the console shows them as its protocol does; a
     // window run keeps them in the log file, its terminal quiet (--verbose shows them).
     rt.set_log_sink(o.console || o.verbose ? log : file_log);
     const std::function<local_services&()> ready = [&]() -> local_services& {
+      start_opening();
       if (services_opening.valid()) {
         services = services_opening.get();
         rt.set_store(progress_opening.get());
@@ -432,10 +447,10 @@ int run_app(int argc, char** argv, const registry& classes) {
       }
       return *services;
     };
-    rt.prepare_scenes();  // while the store and services open
     // (the console's services are ready before its watcher is read)
     const int status = o.console ? [&] { local_services& s = ready(); return run_console(rt, s, o, assets, log, watcher); }()
-                                 : run_window(rt, ready, o, assets, log, file_log, carried, watcher);
+                                 : run_window(rt, start_opening, ready, o, assets, log, file_log,
+                                              carried, watcher);
     rt.set_services({});
     return status;
   } catch (const std::exception& e) {

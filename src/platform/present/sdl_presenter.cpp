@@ -321,6 +321,7 @@ std::unique_ptr<presenter> make_window_presenter(const window_options& options,
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
+  if (options.video_ready) options.video_ready();
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   // The asked size, shrunk to fit 85 % of the usable area of a real display.
   int width = std::max(options.width, 160), height = std::max(options.height, 90);

@@ -22,6 +22,9 @@ struct window_options {
   bool fullscreen = false;  // at start; set_fullscreen changes it
   bool vsync = true;
   log_fn log;  // one line per problem (missing art, no font...); stderr when empty
+  // Called once the display's video is set up, before the window and its
+  // renderer are made: where a host starts work of its own to overlap them.
+  std::function<void()> video_ready;
 };
 
 // A resizable, letterboxed 16:9 window; null with `error` set when there is

@@ -10,8 +10,7 @@ namespace engine {
 
 std::shared_ptr<const blueprint_entity> runtime::impl::scene_room::template_named(
     const std::string& name) const {
-  auto it = templates_.find(name);
-  return it == templates_.end() ? nullptr : it->second;
+  return templates_.find(name);
 }
 
 void runtime::impl::scene_room::hold_load(const std::string& name,

@@ -45,22 +45,38 @@ bool descend(Entity*& e, const std::vector<std::string>& segs, std::vector<int>&
   return true;
 }
 
+// A template as read: its JSON where its file keeps it (`src` keeps the file's
+// tree alive), never a copy.
 struct raw_template {
-  json body;
+  const json* body = nullptr;
   std::shared_ptr<const json_source> src;
   std::string path;
 };
 using raw_templates = std::map<std::string, raw_template>;
 
+// The shared template files, read the first time a name is looked up (a scene
+// that names no template never reads them), and the templates built from them
+// alone, each the first time it is asked for.
+struct shared_templates {
+  explicit shared_templates(std::string dir) : templates_dir(std::move(dir)) {}
+  const raw_templates& raw();  // reads the files on the first call
+  std::string templates_dir;
+  bool read = false;
+  raw_templates read_raw;
+  std::map<std::string, std::shared_ptr<const blueprint_entity>> alone;  // null: does not build
+};
+
 // The templates a unit may name: its file's own over the shared ones, which
 // are looked up where they are kept instead of being copied.
 struct template_index {
   raw_templates own;
-  const raw_templates* shared = nullptr;
+  shared_templates* shared = nullptr;
   const raw_template* find(const std::string& name) const {
     if (auto it = own.find(name); it != own.end()) return &it->second;
-    if (shared)
-      if (auto it = shared->find(name); it != shared->end()) return &it->second;
+    if (shared) {
+      const raw_templates& common = shared->raw();
+      if (auto it = common.find(name); it != common.end()) return &it->second;
+    }
     return nullptr;
   }
 };
@@ -122,7 +138,7 @@ class builder : public typed_reader {
       error(ep, "templates extend each other in a loop");
       return copy;
     }
-    json base = expand(base_t->body, path, depth + 1);
+    json base = expand(*base_t->body, path, depth + 1);
     for (auto& [k, v] : copy.items()) {
       if (k == "components" && v.is_array() && base.contains(k) && base[k].is_array()) {
         for (const auto& c : v) {
@@ -149,7 +165,9 @@ class builder : public typed_reader {
                  blueprint_entity& out, int depth) {
     if (!expect_object(raw, path)) return;
     if (depth > 64) return error(path, "entities nest too deeply");
-    json e = expand(raw, path, 0);
+    // Only an entity that extends a template is merged into a tree of its own.
+    json merged;
+    const json& e = raw.contains("extends") ? (merged = expand(raw, path, 0)) : raw;
     if (!e.contains("name") || !e["name"].is_string()) error(path, "an entity needs a \"name\"");
     for (auto& [k, v] : e.items()) {
       std::string p = path + "/" + escape_key(k);
@@ -338,7 +356,7 @@ inline void gather_templates(const json& arr, const std::string& path,
       if (r) r->error(p, "a template needs a \"name\"");
       continue;
     }
-    out[t["name"].get<std::string>()] = raw_template{t, src, p};
+    out[t["name"].get<std::string>()] = raw_template{&t, src, p};
   }
 }
 
@@ -356,19 +374,17 @@ inline void check_templates(const json& arr, const registry& classes, const temp
   }
 }
 
-// Builds each of `names` (all of `index` when null) into `out`; one that does
-// not build is left out (its errors are reported when its own file is checked).
-inline void build_templates(const registry& classes, const template_index& index,
-                            const raw_templates& which, template_set& out) {
-  for (const auto& [name, raw] : which) {
-    if (index.find(name) != &raw) continue;  // shadowed by the scene's own
-    std::vector<load_error> errs;
-    builder tb(classes, errs, index);
-    tb.set_source(raw.src);
-    std::vector<blueprint_entity> roots;
-    if (tb.unit({{&raw.body, raw.path}}, true, roots) && !roots.empty())
-      out[name] = std::make_shared<const blueprint_entity>(std::move(roots[0]));
-  }
+// Builds one template with the templates of `index` in reach; null when it
+// does not build (its errors are reported when its own file is checked).
+inline std::shared_ptr<const blueprint_entity> build_template(const registry& classes,
+                                                              const template_index& index,
+                                                              const raw_template& raw) {
+  std::vector<load_error> errs;
+  builder tb(classes, errs, index);
+  tb.set_source(raw.src);
+  std::vector<blueprint_entity> roots;
+  if (!tb.unit({{raw.body, raw.path}}, true, roots) || roots.empty()) return nullptr;
+  return std::make_shared<const blueprint_entity>(std::move(roots[0]));
 }
 
 inline void collect_classes(const blueprint_entity& e, std::vector<std::string>& out) {

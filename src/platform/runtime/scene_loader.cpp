@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/base/utf8_path.h"
@@ -25,19 +26,89 @@ bool read_text_file(const std::string& path, std::string& out) {
   return true;
 }
 
-// ------------------------------------------------------------ the scene library
+// ------------------------------------------------------------ the templates
 
-// The shared template files as read, and the templates built from them alone.
-struct scene_library::shared_templates {
-  raw_templates raw;
-  template_set built;
-  raw_templates unbuilt;  // failed alone: a scene's own templates may complete them
+namespace loader_detail {
+
+const raw_templates& shared_templates::raw() {
+  if (read) return read_raw;
+  read = true;
+  // A file's errors are reported when it is checked on its own, not with every scene.
+  for (const auto& f : json_files(utf8_path(templates_dir))) {
+    std::string text;
+    if (!read_text_file(f, text)) continue;
+    auto src = std::make_shared<json_source>();
+    std::vector<load_error> ignored;
+    if (!src->parse(f, std::move(text), ignored)) continue;
+    const json& j = src->root();
+    if (!j.is_object() || !j.contains("templates") || !j["templates"].is_array()) continue;
+    gather_templates(j["templates"], "/templates", src, read_raw, nullptr);
+  }
+  return read_raw;
+}
+
+// A scene's own templates and the ones built for it so far (null: does not
+// build). A template builds the same whenever it is asked for: from the same
+// JSON, with the same templates in reach.
+struct scene_templates {
+  explicit scene_templates(const registry& c) : classes(c) {}
+  const registry& classes;
+  std::shared_ptr<shared_templates> common;  // what index.shared points to
+  template_index index;
+  std::optional<bool> shadows;  // some of the scene's own take a shared one's name
+  std::map<std::string, std::shared_ptr<const blueprint_entity>> built;
+
+  bool shadows_shared() {
+    if (!shadows) {
+      bool any = false;
+      if (!index.own.empty())
+        for (const auto& [name, raw] : index.own) any = any || common->raw().count(name) > 0;
+      shadows = any;
+    }
+    return *shadows;
+  }
+
+  std::shared_ptr<const blueprint_entity> find(const std::string& name) {
+    if (auto it = built.find(name); it != built.end()) return it->second;
+    std::shared_ptr<const blueprint_entity> out;
+    if (const raw_template* raw = index.find(name)) {
+      if (!index.own.count(name) && !shadows_shared()) {
+        // A shared one, built once for every scene with the shared ones alone in reach.
+        auto [at, fresh] = common->alone.try_emplace(name);
+        if (fresh) {
+          template_index alone;
+          alone.shared = common.get();
+          at->second = build_template(classes, alone, *raw);
+        }
+        // One that fails alone stays out (as --check reports it), whatever the scene's own.
+        out = at->second;
+      } else {
+        out = build_template(classes, index, *raw);
+      }
+    }
+    built.emplace(name, out);
+    return out;
+  }
 };
 
+}  // namespace loader_detail
+
+std::shared_ptr<const blueprint_entity> template_set::find(const std::string& name) const {
+  return scene_ ? scene_->find(name) : nullptr;
+}
+
+// ------------------------------------------------------------ the scene library
+
 scene_library::scene_library(const registry& classes, std::string assets_dir)
-    : classes_(classes), assets_dir_(std::move(assets_dir)) {}
+    : classes_(classes), assets_dir_(std::move(assets_dir)), shared_(fresh_shared()) {}
 
 scene_library::~scene_library() = default;
+
+std::shared_ptr<shared_templates> scene_library::fresh_shared() const {
+  return std::make_shared<shared_templates>(utf8_text(utf8_path(assets_dir_) / "templates"));
+}
+
+void scene_library::prepare() { shared_->raw(); }
 
 std::string scene_library::scene_file(const std::string& name) const {
   return utf8_text(utf8_path(assets_dir_) / "scenes" / utf8_path(name + ".json"));
@@ -48,35 +119,6 @@ std::vector<std::string> scene_library::scene_names() const {
   for (const auto& f : json_files(utf8_path(assets_dir_) / "scenes"))
     out.push_back(utf8_text(utf8_path(f).stem()));
   return out;
-}
-
-// Reads the shared template files (their errors are reported when they are
-// checked on their own, not with every scene).
-std::unique_ptr<scene_library::shared_templates> scene_library::read_shared(bool build) const {
-  auto out = std::make_unique<shared_templates>();
-  for (const auto& f : json_files(utf8_path(assets_dir_) / "templates")) {
-    std::string text;
-    if (!read_text_file(f, text)) continue;
-    auto src = std::make_shared<json_source>();
-    std::vector<load_error> ignored;
-    if (!src->parse(f, std::move(text), ignored)) continue;
-    const json& j = src->root();
-    if (!j.is_object() || !j.contains("templates") || !j["templates"].is_array()) continue;
-    gather_templates(j["templates"], "/templates", src, out->raw, nullptr);
-  }
-  if (build) {
-    template_index alone;
-    alone.shared = &out->raw;
-    build_templates(classes_, alone, out->raw, out->built);
-    for (const auto& [name, raw] : out->raw)
-      if (!out->built.count(name)) out->unbuilt.emplace(name, raw);
-  }
-  return out;
-}
-
-const scene_library::shared_templates& scene_library::shared() {
-  if (!shared_) shared_ = read_shared(true);
-  return *shared_;
 }
 
 bool scene_library::load(const std::string& name, scene_blueprint& out,
@@ -96,9 +138,10 @@ bool scene_library::scene(const std::string& file, const std::string& text, scen
   if (!src->parse(file, text, errors)) return false;
   const json& j = src->root();
   std::size_t before = errors.size();
-  const shared_templates& common = shared();
-  template_index index;
-  index.shared = &common.raw;
+  auto templates = std::make_shared<scene_templates>(classes_);
+  templates->common = shared_;
+  template_index& index = templates->index;
+  index.shared = shared_.get();
   builder b(classes_, errors, index);
   b.set_source(src);
   if (!j.is_object()) {
@@ -161,29 +204,18 @@ bool scene_library::scene(const std::string& file, const std::string& text, scen
   }
   if (errors.size() != before) return false;
   out.settings = s;
-  // The shared templates as built once, unless the scene's own shadow some:
-  // then each is built again with the scene's own in reach.
-  bool shadows = false;
-  for (const auto& [name, raw] : index.own) shadows = shadows || common.raw.count(name) > 0;
-  out.templates.clear();
-  if (shadows) {
-    build_templates(classes_, index, common.raw, out.templates);
-  } else {
-    out.templates = common.built;
-    if (!index.own.empty()) build_templates(classes_, index, common.unbuilt, out.templates);
-  }
-  build_templates(classes_, index, index.own, out.templates);
+  out.templates = template_set(std::move(templates));
   return true;
 }
 
 void scene_library::check_template_file(const std::string& file, const std::string& text,
-                                        const shared_templates& common,
+                                        shared_templates& common,
                                         std::vector<load_error>& errors) const {
   auto src = std::make_shared<json_source>();
   if (!src->parse(file, text, errors)) return;
   const json& j = src->root();
   template_index index;
-  index.shared = &common.raw;
+  index.shared = &common;
   builder b(classes_, errors, index);
   b.set_source(src);
   if (!j.is_object()) return b.error("", "a template file is a JSON object {\"templates\": [...]}");
@@ -197,7 +229,8 @@ void scene_library::check_template_file(const std::string& file, const std::stri
 bool scene_library::check_all(std::vector<load_error>& errors) {
   std::size_t before = errors.size();
   // Read afresh: a check sees the files as they are now.
-  std::unique_ptr<shared_templates> common = read_shared(false);
+  std::shared_ptr<shared_templates> common = fresh_shared();
+  common->raw();
   // A file that cannot be read is reported and passed over.
   auto read = [&](const std::string& f, std::string& text) {
     if (read_text_file(f, text)) return true;

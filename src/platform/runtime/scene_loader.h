@@ -44,7 +44,24 @@ struct blueprint_entity {
   std::vector<blueprint_entity> children;
 };
 
-using template_set = std::map<std::string, std::shared_ptr<const blueprint_entity>>;
+namespace loader_detail {
+struct shared_templates;
+struct scene_templates;
+}  // namespace loader_detail
+
+// The templates a scene can spawn: the shared ones with the scene's own over
+// them. Each is built from its JSON the first time it is asked for, so a scene
+// pays only for the templates it uses.
+class template_set {
+ public:
+  template_set() = default;
+  explicit template_set(std::shared_ptr<loader_detail::scene_templates> s) : scene_(std::move(s)) {}
+  // The template `name`, built; null when there is none or it does not build.
+  std::shared_ptr<const blueprint_entity> find(const std::string& name) const;
+
+ private:
+  std::shared_ptr<loader_detail::scene_templates> scene_;
+};
 
 struct scene_blueprint {
   scene_settings settings;
@@ -70,19 +87,18 @@ class scene_library {
   bool check_all(std::vector<load_error>& errors);
   std::vector<std::string> scene_names() const;
   std::string scene_file(const std::string& name) const;
-  // Reads and builds the shared templates now (else on the first load).
-  void prepare() { shared(); }
+  // Reads the shared template files now (else when a scene first names a template).
+  void prepare();
 
  private:
-  struct shared_templates;
-  std::unique_ptr<shared_templates> read_shared(bool build) const;
-  const shared_templates& shared();  // read and built on first use
   void check_template_file(const std::string& file, const std::string& text,
-                           const shared_templates& common, std::vector<load_error>& errors) const;
+                           loader_detail::shared_templates& common,
+                           std::vector<load_error>& errors) const;
+  std::shared_ptr<loader_detail::shared_templates> fresh_shared() const;
 
   const registry& classes_;
   std::string assets_dir_;
-  std::unique_ptr<shared_templates> shared_;
+  std::shared_ptr<loader_detail::shared_templates> shared_;  // held too by the scenes' sets
 };
 
 bool read_text_file(const std::string& path, std::string& out);
