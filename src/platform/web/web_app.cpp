@@ -64,6 +64,7 @@ struct web_session {
   double last_ms = 0;
   std::uint64_t writes_seen = 0;
   bool drawn = false;
+  bool board_opened = false;  // ranking.db waits until the first frames are drawn
 
   void log(const std::string& line) {
     std::cout << line << std::endl;  // the page's console
@@ -127,6 +128,10 @@ void one_frame() {
   s.last_ms = now;
   const bool open = s.loop->step(dt);
   report_frame_time(emscripten_get_now() - now);
+  if (s.drawn && s.audio.opened() && !s.board_opened) {
+    s.board_opened = true;  // after the first frames, before anyone plays
+    s.services->ranking.open_board();
+  }
   if (s.drawn && !s.audio.opened()) {
     s.audio.open(make_sdl_audio(
         assets_dir, s.mute, [](const std::string& line) { session->log(line); }, {}, true));
@@ -202,6 +207,7 @@ bool open_services(web_session& s, start_state& st) {
   local_services_options so;
   so.simulate = true;
   so.data_dir = data_dir;
+  so.board_when_used = true;  // the first frame does not wait for ranking.db
   so.ads.seed = st.o.seed;
   so.review.open_store_page = open_store_page;  // the project's page, in a new tab
   s.services = std::make_unique<local_services>(so, log_line);
