@@ -172,18 +172,4 @@
     script.onerror = () => fail('The game could not be loaded (' + src + ').');
     document.body.appendChild(script);
   }
-
-  // Bringing up the browser's GPU side for WebGL can take most of a second:
-  // a throwaway context in a worker starts it while the game downloads,
-  // without holding the page, so the renderer's own context comes quickly.
-  if (typeof OffscreenCanvas !== 'undefined') {
-    try {
-      const warm = new Worker(URL.createObjectURL(new Blob(
-        ["try { new OffscreenCanvas(1, 1).getContext('webgl'); } catch (e) {} postMessage(0);"],
-        { type: 'text/javascript' })));
-      warm.onmessage = () => warm.terminate();
-    } catch (e) {
-      // No worker to be had: the renderer brings the GPU side up itself.
-    }
-  }
 })();
