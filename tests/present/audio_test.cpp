@@ -18,29 +18,39 @@ using namespace engine;
 
 using test_kit::scoped_env;
 
+// Clips made as the device opens, or later one per update() (each sooner if played first).
 TEST(audio, plays_music_and_overlapping_effects_on_the_dummy_driver) {
-  scoped_env driver("SDL_AUDIODRIVER", "dummy");
-  std::vector<std::string> log;
-  auto audio = make_sdl_audio(assets_dir(), false, [&](const std::string& l) { log.push_back(l); });
-  audio->play_music("title");
-  audio->play_effect("shoot");
-  audio->play_effect("hit");
-  audio->pause_all(true);
-  audio->play_effect("hit");
-  audio->pause_all(false);
-  audio->play_music("ingame");
-  audio->stop_music();
-  // The spoken letter names are OGG clips made at build time.
-  audio->play_effect("voice-1");
-  audio->play_effect("voice-28");
-  EXPECT_TRUE(log.empty()) << log.front();
-  // An unknown clip is named once, however often it is asked for.
-  audio->play_effect("nosuchclip");
-  audio->play_effect("nosuchclip");
-  audio->play_music("../sounds/title");  // names only, never paths
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_NE(log[0].find("nosuchclip"), std::string::npos) << log[0];
-  EXPECT_NE(log[1].find("not a clip name"), std::string::npos) << log[1];
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "clips made later" : "clips made at opening");
+    scoped_env driver("SDL_AUDIODRIVER", "dummy");
+    std::vector<std::string> log;
+    auto audio = make_sdl_audio(
+        assets_dir(), false, [&](const std::string& l) { log.push_back(l); }, {}, later);
+    audio->update();
+    audio->play_music("title");
+    audio->play_effect("shoot");
+    audio->play_effect("hit");
+    audio->pause_all(true);
+    audio->play_effect("hit");
+    audio->pause_all(false);
+    audio->play_music("ingame");
+    audio->stop_music();
+    // The spoken letter names are OGG clips made at build time.
+    audio->play_effect("voice-1");
+    audio->play_effect("voice-28");
+    EXPECT_TRUE(log.empty()) << log.front();
+    // An unknown clip is named once, however often it is asked for.
+    audio->play_effect("nosuchclip");
+    audio->play_effect("nosuchclip");
+    audio->play_music("../sounds/title");  // names only, never paths
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("nosuchclip"), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("not a clip name"), std::string::npos) << log[1];
+    // Whatever was still to be made is made without a word.
+    for (int i = 0; i < 40; ++i) audio->update();
+    audio->play_effect("hit");
+    EXPECT_EQ(log.size(), 2u);
+  }
 }
 
 TEST(audio, without_a_device_the_game_runs_silent_and_says_so_once) {

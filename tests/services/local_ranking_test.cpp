@@ -59,6 +59,25 @@ TEST_F(ranking_board, keeps_every_score_across_runs_and_lists_the_top_ten_best_f
   EXPECT_EQ(again.top(1, 10).size(), 0u);  // boards apart
 }
 
+TEST_F(ranking_board, opened_when_used_waits_for_its_first_use_and_keeps_the_same_scores) {
+  {
+    local_ranking board(dir.path.string(), log, true, true);
+    board.tick(3600);  // the retries touch no file that was never opened
+    EXPECT_FALSE(fs::exists(dir.path / "ranking.db"));
+    board.submit_and_show(0, 42);
+    EXPECT_TRUE(fs::exists(dir.path / "ranking.db"));
+  }
+  {
+    local_ranking board(dir.path.string(), log, true, true);
+    board.open_board();
+    EXPECT_TRUE(fs::exists(dir.path / "ranking.db"));
+    const auto top = board.top(0, 10);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].score, 42);
+  }
+  EXPECT_TRUE(logged.empty()) << logged.front();
+}
+
 TEST_F(ranking_board, a_damaged_file_is_set_aside_logged_and_a_new_one_keeps_the_scores) {
   {
     std::ofstream f(dir.path / "ranking.db", std::ios::binary);

@@ -24,6 +24,7 @@
 //                    per frame (input, steps, drawing calls) in the page's
 //                    timing, 99th percentile, budget 16.7 ms; the gaps between
 //                    the browser's animation frames beside it
+//   ALIFTAXI_WEB_ROWS=web/lighthouse,...  only those rows (all when unset)
 import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -37,6 +38,8 @@ if (!out) {
   process.exit(2);
 }
 
+const only = process.env.ALIFTAXI_WEB_ROWS ? process.env.ALIFTAXI_WEB_ROWS.split(',') : null;
+const wanted = (name) => !only || only.includes(name);
 const rows = [];
 function row(name, fields) {
   rows.push({ name, run_name: name, run_type: 'iteration', family_index: rows.length,
@@ -50,7 +53,7 @@ const percentile = (xs, p) => {
 const round = (x, d = 3) => Number(x.toFixed(d));
 
 // Sizes.
-{
+if (wanted('web/size_gzip')) {
   const gz = (f) => gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length;
   const js = readdirSync(site).filter((f) => f.endsWith('.js') && f !== 'sw.js');
   const wasm = gz('aliftaxi.wasm');
@@ -65,7 +68,7 @@ const round = (x, d = 3) => Number(x.toFixed(d));
 
 // A first visit as served: every file the page or its offline copy fetches,
 // in the compressed form the browser accepts.
-{
+if (wanted('web/first_visit')) {
   const sandbox = { self: {} };
   runInNewContext(readFileSync(path.join(site, 'site.js'), 'utf8'), sandbox);
   const listed = sandbox.self.aliftaxiSite;
@@ -82,7 +85,7 @@ const round = (x, d = 3) => Number(x.toFixed(d));
 }
 
 // Lighthouse, when its packages are installed (scripts/web-bench does).
-{
+if (wanted('web/lighthouse')) {
   const runner = path.join(path.dirname(new URL(import.meta.url).pathname), '../../bench/lighthouse/run.mjs');
   const lh = spawnSync(process.execPath, [runner, site], { encoding: 'utf8', timeout: 300000 });
   const line = (lh.stdout || '').trim().split('\n').pop();
@@ -102,7 +105,7 @@ const siteUrl = `${server.url}${path.basename(site)}/`;
 const minimalUrl = `${server.url}minimal/`;
 try {
   // First frame, fresh profile each time.
-  {
+  if (wanted('web/first_frame')) {
     const times = [];
     const ready = [];
     for (let i = 0; i < 5; i++) {
@@ -138,7 +141,7 @@ try {
   }
 
   // Against the smallest SDL2 page, and where the game's start goes.
-  {
+  if (wanted('web/first_frame_vs_minimal')) {
     const flags = ['--use-angle=swiftshader'];
     const game = [], minimal = [], parts = [];
     for (let i = 0; i < 7; i++) {
@@ -176,7 +179,7 @@ try {
   }
 
   // A taxi stage.
-  {
+  if (wanted('web/taxi_frame')) {
     const browser = await launch();
     try {
       const page = await browser.newPage();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/base/utf8_path.h"
 #include "platform/present/art.h"
@@ -30,7 +32,7 @@ struct clip {
 
 class sdl_audio final : public audio_device {
  public:
-  sdl_audio(const std::string& assets_dir, log_fn log, log_fn library_log)
+  sdl_audio(const std::string& assets_dir, log_fn log, log_fn library_log, bool clips_later)
       : log_(std::move(log)),
         sounds_dir_(assets_dir + "/sounds"),
         voices_dir_(assets_dir + "/voices") {
@@ -41,7 +43,11 @@ class sdl_audio final : public audio_device {
     for (const std::string& line : chatter.finish())
       if (library_log) library_log("audio library: " + line);
     if (!problem.empty()) say("audio: no audio device (" + problem + "); running silent");
-    if (open_) preload();
+    if (!open_) return;
+    if (clips_later)
+      pending_ = clip_names();
+    else
+      for (const std::string& name : clip_names()) load(name);
   }
 
   // Empty when the device is open; else why not. Says nothing itself: it
@@ -112,6 +118,15 @@ class sdl_audio final : public audio_device {
   }
 
   void update() override {
+    // One clip a frame while some are still to be made (a clip asked for
+    // before its turn is made when asked).
+    while (!pending_.empty()) {
+      const std::string name = std::move(pending_.back());
+      pending_.pop_back();
+      if (clips_.count(name) || warned_.count(name)) continue;
+      load(name);
+      break;
+    }
     if (ducked_ && open_ && !mix_->Mix_Playing(voice_channel)) {
       ducked_ = false;
       apply_levels();
@@ -213,10 +228,13 @@ class sdl_audio final : public audio_device {
     return true;
   }
 
-  void preload() {
+  // Every recipe in the sounds folder.
+  std::vector<std::string> clip_names() const {
+    std::vector<std::string> names;
     std::error_code ec;
     for (const auto& file : std::filesystem::directory_iterator(utf8_path(sounds_dir_), ec))
-      if (file.path().extension() == ".json") load(utf8_text(file.path().stem()));
+      if (file.path().extension() == ".json") names.push_back(utf8_text(file.path().stem()));
+    return names;
   }
 
   log_fn log_;
@@ -229,14 +247,16 @@ class sdl_audio final : public audio_device {
   float music_ = 1, effects_ = 1;
   std::map<std::string, clip> clips_;
   std::map<std::string, bool> warned_;
+  std::vector<std::string> pending_;  // to be made by update(), last first
 };
 
 }  // namespace
 
 std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log,
-                                             log_fn library_log) {
+                                             log_fn library_log, bool clips_later) {
   if (mute) return make_null_audio();
-  return std::make_unique<sdl_audio>(assets_dir, std::move(log), std::move(library_log));
+  return std::make_unique<sdl_audio>(assets_dir, std::move(log), std::move(library_log),
+                                     clips_later);
 }
 
 }  // namespace engine

@@ -51,9 +51,11 @@ render_counts counts_of(const presenter& p);
 // Music and effects synthesised from the recipes in assets_dir/sounds. With
 // `mute` or without an audio device it stays silent (the latter logs one line).
 // What the audio library itself writes to standard error while the device
-// opens goes to `library_log` (the log file only) instead.
+// opens goes to `library_log` (the log file only) instead. Every clip is made
+// as the device opens, or with `clips_later` one per update() after it (so no
+// single frame makes them all), each sooner if it is played first.
 std::unique_ptr<audio_device> make_sdl_audio(std::string assets_dir, bool mute, log_fn log,
-                                             log_fn library_log = {});
+                                             log_fn library_log = {}, bool clips_later = false);
 // The same device opened on a thread of its own, so the first frames do not
 // wait for it: until it is open the music asked for is remembered and starts
 // when it is ready, and effects are left out. `log` and `library_log` are

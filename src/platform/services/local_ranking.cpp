@@ -24,13 +24,21 @@ constexpr double retry_every_seconds = 2.0;
 }  // namespace
 
 local_ranking::local_ranking(const std::string& data_dir,
-                             std::function<void(const std::string&)> log, bool show_board)
-    : log_(std::move(log)),
-      show_board_(show_board),
-      scores_(data_dir.empty() ? make_memory_ranking_store() : open_ranking_store(data_dir, log_)) {
+                             std::function<void(const std::string&)> log, bool show_board,
+                             bool open_when_used)
+    : log_(std::move(log)), show_board_(show_board), data_dir_(data_dir) {
+  if (!open_when_used) scores();
 }
 
-local_ranking::~local_ranking() { scores_->retry(); }
+ranking_store& local_ranking::scores() const {
+  if (!scores_)
+    scores_ = data_dir_.empty() ? make_memory_ranking_store() : open_ranking_store(data_dir_, log_);
+  return *scores_;
+}
+
+local_ranking::~local_ranking() {
+  if (scores_) scores_->retry();  // never opened: nothing to write
+}
 
 void local_ranking::go_online(std::unique_ptr<online_ranking> online,
                               std::function<run_claim_out()> board0_run) {
@@ -90,11 +98,11 @@ void local_ranking::tick(double real_seconds) {
   since_retry_ += real_seconds;
   if (since_retry_ < retry_every_seconds) return;
   since_retry_ = 0;
-  scores_->retry();
+  if (scores_) scores_->retry();
 }
 
 void local_ranking::submit_and_show(int board, std::int64_t score) {
-  const ranking_entry e = scores_->add(board, score, utc_now(), player_name());
+  const ranking_entry e = scores().add(board, score, utc_now(), player_name());
   sent_.push_back(e);
   if (online_) {
     online_->submit_board0(score, board0_run_ ? board0_run_() : run_claim_out{});
@@ -109,7 +117,7 @@ void local_ranking::submit_and_show(int board, std::int64_t score) {
 }
 
 std::string local_ranking::player_name() const {
-  const std::string chosen = scores_->player_name();
+  const std::string chosen = scores().player_name();
   return chosen.empty() ? default_player_name : chosen;
 }
 
@@ -140,7 +148,7 @@ void local_ranking::name_chosen(const std::string& name) {
     return;
   }
   naming_ = false;
-  scores_->set_player_name(name);
+  scores().set_player_name(name);
   if (online_) online_->rename(player_name());
   if (showing_) rows_ = top(shown_board_, 10);
 }
@@ -179,7 +187,7 @@ std::vector<shown_row> local_ranking::device_rows(const std::string& board) cons
 }
 
 std::vector<ranking_entry> local_ranking::top(int board, int n) const {
-  return scores_->top(board, std::max(n, 0));
+  return scores().top(board, std::max(n, 0));
 }
 
 namespace {

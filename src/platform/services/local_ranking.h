@@ -26,17 +26,21 @@ using ranking_entry = ranking_row;
 class local_ranking : public ranking_service, public service_overlay {
  public:
   // An empty data_dir keeps the board in memory. With show_board false
-  // (headless) nothing is put on screen.
+  // (headless) nothing is put on screen. With open_when_used the board's file
+  // is opened at its first use rather than here (the browser's start does not
+  // wait for it).
   local_ranking(const std::string& data_dir, std::function<void(const std::string&)> log,
-                bool show_board);
+                bool show_board, bool open_when_used = false);
   ~local_ranking() override;
+  // Opens the board's file now if it waits for its first use.
+  void open_board() const { scores(); }
   local_ranking(const local_ranking&) = delete;
   local_ranking& operator=(const local_ranking&) = delete;
 
   void submit_and_show(int board, std::int64_t score) override;
   // The name that stands on the player's rows: "Player" until one is chosen.
   std::string player_name() const override;
-  bool player_named() const override { return !scores_->player_name().empty(); }
+  bool player_named() const override { return !scores().player_name().empty(); }
   // Opens the name dialog over whatever is up (on screen only); the name
   // chosen stands on every row of the board.
   void change_player_name() override;
@@ -68,7 +72,7 @@ class local_ranking : public ranking_service, public service_overlay {
   // The best `n` of a board, best first: the file's rows and this session's.
   std::vector<ranking_entry> top(int board, int n) const;
   // "saving", or "memory: REASON" when scores reach no disk.
-  std::string state() const { return scores_->state(); }
+  std::string state() const { return scores().state(); }
   // With a service set: opens the online ranking screen on `board` (on
   // screen only; headless it still fetches the board).
   void show_online_board(const std::string& board) override;
@@ -87,7 +91,10 @@ class local_ranking : public ranking_service, public service_overlay {
 
   std::function<void(const std::string&)> log_;
   bool show_board_;
-  std::unique_ptr<ranking_store> scores_;
+  ranking_store& scores() const;  // opened on first use when asked to wait
+
+  std::string data_dir_;
+  mutable std::unique_ptr<ranking_store> scores_;
   double since_retry_ = 0;
   std::vector<ranking_entry> sent_;
   bool showing_ = false;

@@ -19,7 +19,7 @@ local_services::local_services(const local_services_options& options,
                                std::function<void(const std::string&)> log)
     : ads(simulated(options.ads, options.simulate), log),
       review(review_of(options)),
-      ranking(options.data_dir, std::move(log), options.simulate) {}
+      ranking(options.data_dir, std::move(log), options.simulate, options.board_when_used) {}
 
 void local_services::deliver() {
   ads.deliver();

@@ -12,8 +12,9 @@
 namespace engine {
 
 struct local_services_options {
-  bool simulate = false;  // the window: services answer by themselves and draw
-  std::string data_dir;   // for ranking.db; empty keeps the board in memory
+  bool simulate = false;         // the window: services answer by themselves and draw
+  std::string data_dir;          // for ranking.db; empty keeps the board in memory
+  bool board_when_used = false;  // ranking.db opened at its first use, not at start
   ads_options ads;
   review_options review;
 };

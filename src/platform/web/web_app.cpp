@@ -3,10 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +65,7 @@ struct web_session {
   double last_ms = 0;
   std::uint64_t writes_seen = 0;
   bool drawn = false;
+  bool board_opened = false;  // ranking.db waits until the first frames are drawn
 
   void log(const std::string& line) {
     std::cout << line << std::endl;  // the page's console
@@ -126,9 +129,13 @@ void one_frame() {
   s.last_ms = now;
   const bool open = s.loop->step(dt);
   report_frame_time(emscripten_get_now() - now);
+  if (s.drawn && s.audio.opened() && !s.board_opened) {
+    s.board_opened = true;  // after the first frames, before anyone plays
+    s.services->ranking.open_board();
+  }
   if (s.drawn && !s.audio.opened()) {
-    s.audio.open(
-        make_sdl_audio(assets_dir, s.mute, [](const std::string& line) { session->log(line); }));
+    s.audio.open(make_sdl_audio(
+        assets_dir, s.mute, [](const std::string& line) { session->log(line); }, {}, true));
   }
   if (!s.drawn) {
     s.drawn = true;
@@ -152,6 +159,143 @@ void one_frame() {
   }
 }
 
+// What the start's steps hand on to each other.
+struct start_state {
+  cli_options o;
+  std::shared_ptr<data_folder> folder;
+  std::unique_ptr<outbox_store> outbox;
+  std::string ranking_url;
+  std::vector<std::pair<std::string, std::string>> carried;
+};
+start_state* starting = nullptr;
+
+void log_line(const std::string& line) { session->log(line); }
+
+// For the start-up benchmark's breakdown: a performance mark in the page.
+EM_JS(void, mark_in_page, (const char* name), { performance.mark(UTF8ToString(name)); });
+
+// The window and its renderer (the page's WebGL context), then the loop that
+// draws the game in it.
+bool make_window(web_session& s, start_state& st) {
+  window_options wo;
+  wo.assets_dir = assets_dir;
+  wo.vsync = false;  // the browser paces the frames
+  wo.log = log_line;
+  std::string why;
+  s.window = make_window_presenter(wo, why);
+  if (!s.window) {
+    s.log("aliftaxi: cannot draw in the page (" + why + ")");
+    return false;
+  }
+  s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, st.o.fps);
+  if (s.recording) s.loop->record_into(&s.recorder);
+  if (s.runs) s.loop->watch(s.runs.get());
+  s.writes_seen = s.rt->store().writes();
+  return true;
+}
+
+// The local services (the ranking board's file, adverts, the rating dialog),
+// and the outbox first when the game goes online, so the session's recording
+// knows to carry the folder's files as they were before the services opened
+// them.
+bool open_services(web_session& s, start_state& st) {
+  std::string problem;
+  st.folder = data_folder::open(data_dir, problem);
+  if (!st.folder) s.log("aliftaxi: " + problem);
+  st.outbox = open_outbox_if_used(st.o, st.folder, log_line);
+  st.ranking_url = ranking_url_for(st.o, st.outbox.get());
+  if (!st.o.record.empty() || !st.ranking_url.empty()) st.carried = carried_files(data_dir);
+  local_services_options so;
+  so.simulate = true;
+  so.data_dir = data_dir;
+  so.board_when_used = true;  // the first frame does not wait for ranking.db
+  so.ads.seed = st.o.seed;
+  so.review.open_store_page = open_store_page;  // the project's page, in a new tab
+  s.services = std::make_unique<local_services>(so, log_line);
+  return true;
+}
+
+// The runtime over the saved progress, online when a service is named
+// (?ranking=URL, the setting or the build's address).
+bool open_runtime(web_session& s, start_state& st) {
+  s.rt = std::make_unique<runtime>(*the_classes, runtime_options{assets_dir, st.o.seed});
+  s.rt->set_log_sink(log_line);
+  s.rt->set_store(st.folder ? open_store(st.folder, log_line) : open_store(data_dir, log_line));
+  s.rt->set_services(s.services->interfaces());
+  if (!st.ranking_url.empty())
+    go_online(s, st.o, st.ranking_url, std::move(st.outbox), st.folder, st.carried, log_line);
+  s.mute = st.o.mute;
+  s.rt->audio().set_device(&s.audio);
+  return true;
+}
+
+// The recording, when asked for, and the first scene.
+bool load_first_scene(web_session& s, start_state& st) {
+  const cli_options& o = st.o;
+  if (!o.record.empty()) {
+    std::string error;
+    if (!s.recorder.open(o.record,
+                         recording_start_of(o.seed, o.scene, s.rt->store(), std::move(st.carried)),
+                         error)) {
+      s.log("aliftaxi: " + error);
+      return false;
+    }
+    s.recording = true;
+  }
+  const auto names = s.rt->scene_names();
+  std::vector<load_error> errors;
+  if (std::find(names.begin(), names.end(), o.scene) == names.end()) {
+    s.log("aliftaxi: no scene named \"" + o.scene + "\"");
+    return false;
+  }
+  if (!s.rt->load_scene_now(o.scene, errors)) {
+    for (const load_error& e : errors) s.log(e.text());
+    s.log("aliftaxi: scene \"" + o.scene + "\" did not load");
+    return false;
+  }
+  return true;
+}
+
+// The start, cut into steps that each run as a task of their own, so the
+// page paints and answers between them rather than freezing for the whole
+// start; each ends with a page mark of its name. The window comes last: the
+// browser brings up its GPU side meanwhile (the page starts it), so the
+// steps before it do not wait for that.
+struct start_step {
+  const char* mark;
+  bool (*run)(web_session&, start_state&);
+};
+constexpr start_step start_steps[] = {
+    {"aliftaxi-services", open_services},
+    {"aliftaxi-store", open_runtime},
+    {"aliftaxi-scene", load_first_scene},
+    {"aliftaxi-window", make_window},
+};
+
+void start_step_at(void* index) {
+  const auto i = reinterpret_cast<std::uintptr_t>(index);
+  web_session& s = *session;
+  bool ok = false;
+  try {
+    ok = start_steps[i].run(s, *starting);
+  } catch (const std::exception& e) {
+    s.log(std::string("aliftaxi: stopped by an internal error: ") + e.what());
+  }
+  if (!ok) {
+    save_to_browser();  // the log says why
+    return;
+  }
+  mark_in_page(start_steps[i].mark);
+  if (i + 1 < std::size(start_steps)) {
+    emscripten_async_call(start_step_at, reinterpret_cast<void*>(i + 1), 0);
+    return;
+  }
+  delete starting;
+  starting = nullptr;
+  // Every animation frame, from the browser.
+  emscripten_set_main_loop(one_frame, 0, false);
+}
+
 }  // namespace
 
 int run_web_app(int argc, char** argv, const registry& classes) {
@@ -162,7 +306,9 @@ int run_web_app(int argc, char** argv, const registry& classes) {
     std::cerr << "aliftaxi: " << parsed.error << '\n';
     return 2;
   }
-  cli_options o = parsed.options;
+  starting = new start_state;
+  cli_options& o = starting->o;
+  o = parsed.options;
   settle_seed(o);
   the_classes = &classes;
   fresh_classes = new class_state(classes.snapshot());
@@ -179,87 +325,14 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   }
   std::string problem;
   const auto folder = data_folder::open(data_dir, problem);
-  const std::function<void(const std::string&)> log = [](const std::string& line) {
-    session->log(line);
-  };
   if (folder && folder->can_save()) {
     std::string why;
     if (!s.log_file.open(folder, why))
       s.log("aliftaxi: the log cannot be kept in /data/aliftaxi.log (" + why + ")");
   }
-
-  log("aliftaxi: seed " + std::to_string(o.seed));
-
-  try {
-    // Online ranking (?ranking=URL, the setting or the build's address): the
-    // outbox opens first, so the session's recording knows to carry the
-    // folder's files as they were before the services opened them.
-    std::string problem;
-    const std::shared_ptr<data_folder> folder = data_folder::open(data_dir, problem);
-    if (!folder) s.log("aliftaxi: " + problem);
-    std::unique_ptr<outbox_store> outbox = open_outbox_if_used(o, folder, log);
-    const std::string ranking_url = ranking_url_for(o, outbox.get());
-    auto carried = o.record.empty() && ranking_url.empty()
-                       ? std::vector<std::pair<std::string, std::string>>{}
-                       : carried_files(data_dir);
-    local_services_options so;
-    so.simulate = true;
-    so.data_dir = data_dir;
-    so.ads.seed = o.seed;
-    so.review.open_store_page = open_store_page;  // the project's page, in a new tab
-    s.services = std::make_unique<local_services>(so, log);
-    s.rt = std::make_unique<runtime>(classes, runtime_options{assets_dir, o.seed});
-    s.rt->set_log_sink(log);
-    s.rt->set_store(folder ? open_store(folder, log) : open_store(data_dir, log));
-    s.rt->set_services(s.services->interfaces());
-    if (!ranking_url.empty()) go_online(s, o, ranking_url, std::move(outbox), folder, carried, log);
-
-    window_options wo;
-    wo.assets_dir = assets_dir;
-    wo.vsync = false;  // the browser paces the frames
-    wo.log = log;
-    std::string why;
-    s.window = make_window_presenter(wo, why);
-    EM_ASM({ performance.mark('aliftaxi-window'); });  // for the start-up benchmark's breakdown
-    if (!s.window) {
-      s.log("aliftaxi: cannot draw in the page (" + why + ")");
-      return 1;
-    }
-    s.mute = o.mute;
-    s.rt->audio().set_device(&s.audio);
-
-    if (!o.record.empty()) {
-      std::string error;
-      if (!s.recorder.open(o.record,
-                           recording_start_of(o.seed, o.scene, s.rt->store(), std::move(carried)),
-                           error)) {
-        s.log("aliftaxi: " + error);
-        return 1;
-      }
-      s.recording = true;
-    }
-    const auto names = s.rt->scene_names();
-    std::vector<load_error> errors;
-    if (std::find(names.begin(), names.end(), o.scene) == names.end()) {
-      s.log("aliftaxi: no scene named \"" + o.scene + "\"");
-      return 1;
-    }
-    if (!s.rt->load_scene_now(o.scene, errors)) {
-      for (const load_error& e : errors) s.log(e.text());
-      s.log("aliftaxi: scene \"" + o.scene + "\" did not load");
-      return 1;
-    }
-    EM_ASM({ performance.mark('aliftaxi-scene'); });
-    s.loop = std::make_unique<window_loop>(*s.rt, *s.services, *s.window, s.audio, o.fps);
-    if (s.recording) s.loop->record_into(&s.recorder);
-    if (s.runs) s.loop->watch(s.runs.get());
-    s.writes_seen = s.rt->store().writes();
-  } catch (const std::exception& e) {
-    s.log(std::string("aliftaxi: stopped by an internal error: ") + e.what());
-    return 1;
-  }
-  // Every animation frame, from the browser; main returns and the game stays.
-  emscripten_set_main_loop(one_frame, 0, false);
+  s.log("aliftaxi: seed " + std::to_string(o.seed));
+  // The rest of the start comes in steps; main returns and the game stays.
+  emscripten_async_call(start_step_at, nullptr, 0);
   return 0;
 }
 

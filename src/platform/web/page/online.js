@@ -97,9 +97,10 @@
       });
   };
 
-  // Read before main(), so a kept key is there at the first send.
-  Module['preRun'] = Module['preRun'] || [];
-  Module['preRun'].push(function () {
+  // Read before main(), so a kept key is there at the first send; it starts
+  // while the wasm still compiles.
+  Module['preInit'] = Module['preInit'] || [];
+  Module['preInit'].push(function () {
     if (typeof indexedDB === 'undefined') return;
     addRunDependency('aliftaxi-identity');
     run('readonly', function (s) { return s.get(ID); })

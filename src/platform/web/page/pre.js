@@ -1,6 +1,7 @@
 // Runs inside aliftaxi.js before the game starts: /data (saved progress, the
 // ranking board, the log) is a folder kept in IndexedDB. It is read in before
-// main() and written back when the game asks (after a commit that reached the
+// main(), starting as soon as the script runs (while the wasm still compiles),
+// and written back when the game asks (after a commit that reached the
 // file, after log lines) and when the page is hidden or closed.
 //
 // A write-back takes the folder's files in one go, between two frames, so a
@@ -22,8 +23,8 @@
     return FS.lookupPath('/data').node.mount;
   }
 
-  Module['preRun'] = Module['preRun'] || [];
-  Module['preRun'].push(function () {
+  Module['preInit'] = Module['preInit'] || [];
+  Module['preInit'].push(function () {
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     addRunDependency('aliftaxi-data');
