@@ -75,9 +75,23 @@ void runtime::impl::entity_room::mark_moved(entity& e) {
   subtree(e, all);
   for (entity* x : all) {
     slot& s = slot_of(*x);
+    if (!s.moved) moved_.push_back(x->handle_);
     s.moved = true;
     s.blend = false;  // a move by game code is drawn where it puts the entity
   }
+}
+
+std::vector<entity*>& runtime::impl::entity_room::take_moved(std::vector<entity*>& out) {
+  out.clear();
+  for (entity_handle h : moved_)
+    if (entity* e = find(h); e && slot_of(*e).moved) {
+      slot_of(*e).moved = false;
+      out.push_back(e);
+    }
+  moved_.clear();
+  std::sort(out.begin(), out.end(),
+            [](const entity* a, const entity* b) { return a->order_ < b->order_; });
+  return out;
 }
 
 void runtime::impl::entity_room::subtree(entity& root, std::vector<entity*>& out) const {
