@@ -176,6 +176,9 @@ int awake_bodies(const b2World* world) {
 // The busiest taxi stage: the most passengers on its timetables.
 const char* const busiest_stage = "kabukityou";
 
+// The final stage.
+const char* const final_stage = "twael";
+
 // The stage that held every cone it ever laid until they were removed like
 // the other passengers: its hour shows the count stays bounded.
 const char* const cone_stage = "asakusa";
@@ -277,9 +280,15 @@ void run_point(benchmark::State& state, std::string stage, double minutes) {
   state.counters["game_s_per_wall_s"] = frame_ns > 0.0 ? frame_dt * 1e9 / frame_ns : 0.0;
   state.counters["game_s_per_wall_s_to_here"] =
       run.game_wall > 0.0 ? run.played / run.game_wall : 0.0;
+  state.counters["vs_box2d"] = box2d_ns > 0.0 ? frame_ns / box2d_ns : 0.0;
   state.counters["budget_vs_box2d"] = 1.5;
   state.counters["budget_game_s_per_wall_s"] = 500;
   state.counters["met"] = frame_ns <= 1.5 * box2d_ns && frame_dt * 1e9 / frame_ns >= 500.0;
+  // The tighter goal once a run has settled: 10 minutes on.
+  if (minutes >= 10.0) {
+    state.counters["goal_vs_box2d"] = 1.2;
+    state.counters["goal_met"] = frame_ns <= 1.2 * box2d_ns;
+  }
   state.counters["bench_process_peak_rss_MiB"] = peak_rss_mib();
   g.count_player(state);
 }
@@ -739,6 +748,15 @@ const bool registered = [] {
             ->UseManualTime()
             ->Iterations(600);
     }
+  }
+  // The final stage, the other one with charged jumps, at the settled points.
+  if (scene_exists(final_stage)) {
+    const std::string last = final_stage;
+    for (double minutes : {10.0, 30.0, 60.0})
+      once(benchmark::RegisterBenchmark(
+               ("game/run/" + last + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
+               run_point, last, minutes),
+           benchmark::kMicrosecond);
   }
   if (scene_exists(cone_stage)) {
     const std::string cones = cone_stage;

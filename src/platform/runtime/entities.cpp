@@ -45,6 +45,7 @@ entity* runtime::impl::entity_room::find(entity_handle h) const {
 
 world_transform runtime::impl::transform_of(const entity& e) {
   world_transform local{e.def_.position, e.def_.rotation, e.def_.scale};
+  if (e.parent_.generation == 0) return local;  // a root: most entities, asked most often
   entity* p = e.parent();
   if (!p) return local;
   world_transform pw = transform_of(*p);

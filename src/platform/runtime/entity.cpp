@@ -80,8 +80,8 @@ void entity::add_force(vec2 f) {
 }
 
 void entity::sleep() {
-  physics_world* w = runtime_->physics();
-  if (w && def_.body && physics_body_ >= 0) w->sleep(physics_body_);
+  if (!def_.body || physics_body_ < 0) return;
+  if (physics_world* w = runtime_->physics()) w->sleep(physics_body_);
 }
 
 void entity::remove(float delay) { runtime_->remove(*this, delay); }

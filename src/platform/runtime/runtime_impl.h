@@ -182,9 +182,13 @@ struct runtime::impl {
       std::shared_ptr<async_op> wait;
     };
     // Soonest due first; calls due together in the order they were made.
-    static bool later_first(const call& a, const call& b) {
-      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
+    // (An object, not a function, so the heap's comparisons are inlined.)
+    struct later_first_t {
+      bool operator()(const call& a, const call& b) const {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+      }
+    };
+    static constexpr later_first_t later_first{};
     void push(const call& c);
 
     std::uint64_t next_ticket_ = 1;
