@@ -72,14 +72,13 @@ void runtime::impl::entity_room::set_world(entity& e, vec2 world, bool moved) {
 }
 
 void runtime::impl::entity_room::mark_moved(entity& e) {
-  std::vector<entity*> all;
-  subtree(e, all);
-  for (entity* x : all) {
-    slot& s = slot_of(*x);
-    if (!s.moved) moved_.push_back(x->handle_);
-    s.moved = true;
-    s.blend = false;  // a move by game code is drawn where it puts the entity
-  }
+  // Game code moves some entities every frame: no list of the subtree is made.
+  slot& s = slot_of(e);
+  if (!s.moved) moved_.push_back(e.handle_);
+  s.moved = true;
+  s.blend = false;  // a move by game code is drawn where it puts the entity
+  for (entity_handle h : e.children_)
+    if (entity* c = find(h)) mark_moved(*c);
 }
 
 std::vector<entity*>& runtime::impl::entity_room::take_moved(std::vector<entity*>& out) {
