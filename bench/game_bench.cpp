@@ -280,15 +280,12 @@ void run_point(benchmark::State& state, std::string stage, double minutes) {
   state.counters["game_s_per_wall_s"] = frame_ns > 0.0 ? frame_dt * 1e9 / frame_ns : 0.0;
   state.counters["game_s_per_wall_s_to_here"] =
       run.game_wall > 0.0 ? run.played / run.game_wall : 0.0;
+  // Once a run has settled (10 minutes on) the frame is held to a tighter ratio.
+  const double budget = minutes >= 10.0 ? 1.2 : 1.5;
   state.counters["vs_box2d"] = box2d_ns > 0.0 ? frame_ns / box2d_ns : 0.0;
-  state.counters["budget_vs_box2d"] = 1.5;
+  state.counters["budget_vs_box2d"] = budget;
   state.counters["budget_game_s_per_wall_s"] = 500;
-  state.counters["met"] = frame_ns <= 1.5 * box2d_ns && frame_dt * 1e9 / frame_ns >= 500.0;
-  // The tighter goal once a run has settled: 10 minutes on.
-  if (minutes >= 10.0) {
-    state.counters["goal_vs_box2d"] = 1.2;
-    state.counters["goal_met"] = frame_ns <= 1.2 * box2d_ns;
-  }
+  state.counters["met"] = frame_ns <= budget * box2d_ns && frame_dt * 1e9 / frame_ns >= 500.0;
   state.counters["bench_process_peak_rss_MiB"] = peak_rss_mib();
   g.count_player(state);
 }
