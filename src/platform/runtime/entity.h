@@ -38,7 +38,11 @@ class entity {
 
   // Shown flag of this entity alone, and whether it and every parent are shown.
   bool shown_self() const { return def_.shown; }
-  bool active() const;
+  // Asked for every component every step: a root answers without a call.
+  bool active() const {
+    if (!def_.shown) return false;
+    return parent_.generation == 0 || parents_active();
+  }
   // Hiding takes its colliders out of the world; showing runs on_enable.
   void show(bool on);
 
@@ -113,6 +117,7 @@ class entity {
 
  private:
   friend class runtime;
+  bool parents_active() const;  // every parent shown (this one is)
   runtime* runtime_ = nullptr;
   entity_handle handle_;
   entity_def def_;
