@@ -55,7 +55,9 @@ def main():
         data = os.path.join(tmp, "perf.data")
         subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", "997", "--call-graph",
                         "dwarf,16384", "-o", data, exe,
-                        f"--benchmark_filter=^{bench}(/|$)"],
+                        f"--benchmark_filter=^{bench}(/|$)",
+                        # a short benchmark is run again for samples enough
+                        f"--benchmark_repetitions={1 if bench.startswith('game/run/') else 10}"],
                        cwd=build, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         own = collections.Counter()
         in_step = 0
