@@ -73,7 +73,7 @@ def main(paths):
     print("| figure | budget | result |")
     print("| --- | --- | ---: |")
     print(f"| frame at 1 / 10 / 30 / 60 min ({entities} entities) | | {frames} us |")
-    print(f"| against bare Box2D, same bodies in the same state, same run | at most 1.5x | {ratios} |")
+    print(f"| against bare Box2D, same bodies in the same state, same run | at most 1.5x (1.2x from 10 min on) | {ratios} |")
     print(f"| game seconds per wall second at the same points | at least 500 | {speeds} |")
     print(f"| offscreen 1280x720 frame, fresh stage / at 30 min: mean, p99 | p99 under 4.2 ms | "
           f"{get(fresh, 'mean_ms', 1, '{:.1f}')}, {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
