@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -746,23 +747,18 @@ const bool registered = [] {
             ->Iterations(600);
     }
   }
-  // The final stage, the other one with charged jumps, at the settled points.
-  if (scene_exists(final_stage)) {
-    const std::string last = final_stage;
-    for (double minutes : {10.0, 30.0, 60.0})
+  // The frame of another stage's run at the given minutes.
+  auto run_points = [&once](const std::string& run_stage, std::initializer_list<double> at) {
+    if (!scene_exists(run_stage)) return;
+    for (double minutes : at)
       once(benchmark::RegisterBenchmark(
-               ("game/run/" + last + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
-               run_point, last, minutes),
+               ("game/run/" + run_stage + "/frame_at_" + std::to_string(int(minutes)) + "min")
+                   .c_str(),
+               run_point, run_stage, minutes),
            benchmark::kMicrosecond);
-  }
-  if (scene_exists(cone_stage)) {
-    const std::string cones = cone_stage;
-    for (double minutes : {1.0, 10.0, 60.0})
-      once(benchmark::RegisterBenchmark(
-               ("game/run/" + cones + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
-               run_point, cones, minutes),
-           benchmark::kMicrosecond);
-  }
+  };
+  run_points(final_stage, {10.0, 30.0, 60.0});  // the other stage with charged jumps, settled
+  run_points(cone_stage, {1.0, 10.0, 60.0});
   if (busiest) {
     benchmark::RegisterBenchmark(("game/fresh/render/" + stage).c_str(), render_fresh)
         ->Unit(benchmark::kMillisecond)
