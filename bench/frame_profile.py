@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Where the game's frame goes, from a `perf record` profile of bench_game.
 
-  bench/frame_profile.py [BUILD_DIR] [PERCENT]
+  bench/frame_profile.py [BUILD_DIR] [PERCENT] [BENCHMARK]
 
 Records the busiest stage's hour-long run up to and at its 60-minute point
+(or the benchmark BENCHMARK names, e.g. game/sleeping/kabukityou/800)
 (`perf record -e cpu-clock --call-graph dwarf`; the stage holds about the same
 entities all along) and counts only the samples taken inside
 engine::runtime::frame, so the scripted player and the bare Box2D reference
 are left out. Prints each function's own share of those samples down to
-PERCENT (default 1), and the share of everything under b2World::Step, Box2D's
-own step.
+PERCENT (default 1), the share of everything under b2World::Step, Box2D's
+own step, and the engine's own functions that take most of the frame.
 """
 import collections
 import os
@@ -41,18 +42,22 @@ def samples(perf_data):
 
 def short(symbol):
     s = symbol.replace("(anonymous namespace)::", "")
-    return s.split("(")[0] if not s.startswith("(") else s
+    s = s.split("(")[0] if not s.startswith("(") else s
+    return s.split("<")[0] if len(s) > 80 and not s.startswith("<") else s  # no template arguments
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build-release"
     limit = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0
+    bench = sys.argv[3] if len(sys.argv) > 3 else "game/run/kabukityou/frame_at_60min"
     exe = os.path.join(os.path.abspath(build), "bench", "bench_game")
     with tempfile.TemporaryDirectory() as tmp:
         data = os.path.join(tmp, "perf.data")
         subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", "997", "--call-graph",
                         "dwarf,16384", "-o", data, exe,
-                        "--benchmark_filter=game/run/kabukityou/frame_at_60min"],
+                        f"--benchmark_filter=^{bench}(/|$)",
+                        # a short benchmark is run again for samples enough
+                        f"--benchmark_repetitions={1 if bench.startswith('game/run/') else 10}"],
                        cwd=build, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         own = collections.Counter()
         in_step = 0
@@ -67,7 +72,7 @@ def main():
     if not total:
         print("frame_profile: no samples inside the frame")
         return 1
-    print(f"{total} samples inside {FRAME}; under {STEP}: {100.0 * in_step / total:.1f} %")
+    print(f"{bench}: {total} samples inside {FRAME}; under {STEP}: {100.0 * in_step / total:.1f} %")
     print()
     print("| function (own time) | share of the frame |")
     print("| --- | ---: |")
@@ -76,6 +81,10 @@ def main():
         if share < limit:
             break
         print(f"| `{name}` | {share:.1f} % |")
+    engine = [(n, c) for n, c in own.most_common() if n.startswith("engine::")][:8]
+    print()
+    print("Top engine functions (own time): " +
+          ", ".join(f"`{n}` {100.0 * c / total:.1f} %" for n, c in engine))
     return 0
 
 

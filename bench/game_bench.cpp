@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -176,6 +177,9 @@ int awake_bodies(const b2World* world) {
 // The busiest taxi stage: the most passengers on its timetables.
 const char* const busiest_stage = "kabukityou";
 
+// The final stage.
+const char* const final_stage = "twael";
+
 // The stage that held every cone it ever laid until they were removed like
 // the other passengers: its hour shows the count stays bounded.
 const char* const cone_stage = "asakusa";
@@ -277,9 +281,12 @@ void run_point(benchmark::State& state, std::string stage, double minutes) {
   state.counters["game_s_per_wall_s"] = frame_ns > 0.0 ? frame_dt * 1e9 / frame_ns : 0.0;
   state.counters["game_s_per_wall_s_to_here"] =
       run.game_wall > 0.0 ? run.played / run.game_wall : 0.0;
-  state.counters["budget_vs_box2d"] = 1.5;
+  // Once a run has settled (10 minutes on) the frame is held to a tighter ratio.
+  const double budget = minutes >= 10.0 ? 1.2 : 1.5;
+  state.counters["vs_box2d"] = box2d_ns > 0.0 ? frame_ns / box2d_ns : 0.0;
+  state.counters["budget_vs_box2d"] = budget;
   state.counters["budget_game_s_per_wall_s"] = 500;
-  state.counters["met"] = frame_ns <= 1.5 * box2d_ns && frame_dt * 1e9 / frame_ns >= 500.0;
+  state.counters["met"] = frame_ns <= budget * box2d_ns && frame_dt * 1e9 / frame_ns >= 500.0;
   state.counters["bench_process_peak_rss_MiB"] = peak_rss_mib();
   g.count_player(state);
 }
@@ -756,14 +763,18 @@ const bool registered = [] {
             ->Iterations(600);
     }
   }
-  if (scene_exists(cone_stage)) {
-    const std::string cones = cone_stage;
-    for (double minutes : {1.0, 10.0, 60.0})
+  // The frame of another stage's run at the given minutes.
+  auto run_points = [&once](const std::string& run_stage, std::initializer_list<double> at) {
+    if (!scene_exists(run_stage)) return;
+    for (double minutes : at)
       once(benchmark::RegisterBenchmark(
-               ("game/run/" + cones + "/frame_at_" + std::to_string(int(minutes)) + "min").c_str(),
-               run_point, cones, minutes),
+               ("game/run/" + run_stage + "/frame_at_" + std::to_string(int(minutes)) + "min")
+                   .c_str(),
+               run_point, run_stage, minutes),
            benchmark::kMicrosecond);
-  }
+  };
+  run_points(final_stage, {10.0, 30.0, 60.0});  // the other stage with charged jumps, settled
+  run_points(cone_stage, {1.0, 10.0, 60.0});
   if (busiest) {
     benchmark::RegisterBenchmark(("game/fresh/render/" + stage).c_str(), render_fresh)
         ->Unit(benchmark::kMillisecond)

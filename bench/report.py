@@ -73,7 +73,7 @@ def main(paths):
     print("| figure | budget | result |")
     print("| --- | --- | ---: |")
     print(f"| frame at 1 / 10 / 30 / 60 min ({entities} entities) | | {frames} us |")
-    print(f"| against bare Box2D, same bodies in the same state, same run | at most 1.5x | {ratios} |")
+    print(f"| against bare Box2D, same bodies in the same state, same run | at most 1.5x (1.2x from 10 min on) | {ratios} |")
     print(f"| game seconds per wall second at the same points | at least 500 | {speeds} |")
     print(f"| offscreen 1280x720 frame, fresh stage / at 30 min: mean, p99 | p99 under 4.2 ms | "
           f"{get(fresh, 'mean_ms', 1, '{:.1f}')}, {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
@@ -122,7 +122,14 @@ def main(paths):
     print(f"| entities of a run kept going for an hour | {entities} | bounded |")
     sleeping = [f"game/sleeping/kabukityou/{n}" for n in (0, 50, 100, 200, 400, 800)]
     print(f"| frame at most 1.3x bare Box2D with 0 / 50 / 100 / 200 / 400 / 800 sleeping passengers | "
-          f"{' / '.join(get(n, 'vs_box2d', 1, '{:.2f}x') for n in sleeping)} | {met(*sleeping)} |")
+          f"{' / '.join(get(n, 'vs_box2d', 1, '{:.2f}x') for n in sleeping)} (bare Box2D "
+          f"{' / '.join(get(n, 'bare_box2d_ns', 1e-3, '{:.1f}') for n in sleeping)} us) | {met(*sleeping)} |")
+    settled = [f"game/run/{stage}/frame_at_{m}min" for stage in ("kabukityou", "twael") for m in (10, 30, 60)]
+    settled_ratios = [get(n, 'vs_box2d', 1, '{:.2f}x') for n in settled]
+    print(f"| frame at most 1.2x bare Box2D at 10 / 30 / 60 min, Kabukityou then the final stage | "
+          f"{' / '.join(settled_ratios)} (bare Box2D "
+          f"{' / '.join(get(n, 'bare_box2d_ns', 1e-3, '{:.1f}') for n in settled)} us) | "
+          f"{'met' if all(r != '-' and float(r[:-1]) <= 1.2 for r in settled_ratios) else 'missed'} |")
     print(f"| offscreen frame p99 under 4.2 ms, fresh / at 30 min | {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
           f"{get(at30, 'p99_ms', 1, '{:.1f}')} ms | {met(fresh)} / {met(at30)} |")
     print(f"| store writes per minute with nothing changing | {get('game/store_steady/title', 'writes_per_minute')} | "

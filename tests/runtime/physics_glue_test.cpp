@@ -161,11 +161,14 @@ TEST(physics_glue, an_entity_in_a_reused_slot_is_drawn_where_it_is) {
 }  // namespace
 
 // A box that comes to rest falls asleep: its entity stays exactly where the
-// body ended, and a move by the game while it sleeps is where both stay.
+// body ended, a move by the game while it sleeps is where both stay, and
+// one woken by Box2D alone (another box shown overlapping it) is followed again.
 TEST(physics_glue, a_sleeping_body_and_its_entity_agree) {
   harness h;
   h.load(R"({"physics": {"gravity": [0, -10]}, "entities": [
     {"name": "box", "position": [0, 2], "body": {"type": "dynamic"}, "colliders": [{"box": [1, 1]}]},
+    {"name": "hammer", "shown": false, "position": [3.6, 1.2], "body": {"type": "dynamic"},
+     "colliders": [{"box": [1, 1]}]},
     {"name": "ground", "position": [0, 0], "colliders": [{"box": [20, 1]}]}]})");
   engine::physics_world& w = *h.rt.physics();
   constexpr int box_body = 0;  // the first body made
@@ -184,4 +187,17 @@ TEST(physics_glue, a_sleeping_body_and_its_entity_agree) {
   h.frames(5);
   EXPECT_EQ(box.position().x, 3.0f);
   EXPECT_EQ(w.position(box_body).x, 3.0f);
+
+  for (frames = 0; w.awake(box_body) && frames < 600; ++frames) h.frames(1);
+  ASSERT_FALSE(w.awake(box_body)) << "never fell asleep again";
+  h.named("hammer").show(true);
+  bool woke = false;
+  for (frames = 1; frames <= 240; ++frames) {
+    h.frames(1);
+    woke = woke || w.awake(box_body);
+    EXPECT_EQ(box.position().x, w.position(box_body).x) << "frame " << frames;
+    EXPECT_EQ(box.position().y, w.position(box_body).y) << "frame " << frames;
+  }
+  EXPECT_TRUE(woke) << "the box shown on it never woke the sleeper";
+  EXPECT_LT(box.position().x, 2.9f) << "not pushed aside";
 }

@@ -119,6 +119,7 @@ class box2d_world final : public physics_world {
     rec.mass = def.mass > 0.0f ? finite_or(def.mass, 0.0f) : 0.0f;
     const int id = static_cast<int>(bodies_.size());
     bodies_.push_back(std::make_unique<body_record>(std::move(rec)));
+    bodies_.back()->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(bodies_.back().get());
     ++live_bodies_;
     apply_mass(*bodies_.back());
     return id;
@@ -256,6 +257,14 @@ class box2d_world final : public physics_world {
   bool awake(int body) const override {
     const body_record* rec = find(body);
     return rec && rec->body->IsAwake();
+  }
+
+  void awake_owners(std::vector<entity_handle>& out) const override {
+    for (const b2Body* b = world_.GetBodyList(); b; b = b->GetNext())
+      if (b->IsAwake() && b->GetType() != b2_staticBody)  // Box2D reads user data only unconst
+        out.push_back(
+            reinterpret_cast<const body_record*>(const_cast<b2Body*>(b)->GetUserData().pointer)
+                ->owner);
   }
 
   // Forces added since the last step act during this one only; contact begins

@@ -63,6 +63,9 @@ class physics_world {
   virtual void add_force(int body, vec2 f) = 0;
   virtual void sleep(int body) = 0;
   virtual bool awake(int body) const = 0;
+  // Appends the owners of every body awake now that is not static, read off
+  // Box2D's own body list: a world of sleepers is cheap to look over.
+  virtual void awake_owners(std::vector<entity_handle>& out) const = 0;
 
   // One step of `dt` seconds; contact begins of the step are appended to `out`
   // after the step (nothing changes the world inside Box2D's callbacks).

@@ -45,6 +45,7 @@ entity* runtime::impl::entity_room::find(entity_handle h) const {
 
 world_transform runtime::impl::transform_of(const entity& e) {
   world_transform local{e.def_.position, e.def_.rotation, e.def_.scale};
+  if (e.parent_.generation == 0) return local;  // a root: most entities, asked most often
   entity* p = e.parent();
   if (!p) return local;
   world_transform pw = transform_of(*p);
@@ -71,13 +72,26 @@ void runtime::impl::entity_room::set_world(entity& e, vec2 world, bool moved) {
 }
 
 void runtime::impl::entity_room::mark_moved(entity& e) {
-  std::vector<entity*> all;
-  subtree(e, all);
-  for (entity* x : all) {
-    slot& s = slot_of(*x);
-    s.moved = true;
-    s.blend = false;  // a move by game code is drawn where it puts the entity
-  }
+  // Game code moves some entities every frame: no list of the subtree is made.
+  slot& s = slot_of(e);
+  if (!s.moved) moved_.push_back(e.handle_);
+  s.moved = true;
+  s.blend = false;  // a move by game code is drawn where it puts the entity
+  for (entity_handle h : e.children_)
+    if (entity* c = find(h)) mark_moved(*c);
+}
+
+std::vector<entity*>& runtime::impl::entity_room::take_moved(std::vector<entity*>& out) {
+  out.clear();
+  for (entity_handle h : moved_)
+    if (entity* e = find(h); e && slot_of(*e).moved) {
+      slot_of(*e).moved = false;
+      out.push_back(e);
+    }
+  moved_.clear();
+  std::sort(out.begin(), out.end(),
+            [](const entity* a, const entity* b) { return a->order_ < b->order_; });
+  return out;
 }
 
 void runtime::impl::entity_room::subtree(entity& root, std::vector<entity*>& out) const {

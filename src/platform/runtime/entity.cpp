@@ -6,8 +6,8 @@
 
 namespace engine {
 
-bool entity::active() const {
-  for (const entity* e = this; e; e = e->parent()) {
+bool entity::parents_active() const {
+  for (const entity* e = parent(); e; e = e->parent()) {
     if (!e->def_.shown) return false;
     if (e->parent_.generation == 0) break;  // a root: no parent to look up
   }
@@ -80,8 +80,8 @@ void entity::add_force(vec2 f) {
 }
 
 void entity::sleep() {
-  physics_world* w = runtime_->physics();
-  if (w && def_.body && physics_body_ >= 0) w->sleep(physics_body_);
+  if (!def_.body || physics_body_ < 0) return;
+  if (physics_world* w = runtime_->impl_->physics.world()) w->sleep(physics_body_);
 }
 
 void entity::remove(float delay) { runtime_->remove(*this, delay); }

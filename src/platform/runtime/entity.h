@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/component.h"
@@ -37,7 +38,11 @@ class entity {
 
   // Shown flag of this entity alone, and whether it and every parent are shown.
   bool shown_self() const { return def_.shown; }
-  bool active() const;
+  // Asked for every component every step: a root answers without a call.
+  bool active() const {
+    if (!def_.shown) return false;
+    return parent_.generation == 0 || parents_active();
+  }
   // Hiding takes its colliders out of the world; showing runs on_enable.
   void show(bool on);
 
@@ -87,12 +92,24 @@ class entity {
   // The sprite's world bounds meet the camera's view (works headless).
   bool visible_on_screen() const;
 
-  // The first component of class T on this entity, or null.
+  // The first component of class T on this entity, or null. Components ask
+  // for their neighbours often (some every few frames), so each class's
+  // answer is kept once found: a short scan of pointers instead of a
+  // dynamic_cast down every component.
   template <class T>
   T* get() const {
+    if (found_for_ != components_.size()) {  // components were added: look again
+      found_.clear();
+      found_for_ = components_.size();
+    }
+    const void* key = &type_key<T>;
+    for (const auto& [k, p] : found_)
+      if (k == key) return static_cast<T*>(p);
+    T* found = nullptr;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get())) return p;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(c.get()))) break;
+    found_.push_back({key, found});
+    return found;
   }
   const std::vector<std::unique_ptr<component>>& components() const { return components_; }
 
@@ -105,6 +122,7 @@ class entity {
 
  private:
   friend class runtime;
+  bool parents_active() const;  // every parent shown (this one is)
   runtime* runtime_ = nullptr;
   entity_handle handle_;
   entity_def def_;
@@ -117,6 +135,11 @@ class entity {
   std::vector<std::unique_ptr<component>> components_;
   std::uint64_t order_ = 0;  // scene order key
   int physics_body_ = -1;    // id in the physics world, -1 when none
+  template <class T>
+  static constexpr char type_key = 0;  // its address names class T in found_
+  // get<T>'s answers by class (null too), for the components_.size() they were found at.
+  mutable std::vector<std::pair<const void*, void*>> found_;
+  mutable std::size_t found_for_ = 0;
   // What a press of its button runs: resolved from the scene's binding when
   // the entity is built, overwritten by set_button_handler.
   button_target target_;

@@ -19,6 +19,7 @@ void runtime::impl::physics_room::attach(runtime& rt, const std::vector<entity*>
     world_transform t = transform_of(*e);
     e->physics_body_ = w.create_body(e->handle_, *e->def_.body, t.position, t.rotation);
     m.entities.slot_of(*e).owns_body = true;
+    if (e->def_.body->type != body_def::kind::static_body) restless_.push_back(e->handle_);
   }
   for (entity* e : made) {
     if (e->def_.colliders.empty()) continue;
@@ -111,23 +112,39 @@ void runtime::impl::physics_room::step(runtime& rt) {
   impl& m = *rt.impl_;
   if (world_) {
     physics_world& w = *world_;
-    // Game code moved these entities: their bodies follow before the step.
-    for (entity* e : m.entities.order) {
-      slot& s = m.entities.slot_of(*e);
-      if (!s.moved) continue;
-      s.moved = false;
-      if (s.owns_body && e->physics_body_ >= 0) {
+    // Game code moved these entities: their bodies follow before the step,
+    // in scene order as ever.
+    std::vector<entity*>& moved = m.entities.take_moved(scratch_);
+    for (entity* e : moved) {
+      if (e->physics_body_ >= 0 && m.entities.slot_of(*e).owns_body) {
         world_transform t = transform_of(*e);
         w.set_transform(e->physics_body_, t.position, t.rotation);
       }
     }
     std::vector<contact_event> contacts;
     w.step(static_cast<float>(fixed_step), contacts);
-    for (entity* e : m.entities.order) {
-      if (!e->def_.body || e->physics_body_ < 0 || !m.entities.slot_of(*e).owns_body ||
-          !e->active())
-        continue;
+    // Entities follow their bodies. Only a body awake now, or one not yet
+    // seen asleep two steps running, can have anything to pass on: the rest
+    // are left alone without being looked at.
+    std::vector<entity*>& follow = scratch_;
+    follow.clear();
+    for (entity_handle h : restless_)
+      if (entity* e = m.entities.find(h)) follow.push_back(e);
+    awake_.clear();
+    w.awake_owners(awake_);
+    for (entity_handle h : awake_)
+      if (entity* e = m.entities.find(h); e && m.entities.slot_of(*e).slept) follow.push_back(e);
+    std::sort(follow.begin(), follow.end(),
+              [](const entity* a, const entity* b) { return a->order_ < b->order_; });
+    follow.erase(std::unique(follow.begin(), follow.end()), follow.end());
+    restless_.clear();
+    for (entity* e : follow) {
+      if (!e->def_.body || e->physics_body_ < 0 || !m.entities.slot_of(*e).owns_body) continue;
       if (e->def_.body->type == body_def::kind::static_body) continue;
+      if (!e->active()) {
+        restless_.push_back(e->handle_);  // looked at again once shown
+        continue;
+      }
       // A body asleep before and after the step did not move in it (one woken
       // has to rest half a second before it can fall asleep again).
       slot& s = m.entities.slot_of(*e);
@@ -137,6 +154,7 @@ void runtime::impl::physics_room::step(runtime& rt) {
         s.blend = false;
         continue;
       }
+      restless_.push_back(e->handle_);
       s.drawn_from = transform_of(*e).position;
       s.blend = true;
       m.entities.set_world(*e, w.position(e->physics_body_), false);

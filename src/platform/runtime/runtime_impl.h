@@ -71,6 +71,9 @@ struct runtime::impl {
     // Game code moved `e` and what hangs below it: bodies follow before the
     // next step, and they are drawn where it put them.
     void mark_moved(entity& e);
+    // The live entities moved by game code since the last call, in scene
+    // order, put in `out`; their moved marks are cleared.
+    std::vector<entity*>& take_moved(std::vector<entity*>& out);
     // `all` (an entity and its subtree, all of them `going`) leave the scene
     // order; their slots get a new generation and are free for others.
     void release(const std::vector<entity*>& all, const std::unordered_set<const entity*>& going);
@@ -88,6 +91,7 @@ struct runtime::impl {
     std::vector<std::uint32_t> free_slots_;
     std::uint64_t next_order_ = 1;
     std::vector<entity_handle> pending_removal_;
+    std::vector<entity_handle> moved_;  // marked moved, in the order marked
   };
 
   // Physics glue (physics_glue.cpp): the scene's world, the bodies and
@@ -98,7 +102,10 @@ struct runtime::impl {
    public:
     physics_world* world() const { return world_.get(); }
     void open(float scale, vec2 gravity) { world_ = make_physics_world(scale, gravity); }
-    void close() { world_.reset(); }
+    void close() {
+      world_.reset();
+      restless_.clear();
+    }
     // Bodies for the entities `made` that have one, their colliders on the
     // nearest body above them (or a static body of their own).
     void attach(runtime& rt, const std::vector<entity*>& made);
@@ -115,6 +122,12 @@ struct runtime::impl {
 
    private:
     std::unique_ptr<physics_world> world_;
+    // Entities with a moving body not yet seen asleep after two steps running
+    // (or hidden before they were): with the bodies awake now, the only ones
+    // a step's end looks at.
+    std::vector<entity_handle> restless_;
+    std::vector<entity_handle> awake_;  // scratch, kept for its capacity
+    std::vector<entity*> scratch_;
   };
 
   // The schedule (schedule.cpp): delayed and repeating calls, routines, the
@@ -151,11 +164,12 @@ struct runtime::impl {
     void run_routines(runtime& rt);
 
    private:
-    // A delayed or repeating call, or a delayed removal.
+    // A delayed or repeating call, or a delayed removal: small and plain, as
+    // the heap moves calls about on every push and pop.
     struct call {
       entity_handle owner;
       component* target = nullptr;
-      std::string op;
+      const op_info* op = nullptr;  // of target's class; class infos live as long as the registry
       double due = 0.0;
       double period = 0.0;
       bool repeating = false;
@@ -168,10 +182,14 @@ struct runtime::impl {
       std::shared_ptr<async_op> wait;
     };
     // Soonest due first; calls due together in the order they were made.
-    static bool later_first(const call& a, const call& b) {
-      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
-    void push(call c);
+    // (An object, not a function, so the heap's comparisons are inlined.)
+    struct later_first_t {
+      bool operator()(const call& a, const call& b) const {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+      }
+    };
+    static constexpr later_first_t later_first{};
+    void push(const call& c);
 
     std::uint64_t next_ticket_ = 1;
     std::uint64_t next_seq_ = 1;  // order of calls

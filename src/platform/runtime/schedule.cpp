@@ -19,14 +19,15 @@ constexpr double clock_slack = 1e-6;
 void runtime::impl::schedule_room::queue_call(runtime& rt, const char* who, component& c,
                                               const std::string& op, float first,
                                               std::optional<float> period) {
-  if (!c.info().op(op)) {
+  const op_info* found = c.info().op(op);
+  if (!found) {
     rt.log(std::string(who) + ": class " + c.class_name() + " has no operation \"" + op + "\"");
     return;
   }
   call k;
   k.owner = c.owner().handle_;
   k.target = &c;
-  k.op = op;
+  k.op = found;
   k.due = rt.now_ + std::max(0.0f, first);
   if (period) {
     // A period of 0 would fall due forever within one frame.
@@ -34,7 +35,7 @@ void runtime::impl::schedule_room::queue_call(runtime& rt, const char* who, comp
     k.repeating = true;
   }
   k.seq = next_seq_++;
-  push(std::move(k));
+  push(k);
 }
 
 void runtime::impl::schedule_room::queue_removal(entity_handle owner, double due) {
@@ -43,11 +44,11 @@ void runtime::impl::schedule_room::queue_removal(entity_handle owner, double due
   c.due = due;
   c.removal = true;
   c.seq = next_seq_++;
-  push(std::move(c));
+  push(c);
 }
 
-void runtime::impl::schedule_room::push(call c) {
-  calls_.push_back(std::move(c));
+void runtime::impl::schedule_room::push(const call& c) {
+  calls_.push_back(c);
   std::push_heap(calls_.begin(), calls_.end(), later_first);
 }
 
@@ -111,10 +112,10 @@ void runtime::impl::schedule_room::run_calls(runtime& rt) {
   std::vector<call> next_frame;
   while (!calls_.empty() && calls_.front().due <= rt.now_ + clock_slack) {
     std::pop_heap(calls_.begin(), calls_.end(), later_first);
-    call c = std::move(calls_.back());
+    const call c = calls_.back();
     calls_.pop_back();
     if (c.seq >= limit) {
-      next_frame.push_back(std::move(c));
+      next_frame.push_back(c);
       continue;
     }
     entity* e = rt.find(c.owner);
@@ -122,15 +123,17 @@ void runtime::impl::schedule_room::run_calls(runtime& rt) {
     if (c.repeating) {
       call again = c;
       again.due += c.period;
-      push(std::move(again));
+      push(again);
     }
     if (c.removal) {
       rt.remove(*e);
     } else if (c.target->alive_) {
-      rt.run_op(*c.target, c.op);
+      // The operation was looked up by name when the call was made.
+      callback_scope scope(rt);
+      c.op->run(*c.target);
     }
   }
-  for (call& c : next_frame) push(std::move(c));
+  for (const call& c : next_frame) push(c);
 }
 
 // Only components woken since their start look at this list, so a scene full
