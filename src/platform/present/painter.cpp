@@ -19,6 +19,104 @@ bool sane(vec2 v) { return std::abs(v.x) < max_output && std::abs(v.y) < max_out
 
 SDL_Color to_sdl(rgba c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 
+// Splits a picture into square tiles and sorts each: wholly clear (left
+// out), wholly opaque (copied without blending) or else blended; a row's run
+// of like tiles is one piece, and a piece just like the one above it joins
+// it. A copy on whole pixels then blends only near edges and skips empty sky.
+constexpr int tile = 32;
+void pieces_of(SDL_Surface* s, painter::trim& t) {
+  const Uint32 amask = s->format->Amask;
+  if (SDL_LockSurface(s) != 0) return;
+  const int cols = (s->w + tile - 1) / tile, rows = (s->h + tile - 1) / tile;
+  enum kind : char { clear, solid, mixed };
+  std::vector<char> kinds(static_cast<std::size_t>(cols) * rows, clear);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int c = 0; c < cols; ++c) {
+      bool any = false, all = true;
+      for (int x = c * tile; x < std::min(s->w, (c + 1) * tile); ++x) {
+        const Uint32 a = row[x] & amask;
+        any = any || a != 0;
+        all = all && a == amask;
+      }
+      char& k = kinds[static_cast<std::size_t>(y / tile) * cols + c];
+      const char here = all ? solid : any ? mixed : clear;
+      if (y % tile == 0)
+        k = here;
+      else if (k != here)
+        k = mixed;
+    }
+  }
+  SDL_UnlockSurface(s);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols;) {
+      const char k = kinds[static_cast<std::size_t>(r) * cols + c];
+      int end = c + 1;
+      while (end < cols && kinds[static_cast<std::size_t>(r) * cols + end] == k) ++end;
+      if (k != clear) {
+        auto& pieces = k == solid ? t.solid : t.blended;
+        const SDL_Rect piece{c * tile, r * tile, std::min(end * tile, s->w) - c * tile,
+                             std::min((r + 1) * tile, s->h) - r * tile};
+        auto above = std::find_if(pieces.begin(), pieces.end(), [&](const SDL_Rect& p) {
+          return p.x == piece.x && p.w == piece.w && p.y + p.h == piece.y;
+        });
+        if (above != pieces.end())
+          above->h += piece.h;
+        else
+          pieces.push_back(piece);
+      }
+      c = end;
+    }
+}
+
+// The picture `s` without its see-through margins, which would otherwise
+// cost a blended pixel each time it is drawn (a backdrop's empty sky is most
+// of the screen); one clear pixel stays around the rest, so smoothed edges
+// of a turned picture come out as before. `t` gets where the part lies in
+// the whole. Null, with `s` freed, when no pixel shows at all.
+SDL_Surface* trimmed(SDL_Surface* s, painter::trim& t) {
+  const Uint32 amask = s->format->Amask;
+  if (amask == 0 || s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return s;
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] & amask) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  }
+  SDL_UnlockSurface(s);
+  if (x1 >= 0) pieces_of(s, t);
+  if (x1 < 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+  x1 = std::min(x1 + 1, s->w - 1), y1 = std::min(y1 + 1, s->h - 1);
+  const SDL_Rect part{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  // Only worth a copy when it leaves out a good share of the pixels.
+  if (static_cast<long>(part.w) * part.h * 10 > static_cast<long>(s->w) * s->h * 9) return s;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, s->format->format);
+  if (!out) return s;
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(s, &part, out, nullptr);
+  SDL_FreeSurface(s);
+  t.x = part.x;
+  t.y = part.y;
+  for (auto* pieces : {&t.solid, &t.blended})
+    for (SDL_Rect& r : *pieces) {
+      SDL_Rect kept;
+      SDL_IntersectRect(&r, &part, &kept);
+      r = {kept.x - part.x, kept.y - part.y, kept.w, kept.h};
+    }
+  return out;
+}
+
 }  // namespace
 
 Uint8 channel(float v) {
@@ -41,11 +139,13 @@ void painter::drop_caches() {
   for (auto& [_, t] : sprites_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   sprites_.clear();
+  trims_.clear();
   text_.drop();
 }
 
 // Rasterised once per art and pixel size, from the SVG read through SDL_RWops.
-const cached_texture* painter::sprite_texture(const std::string& art, int w, int h) {
+const cached_texture* painter::sprite_texture(const std::string& art, int w, int h,
+                                              const std::string** key_out) {
   w = std::clamp(w, 1, max_texture_side);
   h = std::clamp(h, 1, max_texture_side);
   const std::string key = art + "\x1f" + std::to_string(w) + "x" + std::to_string(h);
@@ -68,7 +168,13 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
       const image_library* img = image_lib(&why);
       SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
       if (SDL_Surface* s = img ? img->IMG_LoadSizedSVG_RW(mem, w, h) : nullptr) {
-        made = texture_from_surface(renderer_, s);
+        trim t;
+        t.full_w = s->w;
+        t.full_h = s->h;
+        if (SDL_Surface* part = trimmed(s, t)) {
+          made = texture_from_surface(renderer_, part);
+          trims_[key] = t;
+        }
       } else if (!img) {
         if (!no_image_library_said_) log_("art: no art can be drawn: " + why);
         no_image_library_said_ = true;
@@ -80,13 +186,20 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
     it = sprites_.emplace(key, made).first;
   }
   it->second.last_used = frame_;
+  if (key_out) *key_out = &it->first;
   return it->second.texture ? &it->second : nullptr;
 }
 
 void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
+  const std::string* key = nullptr;
   const cached_texture* t = sprite_texture(item.art, static_cast<int>(std::lround(std::abs(s.x))),
-                                           static_cast<int>(std::lround(std::abs(s.y))));
+                                           static_cast<int>(std::lround(std::abs(s.y))), &key);
   if (!t) return;
+  const auto found = trims_.find(*key);
+  trim untrimmed;
+  untrimmed.full_w = t->w;
+  untrimmed.full_h = t->h;
+  const trim& part = found != trims_.end() ? found->second : untrimmed;
   SDL_SetTextureColorMod(t->texture, channel(item.color.r), channel(item.color.g),
                          channel(item.color.b));
   const Uint8 alpha = channel(item.color.a);
@@ -96,18 +209,44 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
   // many times faster.
   SDL_SetTextureBlendMode(t->texture,
                           t->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x),
-                std::abs(s.y)};
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0.0f && flip == 0) {
     // No turn: the texture was made at this size, so copy it pixel for pixel
-    // on whole pixels (a stretch by a rounding pixel is a slow scaled copy).
-    const SDL_Rect whole{static_cast<int>(std::lround(c.x - t->w * 0.5f)),
-                         static_cast<int>(std::lround(c.y - t->h * 0.5f)), t->w, t->h};
-    SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
-  } else
-    SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    // on whole pixels (a stretch by a rounding pixel is a slow scaled copy),
+    // sampling the nearest texel, which there is exactly the smoothed one.
+    const SDL_Rect whole{static_cast<int>(std::lround(c.x - part.full_w * 0.5f)) + part.x,
+                         static_cast<int>(std::lround(c.y - part.full_h * 0.5f)) + part.y, t->w,
+                         t->h};
+    SDL_SetTextureScaleMode(t->texture, SDL_ScaleModeNearest);
+    if (part.solid.empty() && part.blended.empty()) {
+      SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
+      return;
+    }
+    for (const auto* pieces : {&part.solid, &part.blended}) {
+      if (pieces == &part.blended)
+        SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+      else if (alpha == 255)
+        SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_NONE);
+      for (const SDL_Rect& r : *pieces) {
+        const SDL_Rect to{whole.x + r.x, whole.y + r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, t->texture, &r, &to);
+      }
+    }
+    return;
+  }
+  // The kept part within the whole picture's place, mirrored as the picture
+  // is, and turned about the whole picture's centre.
+  const float kx = std::abs(s.x) / static_cast<float>(part.full_w);
+  const float ky = std::abs(s.y) / static_cast<float>(part.full_h);
+  const int px = (flip & SDL_FLIP_HORIZONTAL) ? part.full_w - part.x - t->w : part.x;
+  const int py = (flip & SDL_FLIP_VERTICAL) ? part.full_h - part.y - t->h : part.y;
+  const SDL_FRect dst{c.x - std::abs(s.x) * 0.5f + static_cast<float>(px) * kx,
+                      c.y - std::abs(s.y) * 0.5f + static_cast<float>(py) * ky,
+                      static_cast<float>(t->w) * kx, static_cast<float>(t->h) * ky};
+  const SDL_FPoint pivot{c.x - dst.x, c.y - dst.y};
+  SDL_SetTextureScaleMode(t->texture, SDL_ScaleModeLinear);
+  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot,
+                    static_cast<SDL_RendererFlip>(flip));
 }
 
 bool painter::within_clip(vec2 c, float reach) const {
@@ -309,6 +448,7 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 
   evict_unused(sprites_, frame_, keep_unused_frames, 128);
+  std::erase_if(trims_, [this](const auto& kept) { return !sprites_.count(kept.first); });
   text_.evict(frame_, keep_unused_frames);
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/present/text.h"
 #include "platform/present/viewport.h"
@@ -28,8 +29,20 @@ class painter {
   std::uint64_t sprites_made() const { return sprites_made_; }
   std::uint64_t labels_made() const { return text_.made(); }
 
+  // Where a sprite's texture lies within its whole picture, which is
+  // `full_w` x `full_h` pixels (see-through margins are left out), and its
+  // pieces in texture pixels: those every pixel of which covers what is
+  // under it, and those that must be blended; wholly clear ones are neither.
+  struct trim {
+    int x = 0, y = 0;
+    int full_w = 0, full_h = 0;
+    std::vector<SDL_Rect> solid, blended;
+  };
+
  private:
-  const cached_texture* sprite_texture(const std::string& art, int w, int h);
+  // `key_out`, when given, gets the cache key (for the sprite's trim).
+  const cached_texture* sprite_texture(const std::string& art, int w, int h,
+                                       const std::string** key_out = nullptr);
   void draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle);
   void draw_shape(shape_form form, vec2 c, vec2 s, float corner, float angle, rgba color);
   void draw_upright_box(vec2 c, float hw, float hh, float corner, rgba color);
@@ -44,6 +57,7 @@ class painter {
   log_fn log_;
   text_cache text_;
   std::map<std::string, cached_texture> sprites_;
+  std::map<std::string, trim> trims_;  // by the key of sprites_; none when nothing was left out
   std::map<std::string, bool> warned_;
   bool no_image_library_said_ = false;  // said once, not once per art
   std::uint64_t frame_ = 0;
