@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -140,6 +141,9 @@ void painter::drop_caches() {
     if (t.texture) SDL_DestroyTexture(t.texture);
   sprites_.clear();
   trims_.clear();
+  for (auto& [_, t] : outlined_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  outlined_.clear();
   text_.drop();
 }
 
@@ -362,6 +366,76 @@ void painter::draw_label(const std::string& text, float px, rgba color, text_ali
   SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot, SDL_FLIP_NONE);
 }
 
+bool painter::draw_outlined_label(const draw_item& item, float px, float rim, vec2 c, vec2 s) {
+  if (no_outlined_) return false;
+  const int size = static_cast<int>(std::lround(px));
+  const SDL_Color fill = to_sdl(item.color), edge = to_sdl(item.outline);
+  const cached_texture* text = text_.get(item.text, size, fill, frame_);
+  const cached_texture* ring = text_.get(item.text, size, edge, frame_);
+  if (!text || !ring) return true;  // nothing to draw, as copy by copy
+  // Placed as the text alone would be: the texture goes on whole pixels and
+  // holds the text at the fraction of a pixel it falls on (in sixteenths).
+  const float tw = static_cast<float>(text->w), th = static_cast<float>(text->h);
+  float left = c.x - tw * 0.5f;
+  if (item.alignment == text_align::left) left = c.x - std::abs(s.x) * 0.5f;
+  if (item.alignment == text_align::right) left = c.x + std::abs(s.x) * 0.5f - tw;
+  const float top = c.y - th * 0.5f;
+  const int margin = static_cast<int>(std::ceil(rim)) + 2;
+  const float reach = std::hypot(std::max(std::abs(left - c.x), std::abs(left + tw - c.x)) + margin,
+                                 th * 0.5f + margin);
+  if (!within_clip(c, reach)) return true;
+  const int sx = static_cast<int>(std::lround(left * 16.0f)),
+            sy = static_cast<int>(std::lround(top * 16.0f));
+  const int fx = ((sx % 16) + 16) % 16, fy = ((sy % 16) + 16) % 16;
+  char tail[80];
+  std::snprintf(tail, sizeof tail, "\x1f%d\x1f%02x%02x%02x%02x\x1f%02x%02x%02x%02x\x1f%g\x1f%d,%d",
+                size, fill.r, fill.g, fill.b, fill.a, edge.r, edge.g, edge.b, edge.a, rim, fx, fy);
+  const std::string key = item.text + tail;
+  auto it = outlined_.find(key);
+  if (it == outlined_.end()) {
+    // The rim copies, then the text, blended into a clear texture, which so
+    // holds colours already multiplied by their coverage.
+    cached_texture made;
+    made.w = text->w + 2 * margin;
+    made.h = text->h + 2 * margin;
+    made.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     made.w, made.h);
+    const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    if (!made.texture || SDL_SetTextureBlendMode(made.texture, premultiplied) != 0 ||
+        SDL_SetRenderTarget(renderer_, made.texture) != 0) {
+      if (made.texture) SDL_DestroyTexture(made.texture);
+      no_outlined_ = true;
+      return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    const float x = static_cast<float>(margin) + static_cast<float>(fx) / 16.0f;
+    const float y = static_cast<float>(margin) + static_cast<float>(fy) / 16.0f;
+    SDL_SetTextureAlphaMod(ring->texture, edge.a);
+    for (int i = 0; i < 8; ++i) {
+      const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4.0f;
+      const SDL_FRect at{x + rim * std::cos(a), y + rim * std::sin(a), tw, th};
+      SDL_RenderCopyF(renderer_, ring->texture, nullptr, &at);
+    }
+    SDL_SetTextureAlphaMod(text->texture, fill.a);
+    const SDL_FRect middle{x, y, tw, th};
+    SDL_RenderCopyF(renderer_, text->texture, nullptr, &middle);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer_, &clip_whole_);
+    SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeNearest);
+    it = outlined_.emplace(key, made).first;
+  }
+  it->second.last_used = frame_;
+  const SDL_Rect dst{(sx - fx) / 16 - margin, (sy - fy) / 16 - margin, it->second.w, it->second.h};
+  SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
+  return true;
+}
+
 void painter::draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, float angle) {
   const float corner = std::abs(s.y) * 0.5f;
   rgba track{0.15f, 0.15f, 0.18f, 0.85f * std::clamp(item.color.a, 0.0f, 1.0f)};
@@ -381,17 +455,33 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   ++frame_;
   const letterbox box = fit_canvas(static_cast<float>(out_w), static_cast<float>(out_h));
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect inside{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
-                  static_cast<int>(std::lround(box.width())),
-                  static_cast<int>(std::lround(box.height()))};
-  SDL_RenderSetClipRect(renderer_, &inside);
+  const SDL_Rect inside{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                        static_cast<int>(std::lround(box.width())),
+                        static_cast<int>(std::lround(box.height()))};
   const SDL_Color bg = to_sdl(view.background);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-  if (bg.a == 255)
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque: a plain fill
-  SDL_RenderFillRect(renderer_, &inside);
+  if (bg.a == 255) {
+    // An opaque background: the whole output cleared to it, which costs far
+    // less than filling it, then the bars (if any) black.
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+    const int right = inside.x + inside.w, bottom = inside.y + inside.h;
+    const SDL_Rect bars[4] = {{0, 0, out_w, inside.y},
+                              {0, bottom, out_w, out_h - bottom},
+                              {0, inside.y, inside.x, inside.h},
+                              {right, inside.y, out_w - right, inside.h}};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    SDL_RenderSetClipRect(renderer_, &inside);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &inside);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(renderer_, &inside);
+  }
+  clip_whole_ = inside;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   clip_ = {static_cast<float>(inside.x), static_cast<float>(inside.y), static_cast<float>(inside.w),
            static_cast<float>(inside.h)};
@@ -424,6 +514,7 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
         if (item.outline.a > 0.0f) {
           // The rim: the text in the outline's colour, a sixteenth of its height around it.
           const float r = std::max(1.5f, px / 16.0f);
+          if (angle == 0.0f && draw_outlined_label(item, px, r, c, s)) break;
           for (int i = 0; i < 8; ++i) {
             const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4.0f;
             draw_label(item.text, px, item.outline, item.alignment,
@@ -448,6 +539,7 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 
   evict_unused(sprites_, frame_, keep_unused_frames, 128);
+  evict_unused(outlined_, frame_, keep_unused_frames, 64);
   std::erase_if(trims_, [this](const auto& kept) { return !sprites_.count(kept.first); });
   text_.evict(frame_, keep_unused_frames);
 }

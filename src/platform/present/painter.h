@@ -48,6 +48,10 @@ class painter {
   void draw_upright_box(vec2 c, float hw, float hh, float corner, rgba color);
   void draw_label(const std::string& text, float px, rgba color, text_align alignment, vec2 c,
                   vec2 s, float angle);
+  // Text with its rim, as one texture drawn once per text, size and colours
+  // (nine copies of the text each frame else); false when this renderer
+  // cannot draw it so, and the label is drawn copy by copy.
+  bool draw_outlined_label(const draw_item& item, float px, float rim, vec2 c, vec2 s);
   void draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, float angle);
   // A circle of `reach` output pixels about `c` meets the canvas area.
   bool within_clip(vec2 c, float reach) const;
@@ -57,11 +61,17 @@ class painter {
   log_fn log_;
   text_cache text_;
   std::map<std::string, cached_texture> sprites_;
-  std::map<std::string, trim> trims_;  // by the key of sprites_; none when nothing was left out
+  std::map<std::string, trim> trims_;
+  std::map<std::string, cached_texture> outlined_;  // premultiplied text with its rim
+  bool no_outlined_ = false;  // the renderer has no target textures or premultiplied blending  //
+                              // by the key of sprites_; none when nothing was left out
   std::map<std::string, bool> warned_;
   bool no_image_library_said_ = false;  // said once, not once per art
   std::uint64_t frame_ = 0;
-  SDL_FRect clip_{0.0f, 0.0f, 0.0f, 0.0f};  // this frame's canvas area in output pixels
+  SDL_FRect clip_{0.0f, 0.0f, 0.0f, 0.0f};
+  SDL_Rect clip_whole_{
+      0, 0, 0,
+      0};  // the same, as set on the renderer  // this frame's canvas area in output pixels
   std::uint64_t sprites_made_ = 0;
 };
 
