@@ -120,6 +120,11 @@ def main(paths):
           f"{' / '.join(get(n, 'vs_box2d', 1, '{:.2f}x') for n in sleeping)} | {met(*sleeping)} |")
     print(f"| offscreen frame p99 under 4.2 ms, fresh / at 30 min | {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
           f"{get(at30, 'p99_ms', 1, '{:.1f}')} ms | {met(fresh)} / {met(at30)} |")
+    windows = [f"game/window/kabukityou/{size}" for size in ("1280x720", "1920x1080")]
+    print(f"| window frame p99 on two CPUs (software GL) under 8.3 ms at 1280x720 and 16.7 ms at 1920x1080 | "
+          f"{' / '.join(get(n, 'p99_ms', 1, '{:.1f}') for n in windows)} ms (clear only: "
+          f"{' / '.join(get(n, 'clear_only_p99_ms', 1, '{:.2f}') for n in windows)} ms) | "
+          f"{' / '.join(met(n) for n in windows)} |")
     print(f"| store writes per minute with nothing changing | {get('game/store_steady/title', 'writes_per_minute')} | "
           f"{met('game/store_steady/title')} |")
     print(f"| headless first answer under 20 ms, first / returning launch | {get(head, None, 1e-3, '{:.1f}')} / "

@@ -253,6 +253,14 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
                     static_cast<SDL_RendererFlip>(flip));
 }
 
+std::uint64_t painter::texture_pixels() const {
+  std::uint64_t n = 0;
+  for (const auto* cache : {&sprites_, &outlined_})
+    for (const auto& [_, t] : *cache)
+      if (t.texture) n += static_cast<std::uint64_t>(t.w) * static_cast<std::uint64_t>(t.h);
+  return n;
+}
+
 bool painter::within_clip(vec2 c, float reach) const {
   return c.x + reach >= clip_.x && c.x - reach <= clip_.x + clip_.w && c.y + reach >= clip_.y &&
          c.y - reach <= clip_.y + clip_.h;

@@ -28,6 +28,8 @@ class painter {
   std::size_t cached_labels() const { return text_.size(); }
   std::uint64_t sprites_made() const { return sprites_made_; }
   std::uint64_t labels_made() const { return text_.made(); }
+  // Pixels held by the sprite and outlined-label textures now.
+  std::uint64_t texture_pixels() const;
 
   // Where a sprite's texture lies within its whole picture, which is
   // `full_w` x `full_h` pixels (see-through margins are left out), and its
