@@ -194,6 +194,15 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
   return it->second.texture ? &it->second : nullptr;
 }
 
+// A texture's sampling is read when the queued draws are carried out, not
+// when they are queued: draws already queued with the other one go first.
+void painter::sample(SDL_Texture* texture, SDL_ScaleMode mode) {
+  SDL_ScaleMode now = mode;
+  if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == mode) return;
+  SDL_RenderFlush(renderer_);
+  SDL_SetTextureScaleMode(texture, mode);
+}
+
 void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
   const std::string* key = nullptr;
   const cached_texture* t = sprite_texture(item.art, static_cast<int>(std::lround(std::abs(s.x))),
@@ -221,7 +230,7 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
     const SDL_Rect whole{static_cast<int>(std::lround(c.x - part.full_w * 0.5f)) + part.x,
                          static_cast<int>(std::lround(c.y - part.full_h * 0.5f)) + part.y, t->w,
                          t->h};
-    SDL_SetTextureScaleMode(t->texture, SDL_ScaleModeNearest);
+    sample(t->texture, SDL_ScaleModeNearest);
     if (part.solid.empty() && part.blended.empty()) {
       SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
       return;
@@ -248,7 +257,7 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
                       c.y - std::abs(s.y) * 0.5f + static_cast<float>(py) * ky,
                       static_cast<float>(t->w) * kx, static_cast<float>(t->h) * ky};
   const SDL_FPoint pivot{c.x - dst.x, c.y - dst.y};
-  SDL_SetTextureScaleMode(t->texture, SDL_ScaleModeLinear);
+  sample(t->texture, SDL_ScaleModeLinear);
   SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot,
                     static_cast<SDL_RendererFlip>(flip));
 }

@@ -45,6 +45,7 @@ class painter {
   // `key_out`, when given, gets the cache key (for the sprite's trim).
   const cached_texture* sprite_texture(const std::string& art, int w, int h,
                                        const std::string** key_out = nullptr);
+  void sample(SDL_Texture* texture, SDL_ScaleMode mode);
   void draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle);
   void draw_shape(shape_form form, vec2 c, vec2 s, float corner, float angle, rgba color);
   void draw_upright_box(vec2 c, float hw, float hh, float corner, rgba color);
