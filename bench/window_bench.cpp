@@ -103,6 +103,10 @@ void window_frames(benchmark::State& state, int width, int height, double budget
     drawn.push_back(ms);
   }
 
+  // What the art and text textures of the stage's frames hold (4 bytes a pixel).
+  state.counters["texture_MiB"] =
+      static_cast<double>(engine::counts_of(*window).texture_pixels) * 4.0 / (1024.0 * 1024.0);
+
   // The same window cleared to the stage's background and presented.
   const engine::frame_view full = rt.view();
   engine::frame_view empty;
@@ -133,9 +137,6 @@ void window_frames(benchmark::State& state, int width, int height, double budget
                        why);
   }
 
-  // What the art and text textures of the frame hold (4 bytes a pixel).
-  state.counters["texture_MiB"] =
-      static_cast<double>(engine::counts_of(*window).texture_pixels) * 4.0 / (1024.0 * 1024.0);
   const double p99 = at_fraction(drawn, 0.99);
   state.counters["median_ms"] = at_fraction(drawn, 0.5);
   state.counters["p99_ms"] = p99;
