@@ -132,6 +132,11 @@ def main(paths):
           f"{'met' if all(r != '-' and float(r[:-1]) <= 1.2 for r in settled_ratios) else 'missed'} |")
     print(f"| offscreen frame p99 under 4.2 ms, fresh / at 30 min | {get(fresh, 'p99_ms', 1, '{:.1f}')} / "
           f"{get(at30, 'p99_ms', 1, '{:.1f}')} ms | {met(fresh)} / {met(at30)} |")
+    windows = [f"game/window/kabukityou/{size}" for size in ("1280x720", "1920x1080")]
+    print(f"| window frame p99 on two CPUs (software GL) under 8.3 ms at 1280x720 and 16.7 ms at 1920x1080 | "
+          f"{' / '.join(get(n, 'p99_ms', 1, '{:.1f}') for n in windows)} ms (clear only: "
+          f"{' / '.join(get(n, 'clear_only_p99_ms', 1, '{:.2f}') for n in windows)} ms) | "
+          f"{' / '.join(met(n) for n in windows)} |")
     print(f"| store writes per minute with nothing changing | {get('game/store_steady/title', 'writes_per_minute')} | "
           f"{met('game/store_steady/title')} |")
     print(f"| headless first answer under 20 ms and at most 1.4x a program linked to the same libraries, "

@@ -165,6 +165,33 @@ TEST_F(offscreen, opaque_art_covers_and_fades) {
   EXPECT_TRUE(near(unpack(shot().at(5, 5)), {23, 42, 69}));
 }
 
+// A picture with a clear margin (the backdrop's empty sky) is kept without
+// it and copied in opaque and blended pieces: upright, turned a full turn,
+// and mirrored both ways and turned half a turn (the same picture), it lands
+// on the same pixels.
+TEST_F(offscreen, pictures_with_clear_margins_land_where_the_whole_would) {
+  auto city = canvas_item(draw_item::what::sprite, {600, 380}, {1024, 576});
+  city.art = "taxi_bg_kabukityou";
+  view_.items = {city};
+  const image upright = shot();
+  ASSERT_GT(changed(upright, 88, 92, 1112, 668), 100000);
+  ASSERT_EQ(changed(upright, 88, 92, 1112, 150), 0) << "the sky is clear";
+  auto full_turn = city;
+  full_turn.rotation = 360.0f;
+  auto mirrored = city;
+  mirrored.size = {-1024, -576};
+  mirrored.rotation = 180.0f;
+  for (const draw_item& other : {full_turn, mirrored}) {
+    view_.items = {other};
+    const image img = shot();
+    int off = 0;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if (!near(unpack(img.at(x, y)), unpack(upright.at(x, y)), 40)) ++off;
+    EXPECT_LT(off, 1280 * 720 / 200) << "rotation " << other.rotation;
+  }
+}
+
 // A see-through rounded panel is blended once everywhere inside it, across
 // its straight middle, its sides and its corners, and its corners are round.
 TEST_F(offscreen, see_through_panels_blend_once_everywhere) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -18,6 +19,104 @@ constexpr float max_output = 1.0e6f;  // output pixels from the origin
 bool sane(vec2 v) { return std::abs(v.x) < max_output && std::abs(v.y) < max_output; }  // NaN fails
 
 SDL_Color to_sdl(rgba c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+// Splits a picture into square tiles and sorts each: wholly clear (left
+// out), wholly opaque (copied without blending) or else blended; a row's run
+// of like tiles is one piece, and a piece just like the one above it joins
+// it. A copy on whole pixels then blends only near edges and skips empty sky.
+constexpr int tile = 32;
+void pieces_of(SDL_Surface* s, painter::trim& t) {
+  const Uint32 amask = s->format->Amask;
+  if (SDL_LockSurface(s) != 0) return;
+  const int cols = (s->w + tile - 1) / tile, rows = (s->h + tile - 1) / tile;
+  enum kind : char { clear, solid, mixed };
+  std::vector<char> kinds(static_cast<std::size_t>(cols) * rows, clear);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int c = 0; c < cols; ++c) {
+      bool any = false, all = true;
+      for (int x = c * tile; x < std::min(s->w, (c + 1) * tile); ++x) {
+        const Uint32 a = row[x] & amask;
+        any = any || a != 0;
+        all = all && a == amask;
+      }
+      char& k = kinds[static_cast<std::size_t>(y / tile) * cols + c];
+      const char here = all ? solid : any ? mixed : clear;
+      if (y % tile == 0)
+        k = here;
+      else if (k != here)
+        k = mixed;
+    }
+  }
+  SDL_UnlockSurface(s);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols;) {
+      const char k = kinds[static_cast<std::size_t>(r) * cols + c];
+      int end = c + 1;
+      while (end < cols && kinds[static_cast<std::size_t>(r) * cols + end] == k) ++end;
+      if (k != clear) {
+        auto& pieces = k == solid ? t.solid : t.blended;
+        const SDL_Rect piece{c * tile, r * tile, std::min(end * tile, s->w) - c * tile,
+                             std::min((r + 1) * tile, s->h) - r * tile};
+        auto above = std::find_if(pieces.begin(), pieces.end(), [&](const SDL_Rect& p) {
+          return p.x == piece.x && p.w == piece.w && p.y + p.h == piece.y;
+        });
+        if (above != pieces.end())
+          above->h += piece.h;
+        else
+          pieces.push_back(piece);
+      }
+      c = end;
+    }
+}
+
+// The picture `s` without its see-through margins, which would otherwise
+// cost a blended pixel each time it is drawn (a backdrop's empty sky is most
+// of the screen); one clear pixel stays around the rest, so smoothed edges
+// of a turned picture come out as before. `t` gets where the part lies in
+// the whole. Null, with `s` freed, when no pixel shows at all.
+SDL_Surface* trimmed(SDL_Surface* s, painter::trim& t) {
+  const Uint32 amask = s->format->Amask;
+  if (amask == 0 || s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return s;
+  int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] & amask) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  }
+  SDL_UnlockSurface(s);
+  if (x1 >= 0) pieces_of(s, t);
+  if (x1 < 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+  x1 = std::min(x1 + 1, s->w - 1), y1 = std::min(y1 + 1, s->h - 1);
+  const SDL_Rect part{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  // Only worth a copy when it leaves out a good share of the pixels.
+  if (static_cast<long>(part.w) * part.h * 10 > static_cast<long>(s->w) * s->h * 9) return s;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, s->format->format);
+  if (!out) return s;
+  SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(s, &part, out, nullptr);
+  SDL_FreeSurface(s);
+  t.x = part.x;
+  t.y = part.y;
+  for (auto* pieces : {&t.solid, &t.blended})
+    for (SDL_Rect& r : *pieces) {
+      SDL_Rect kept;
+      SDL_IntersectRect(&r, &part, &kept);
+      r = {kept.x - part.x, kept.y - part.y, kept.w, kept.h};
+    }
+  return out;
+}
 
 }  // namespace
 
@@ -41,11 +140,16 @@ void painter::drop_caches() {
   for (auto& [_, t] : sprites_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   sprites_.clear();
+  trims_.clear();
+  for (auto& [_, t] : outlined_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  outlined_.clear();
   text_.drop();
 }
 
 // Rasterised once per art and pixel size, from the SVG read through SDL_RWops.
-const cached_texture* painter::sprite_texture(const std::string& art, int w, int h) {
+const cached_texture* painter::sprite_texture(const std::string& art, int w, int h,
+                                              const std::string** key_out) {
   w = std::clamp(w, 1, max_texture_side);
   h = std::clamp(h, 1, max_texture_side);
   const std::string key = art + "\x1f" + std::to_string(w) + "x" + std::to_string(h);
@@ -68,7 +172,13 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
       const image_library* img = image_lib(&why);
       SDL_RWops* mem = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
       if (SDL_Surface* s = img ? img->IMG_LoadSizedSVG_RW(mem, w, h) : nullptr) {
-        made = texture_from_surface(renderer_, s);
+        trim t;
+        t.full_w = s->w;
+        t.full_h = s->h;
+        if (SDL_Surface* part = trimmed(s, t)) {
+          made = texture_from_surface(renderer_, part);
+          trims_[key] = t;
+        }
       } else if (!img) {
         if (!no_image_library_said_) log_("art: no art can be drawn: " + why);
         no_image_library_said_ = true;
@@ -80,13 +190,29 @@ const cached_texture* painter::sprite_texture(const std::string& art, int w, int
     it = sprites_.emplace(key, made).first;
   }
   it->second.last_used = frame_;
+  if (key_out) *key_out = &it->first;
   return it->second.texture ? &it->second : nullptr;
 }
 
+// A texture's sampling is read when the queued draws are carried out, not
+// when they are queued: draws already queued with the other one go first.
+void painter::sample(SDL_Texture* texture, SDL_ScaleMode mode) {
+  SDL_ScaleMode now = mode;
+  if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == mode) return;
+  SDL_RenderFlush(renderer_);
+  SDL_SetTextureScaleMode(texture, mode);
+}
+
 void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
+  const std::string* key = nullptr;
   const cached_texture* t = sprite_texture(item.art, static_cast<int>(std::lround(std::abs(s.x))),
-                                           static_cast<int>(std::lround(std::abs(s.y))));
+                                           static_cast<int>(std::lround(std::abs(s.y))), &key);
   if (!t) return;
+  const auto found = trims_.find(*key);
+  trim untrimmed;
+  untrimmed.full_w = t->w;
+  untrimmed.full_h = t->h;
+  const trim& part = found != trims_.end() ? found->second : untrimmed;
   SDL_SetTextureColorMod(t->texture, channel(item.color.r), channel(item.color.g),
                          channel(item.color.b));
   const Uint8 alpha = channel(item.color.a);
@@ -96,18 +222,52 @@ void painter::draw_sprite(const draw_item& item, vec2 c, vec2 s, float angle) {
   // many times faster.
   SDL_SetTextureBlendMode(t->texture,
                           t->opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_FRect dst{c.x - std::abs(s.x) * 0.5f, c.y - std::abs(s.y) * 0.5f, std::abs(s.x),
-                std::abs(s.y)};
   int flip = (s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (s.y < 0 ? SDL_FLIP_VERTICAL : 0);
   if (angle == 0.0f && flip == 0) {
     // No turn: the texture was made at this size, so copy it pixel for pixel
-    // on whole pixels (a stretch by a rounding pixel is a slow scaled copy).
-    const SDL_Rect whole{static_cast<int>(std::lround(c.x - t->w * 0.5f)),
-                         static_cast<int>(std::lround(c.y - t->h * 0.5f)), t->w, t->h};
-    SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
-  } else
-    SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    // on whole pixels (a stretch by a rounding pixel is a slow scaled copy),
+    // sampling the nearest texel, which there is exactly the smoothed one.
+    const SDL_Rect whole{static_cast<int>(std::lround(c.x - part.full_w * 0.5f)) + part.x,
+                         static_cast<int>(std::lround(c.y - part.full_h * 0.5f)) + part.y, t->w,
+                         t->h};
+    sample(t->texture, SDL_ScaleModeNearest);
+    if (part.solid.empty() && part.blended.empty()) {
+      SDL_RenderCopy(renderer_, t->texture, nullptr, &whole);
+      return;
+    }
+    for (const auto* pieces : {&part.solid, &part.blended}) {
+      if (pieces == &part.blended)
+        SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+      else if (alpha == 255)
+        SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_NONE);
+      for (const SDL_Rect& r : *pieces) {
+        const SDL_Rect to{whole.x + r.x, whole.y + r.y, r.w, r.h};
+        SDL_RenderCopy(renderer_, t->texture, &r, &to);
+      }
+    }
+    return;
+  }
+  // The kept part within the whole picture's place, mirrored as the picture
+  // is, and turned about the whole picture's centre.
+  const float kx = std::abs(s.x) / static_cast<float>(part.full_w);
+  const float ky = std::abs(s.y) / static_cast<float>(part.full_h);
+  const int px = (flip & SDL_FLIP_HORIZONTAL) ? part.full_w - part.x - t->w : part.x;
+  const int py = (flip & SDL_FLIP_VERTICAL) ? part.full_h - part.y - t->h : part.y;
+  const SDL_FRect dst{c.x - std::abs(s.x) * 0.5f + static_cast<float>(px) * kx,
+                      c.y - std::abs(s.y) * 0.5f + static_cast<float>(py) * ky,
+                      static_cast<float>(t->w) * kx, static_cast<float>(t->h) * ky};
+  const SDL_FPoint pivot{c.x - dst.x, c.y - dst.y};
+  sample(t->texture, SDL_ScaleModeLinear);
+  SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot,
+                    static_cast<SDL_RendererFlip>(flip));
+}
+
+std::uint64_t painter::texture_pixels() const {
+  std::uint64_t n = 0;
+  for (const auto* cache : {&sprites_, &outlined_})
+    for (const auto& [_, t] : *cache)
+      if (t.texture) n += static_cast<std::uint64_t>(t.w) * static_cast<std::uint64_t>(t.h);
+  return n;
 }
 
 bool painter::within_clip(vec2 c, float reach) const {
@@ -223,6 +383,76 @@ void painter::draw_label(const std::string& text, float px, rgba color, text_ali
   SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -angle, &pivot, SDL_FLIP_NONE);
 }
 
+bool painter::draw_outlined_label(const draw_item& item, float px, float rim, vec2 c, vec2 s) {
+  if (no_outlined_) return false;
+  const int size = static_cast<int>(std::lround(px));
+  const SDL_Color fill = to_sdl(item.color), edge = to_sdl(item.outline);
+  const cached_texture* text = text_.get(item.text, size, fill, frame_);
+  const cached_texture* ring = text_.get(item.text, size, edge, frame_);
+  if (!text || !ring) return true;  // nothing to draw, as copy by copy
+  // Placed as the text alone would be: the texture goes on whole pixels and
+  // holds the text at the fraction of a pixel it falls on (in sixteenths).
+  const float tw = static_cast<float>(text->w), th = static_cast<float>(text->h);
+  float left = c.x - tw * 0.5f;
+  if (item.alignment == text_align::left) left = c.x - std::abs(s.x) * 0.5f;
+  if (item.alignment == text_align::right) left = c.x + std::abs(s.x) * 0.5f - tw;
+  const float top = c.y - th * 0.5f;
+  const int margin = static_cast<int>(std::ceil(rim)) + 2;
+  const float reach = std::hypot(std::max(std::abs(left - c.x), std::abs(left + tw - c.x)) + margin,
+                                 th * 0.5f + margin);
+  if (!within_clip(c, reach)) return true;
+  const int sx = static_cast<int>(std::lround(left * 16.0f)),
+            sy = static_cast<int>(std::lround(top * 16.0f));
+  const int fx = ((sx % 16) + 16) % 16, fy = ((sy % 16) + 16) % 16;
+  char tail[80];
+  std::snprintf(tail, sizeof tail, "\x1f%d\x1f%02x%02x%02x%02x\x1f%02x%02x%02x%02x\x1f%g\x1f%d,%d",
+                size, fill.r, fill.g, fill.b, fill.a, edge.r, edge.g, edge.b, edge.a, rim, fx, fy);
+  const std::string key = item.text + tail;
+  auto it = outlined_.find(key);
+  if (it == outlined_.end()) {
+    // The rim copies, then the text, blended into a clear texture, which so
+    // holds colours already multiplied by their coverage.
+    cached_texture made;
+    made.w = text->w + 2 * margin;
+    made.h = text->h + 2 * margin;
+    made.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     made.w, made.h);
+    const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    if (!made.texture || SDL_SetTextureBlendMode(made.texture, premultiplied) != 0 ||
+        SDL_SetRenderTarget(renderer_, made.texture) != 0) {
+      if (made.texture) SDL_DestroyTexture(made.texture);
+      no_outlined_ = true;
+      return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    const float x = static_cast<float>(margin) + static_cast<float>(fx) / 16.0f;
+    const float y = static_cast<float>(margin) + static_cast<float>(fy) / 16.0f;
+    SDL_SetTextureAlphaMod(ring->texture, edge.a);
+    for (int i = 0; i < 8; ++i) {
+      const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4.0f;
+      const SDL_FRect at{x + rim * std::cos(a), y + rim * std::sin(a), tw, th};
+      SDL_RenderCopyF(renderer_, ring->texture, nullptr, &at);
+    }
+    SDL_SetTextureAlphaMod(text->texture, fill.a);
+    const SDL_FRect middle{x, y, tw, th};
+    SDL_RenderCopyF(renderer_, text->texture, nullptr, &middle);
+    SDL_SetRenderTarget(renderer_, before);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(renderer_, &clip_whole_);
+    SDL_SetTextureScaleMode(made.texture, SDL_ScaleModeNearest);
+    it = outlined_.emplace(key, made).first;
+  }
+  it->second.last_used = frame_;
+  const SDL_Rect dst{(sx - fx) / 16 - margin, (sy - fy) / 16 - margin, it->second.w, it->second.h};
+  SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
+  return true;
+}
+
 void painter::draw_slider(const draw_item& item, vec2 c, vec2 s, float scale, float angle) {
   const float corner = std::abs(s.y) * 0.5f;
   rgba track{0.15f, 0.15f, 0.18f, 0.85f * std::clamp(item.color.a, 0.0f, 1.0f)};
@@ -242,17 +472,33 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   ++frame_;
   const letterbox box = fit_canvas(static_cast<float>(out_w), static_cast<float>(out_h));
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect inside{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
-                  static_cast<int>(std::lround(box.width())),
-                  static_cast<int>(std::lround(box.height()))};
-  SDL_RenderSetClipRect(renderer_, &inside);
+  const SDL_Rect inside{static_cast<int>(std::lround(box.x)), static_cast<int>(std::lround(box.y)),
+                        static_cast<int>(std::lround(box.width())),
+                        static_cast<int>(std::lround(box.height()))};
   const SDL_Color bg = to_sdl(view.background);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-  if (bg.a == 255)
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque: a plain fill
-  SDL_RenderFillRect(renderer_, &inside);
+  if (bg.a == 255) {
+    // An opaque background: the whole output cleared to it, which costs far
+    // less than filling it, then the bars (if any) black.
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+    const int right = inside.x + inside.w, bottom = inside.y + inside.h;
+    const SDL_Rect bars[4] = {{0, 0, out_w, inside.y},
+                              {0, bottom, out_w, out_h - bottom},
+                              {0, inside.y, inside.x, inside.h},
+                              {right, inside.y, out_w - right, inside.h}};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    SDL_RenderSetClipRect(renderer_, &inside);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &inside);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRect(renderer_, &inside);
+  }
+  clip_whole_ = inside;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   clip_ = {static_cast<float>(inside.x), static_cast<float>(inside.y), static_cast<float>(inside.w),
            static_cast<float>(inside.h)};
@@ -285,6 +531,7 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
         if (item.outline.a > 0.0f) {
           // The rim: the text in the outline's colour, a sixteenth of its height around it.
           const float r = std::max(1.5f, px / 16.0f);
+          if (angle == 0.0f && draw_outlined_label(item, px, r, c, s)) break;
           for (int i = 0; i < 8; ++i) {
             const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4.0f;
             draw_label(item.text, px, item.outline, item.alignment,
@@ -309,6 +556,8 @@ void painter::paint(const frame_view& view, int out_w, int out_h) {
   SDL_RenderSetClipRect(renderer_, nullptr);
 
   evict_unused(sprites_, frame_, keep_unused_frames, 128);
+  evict_unused(outlined_, frame_, keep_unused_frames, 64);
+  std::erase_if(trims_, [this](const auto& kept) { return !sprites_.count(kept.first); });
   text_.evict(frame_, keep_unused_frames);
 }
 

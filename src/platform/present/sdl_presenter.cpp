@@ -297,6 +297,7 @@ render_counts counts_of(const presenter& p) {
     n.sprites_made = state.sprites_made();
     n.labels_cached = state.cached_labels();
     n.sprites_cached = state.cached_sprites();
+    n.texture_pixels = state.texture_pixels();
   }
   return n;
 }

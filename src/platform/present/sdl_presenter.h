@@ -44,6 +44,7 @@ struct render_counts {
   std::uint64_t sprites_made = 0;
   std::size_t labels_cached = 0;
   std::size_t sprites_cached = 0;
+  std::uint64_t texture_pixels = 0;  // held by the sprite and outlined-label textures
 };
 // Zeros for a presenter that is not one of these.
 render_counts counts_of(const presenter& p);
