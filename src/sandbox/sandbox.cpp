@@ -6,8 +6,6 @@
 
 namespace game {
 
-std::int32_t sandboxcounter::total = 0;
-
 void sandboxspawner::start() { invoke_repeating("Spawn", first, interval); }
 
 void sandboxspawner::Spawn() {
@@ -17,7 +15,7 @@ void sandboxspawner::Spawn() {
 
 void sandboxcounter::on_trigger(engine::entity& other) {
   ++count;
-  ++total;
+  ++shared<sandboxcounter_state>().total;
   last = other.name();
 }
 
@@ -66,7 +64,7 @@ void register_sandbox(engine::registry& r) {
             .field("count", &sandboxcounter::count)
             .field("collisions", &sandboxcounter::collisions)
             .field("last", &sandboxcounter::last)
-            .shared("total", &sandboxcounter::total)
+            .shared("total", &sandboxcounter_state::total)
             .op("reset", &sandboxcounter::reset)
             .build());
   r.add(class_def<sandboxtap>("sandboxtap")

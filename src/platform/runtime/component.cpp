@@ -7,6 +7,7 @@ namespace engine {
 
 const std::string& component::class_name() const { return info_->name; }
 game_context& component::rt() const { return *runtime_; }
+class_store& component::class_values() const { return runtime_->class_values(); }
 float component::delta_time() const { return runtime_->frame_delta(); }
 void component::invoke(const std::string& op, float delay) { runtime_->invoke(*this, op, delay); }
 void component::invoke_repeating(const std::string& op, float first, float period) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/runtime/class_store.h"
 #include "platform/runtime/types.h"
 
 namespace engine {
@@ -36,6 +37,11 @@ class component {
   const class_info& info() const { return *info_; }
   const std::string& class_name() const;
   bool started() const { return started_; }
+  // A class-wide block of this runtime (`class_def::shared` declares it).
+  template <class S>
+  S& shared() const {
+    return class_values().get<S>();
+  }
 
   // --- conveniences over the runtime, all on the game clock ---
   // Frame time seen by per-frame steps: real frame time x clock speed.
@@ -50,6 +56,7 @@ class component {
   entity* resolve(entity_handle h) const;
 
  private:
+  class_store& class_values() const;
   friend class runtime;
   entity* owner_ = nullptr;
   runtime* runtime_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "platform/base/vec2.h"
 #include "platform/runtime/async_op.h"
+#include "platform/runtime/class_store.h"
 #include "platform/runtime/frame_view.h"
 #include "platform/runtime/services.h"
 #include "platform/store/store.h"
@@ -102,6 +103,13 @@ class game_context {
   virtual const engine::camera& camera() const = 0;
   // First live component of a class by name, in scene order; null when none.
   virtual component* first_component(const std::string& class_name) const = 0;
+  // This runtime's class-wide values (made fresh with it).
+  virtual class_store& class_values() = 0;
+  virtual const class_store& class_values() const = 0;
+  template <class S>
+  S& shared() {
+    return class_values().get<S>();
+  }
   // The entity (taken from its parent) stays when the scene is replaced.
   virtual void keep_across_loads(entity& e) = 0;
   // Makes a button run `op` of component `target` (replacing the scene's
