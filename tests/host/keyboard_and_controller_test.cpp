@@ -230,7 +230,10 @@ TEST_F(keyboard_and_controller, a_controller_plays_a_shooter_run_from_the_title)
   EXPECT_EQ(std::get<std::int32_t>(field("gamemanager", "playerposition")), lane);
 
   // X drops a bomb when there is one.
-  rt->classes().find("gamemanager")->field("bombCount")->set_shared(rt->class_values(), value{std::int32_t{1}});
+  rt->classes()
+      .find("gamemanager")
+      ->field("bombCount")
+      ->set_shared(rt->class_values(), value{std::int32_t{1}});
   button(SDL_CONTROLLER_BUTTON_X);
   EXPECT_EQ(std::get<std::int32_t>(field("gamemanager", "bombCount")), 0);
 

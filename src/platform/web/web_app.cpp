@@ -286,8 +286,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int aliftaxi_overlay() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, double until) {
   static std::string answer;
   using namespace engine;
-  if (!the_classes || !path)
-    return (answer = "error: the game has not started").c_str();
+  if (!the_classes || !path) return (answer = "error: the game has not started").c_str();
   recording rec;
   std::string error;
   if (!read_recording(path, rec, error)) return (answer = "error: " + error).c_str();
