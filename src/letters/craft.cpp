@@ -46,11 +46,11 @@ void itemanddamage::on_trigger(engine::entity& other) {
   if (other.tag() == "enemyShot") {
     play_se(SEType::HitMe, *this);
     shared<gamemanager_state>().playerHit = true;
-    invoke("playercolor0", 0.01f);
-    invoke("playercolor1", 0.3f);
-    invoke("playercolor0", 0.6f);
-    invoke("playercolor1", 0.9f);
-    invoke("playerHit", 1.0f);
+    invoke(&itemanddamage::playercolor0, 0.01f);
+    invoke(&itemanddamage::playercolor1, 0.3f);
+    invoke(&itemanddamage::playercolor0, 0.6f);
+    invoke(&itemanddamage::playercolor1, 0.9f);
+    invoke(&itemanddamage::playerHit, 1.0f);
   }
 }
 
@@ -65,7 +65,7 @@ void itemanddamage::playercolor1() { shift_alpha(blink_alpha); }
 void itemanddamage::playerHit() { shared<gamemanager_state>().playerHit = false; }
 
 void playerhititem::on_trigger(engine::entity& other) {
-  if (other.name() == "player") invoke("destroy", 0.01f);
+  if (other.name() == "player") invoke(&playerhititem::destroy, 0.01f);
 }
 
 void playerhititem::destroy() { owner().remove(); }

@@ -29,7 +29,7 @@ void catchnote::on_trigger(engine::entity& other) {
   if (other.tag() != "Item") return;
   show_entity(*this, note, true);
   ++pending;
-  invoke("hide", seconds);
+  invoke(&catchnote::hide, seconds);
 }
 
 void catchnote::hide() {

@@ -46,7 +46,7 @@ void itemuse::bombshot() {
   --shared<gamemanager_state>().bombCount;
   shared<gamemanager_state>().bombOn = true;
   bombWait = true;
-  invoke("bombWaiting", 1.0f);
+  invoke(&itemuse::bombWaiting, 1.0f);
 }
 
 void itemuse::bombWaiting() { bombWait = false; }
@@ -63,7 +63,7 @@ void bombused::update() {
   play_se(SEType::Hit, *this);
   // Would finish the wave a little after the bomb, but the entity goes now
   // and takes its pending call with it.
-  if (owner().name() == "t (28)") invoke("reset", 0.9f);
+  if (owner().name() == "t (28)") invoke(&bombused::reset, 0.9f);
   owner().remove();
 }
 

@@ -6,7 +6,7 @@
 
 namespace game {
 
-void sandboxspawner::start() { invoke_repeating("Spawn", first, interval); }
+void sandboxspawner::start() { invoke_repeating(&sandboxspawner::Spawn, first, interval); }
 
 void sandboxspawner::Spawn() {
   if (limit > 0 && spawned >= limit) return;
@@ -39,7 +39,7 @@ void sandboxtap::tap() {
   rt().audio().effect("hit", "Hit");
 }
 
-void sandboxtimer::start() { invoke_repeating("Tick", first, period); }
+void sandboxtimer::start() { invoke_repeating(&sandboxtimer::Tick, first, period); }
 
 void sandboxtimer::Tick() {
   ++ticks;

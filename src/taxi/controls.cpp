@@ -12,7 +12,7 @@ namespace {
 constexpr float refilled_mentality = 3.0f;
 }
 
-void pouseui::start() { old_counter_ = rt().first_component("oldtaximen") != nullptr; }
+void pouseui::start() { old_counter_ = rt().first<oldtaximen>() != nullptr; }
 
 void pouseui::update() {
   show_entity(*this, pouseUI, shared<mencou_state>().pouse && !old_counter_);

@@ -113,7 +113,7 @@ void passmove::fixed_update() {
   }
 }
 
-void passleave::start() { invoke_repeating("leave", 0.5f, 0.5f); }
+void passleave::start() { invoke_repeating(&passleave::leave, 0.5f, 0.5f); }
 
 void passleave::leave() {
   const passmove* mover = owner().get<passmove>();

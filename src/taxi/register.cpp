@@ -51,7 +51,8 @@ void add_generator(engine::registry& r) {
   engine::class_info info = def.build();
   for (std::size_t i = 0; i < row.templates; ++i)
     info.ops.push_back({generator_op(row, i),
-                        [i](engine::component& c) { static_cast<G&>(c).spawn_template(i); }});
+                        [i](engine::component& c) { static_cast<G&>(c).spawn_template(i); },
+                        std::nullopt});
   r.add(std::move(info));
 }
 

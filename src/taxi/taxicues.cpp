@@ -11,16 +11,17 @@ namespace game {
 
 // The taxi's jump component is one of three classes.
 std::int32_t taxicues::jumps() const {
-  for (const char* cls : {"jump", "jump4", "jump5"})
-    if (const auto* j = dynamic_cast<const jump_base*>(rt().first_component(cls)))
-      return j->jumpCount;
-  return 0;
+  const auto& g = rt();
+  const jump_base* j = g.first<jump>();
+  if (!j) j = g.first<jump4>();
+  if (!j) j = g.first<jump5>();
+  return j ? j->jumpCount : 0;
 }
 
 // The final stage counts with an oldtaximen, the districts with a mencou.
 float taxicues::mentality() const {
-  return rt().first_component("oldtaximen") != nullptr ? shared<oldtaximen_state>().mencount
-                                                       : shared<mencou_state>().mencount;
+  return rt().first<oldtaximen>() != nullptr ? shared<oldtaximen_state>().mencount
+                                             : shared<mencou_state>().mencount;
 }
 
 void taxicues::start() {

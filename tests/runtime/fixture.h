@@ -51,6 +51,7 @@ class probe : public engine::component {
     note("tick");
   }
   void vanish() { owner().remove(); }
+  void note_nothing() {}  // not registered as an operation
 };
 
 // Quiet: no journal; adds its weight to a class-wide sum each frame.
@@ -60,7 +61,8 @@ struct adder_sum {
 class adder : public engine::component {
  public:
   std::int32_t weight = 1;
-  void update() override {
+  void update() override { add(); }
+  void add() {
     auto& sum = shared<adder_sum>().sum;
     sum = sum * 3 % 1000003 + weight;
   }
@@ -77,6 +79,9 @@ class summer : public engine::component {
     shared<summer_sum>().sum += weight * static_cast<std::int64_t>(owner().position().x);
   }
 };
+
+// A component class no registry lists.
+class unlisted : public engine::component {};
 
 inline const engine::registry& classes() {
   static const engine::registry r = [] {

@@ -137,6 +137,40 @@ TEST(calls, delayed_and_repeating_calls_run_on_the_game_clock_and_hold_while_fro
   EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 3);
 }
 
+// A call by member function runs the operation registered for it, by its
+// name; one not registered for the class is a fault of the code.
+TEST(calls, typed_calls_run_the_registered_operation_and_refuse_an_unregistered_one) {
+  harness h;
+  h.load(two_probes);
+  probe& a = h.comp("A");
+  a.invoke(&probe::tick, 0.1f);
+  a.invoke_repeating(&probe::tick, 0.2f, 1.0f);
+  h.frames(5);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
+  h.frames(5);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 2);
+  EXPECT_THROW(a.invoke(&probe::note_nothing, 0.1f), std::logic_error);
+  EXPECT_THROW(a.invoke_repeating(&rtest::adder::add, 0.1f, 1.0f), std::logic_error);
+}
+
+// first<T>() finds a class by its C++ type as the registry lists it: live
+// copies only, the first in scene order, and none for a type not listed.
+TEST(calls, first_of_a_type_finds_the_first_live_copy_in_scene_order) {
+  harness h;
+  h.load(R"({"entities": [
+    {"name": "S", "components": [{"class": "summer"}]},
+    {"name": "A", "components": [{"class": "probe"}]},
+    {"name": "B", "components": [{"class": "probe"}]}]})");
+  engine::game_context& g = h.rt;
+  EXPECT_EQ(g.first<probe>(), &h.comp<probe>("A"));
+  EXPECT_EQ(g.first<rtest::summer>(), &h.comp<rtest::summer>("S"));
+  EXPECT_EQ(g.first<rtest::adder>(), nullptr);  // listed, none in the scene
+  EXPECT_EQ(g.first<rtest::unlisted>(), nullptr);
+  h.rt.remove(*h.rt.find_by_name("A"));
+  h.frames(1);
+  EXPECT_EQ(g.first<probe>(), &h.comp<probe>("B"));
+}
+
 TEST(calls, due_calls_run_in_due_order_and_unknown_ops_are_logged) {
   harness h;
   h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/base/vec2.h"
@@ -103,6 +104,12 @@ class game_context {
   virtual const engine::camera& camera() const = 0;
   // First live component of a class by name, in scene order; null when none.
   virtual component* first_component(const std::string& class_name) const = 0;
+  // The same by C++ class: T as the registry lists it (under any of its names).
+  template <class T>
+  T* first() const {
+    return static_cast<T*>(first_of(typeid(T)));
+  }
+  virtual component* first_of(std::type_index type) const = 0;
   // This runtime's class-wide values (made fresh with it).
   virtual class_store& class_values() = 0;
   virtual const class_store& class_values() const = 0;

@@ -41,6 +41,7 @@ void registry::add(class_info info) {
   if (classes_.count(info.name))
     throw std::invalid_argument("component class \"" + info.name + "\" registered twice");
   std::string name = info.name;
+  names_[info.type].push_back(name);
   classes_.emplace(std::move(name), std::move(info));
 }
 
@@ -49,6 +50,11 @@ class_store registry::make_store() const {
   for (const auto& [name, info] : classes_)
     for (const auto& b : info.blocks) out.add(b.type, b.make);
   return out;
+}
+
+const std::vector<std::string>* registry::names_of(std::type_index type) const {
+  auto it = names_.find(type);
+  return it == names_.end() ? nullptr : &it->second;
 }
 
 const class_info* registry::find(const std::string& name) const {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -41,6 +42,7 @@ struct field_info {
 struct op_info {
   std::string name;
   std::function<void(component&)> run;
+  std::optional<op_key> key;  // the member function it runs, for typed calls
 };
 
 // One kind of class-wide block a class uses, and how to make a fresh one.
@@ -51,6 +53,7 @@ struct class_block {
 
 struct class_info {
   std::string name;
+  std::type_index type = typeid(void);  // the C++ class, for typed lookups
   std::function<std::unique_ptr<component>()> make;
   std::vector<field_info> fields;
   std::vector<op_info> ops;
@@ -66,12 +69,15 @@ class registry {
   void add(class_info info);
   const class_info* find(const std::string& name) const;
   const std::map<std::string, class_info>& all() const { return classes_; }
+  // The names a C++ class is listed under (usually one), or null.
+  const std::vector<std::string>* names_of(std::type_index type) const;
   // Fresh class-wide values for one runtime: a block of each kind any listed
   // class declares, made once however many classes share it.
   class_store make_store() const;
 
  private:
   std::map<std::string, class_info> classes_;
+  std::map<std::type_index, std::vector<std::string>> names_;
 };
 
 template <class T>
@@ -136,6 +142,7 @@ class class_def {
  public:
   explicit class_def(std::string name) {
     info_.name = std::move(name);
+    info_.type = typeid(C);
     info_.make = [] { return std::make_unique<C>(); };
   }
 
@@ -200,7 +207,8 @@ class class_def {
   template <class B>
   class_def& op(std::string name, void (B::*fn)()) {
     static_assert(std::is_base_of_v<B, C>);
-    info_.ops.push_back({std::move(name), [fn](component& c) { (static_cast<C&>(c).*fn)(); }});
+    info_.ops.push_back(
+        {std::move(name), [fn](component& c) { (static_cast<C&>(c).*fn)(); }, op_key::of(fn)});
     return *this;
   }
   class_info build() { return std::move(info_); }

@@ -60,6 +60,7 @@ class runtime final : public game_context {
   void load_scene(const std::string& name) override;
   const std::string& scene_name() const override { return scene_name_; }
   component* first_component(const std::string& class_name) const override;
+  component* first_of(std::type_index type) const override;
   class_store& class_values() override { return class_values_; }
   const class_store& class_values() const override { return class_values_; }
   // Every class-wide value back to what a new runtime starts with.
