@@ -58,7 +58,7 @@ void voreladsshown::on_loaded(const std::string& unit) {
   engine::entity* b = resolve(_showAdButton);
   if (b == nullptr) return;
   // Replacing the handler keeps one, however often the unit loads.
-  rt().set_button_handler(*b, *this, "ShowAd");
+  rt().set_button_handler(*b, *this, &voreladsshown::ShowAd);
   if (engine::button* w = b->button()) w->pressable = true;
 }
 

@@ -27,8 +27,11 @@ engine::vec2 five_cell(int k) {
 }
 
 void gamemanager2::start() {
-  auto& [kananum, cell_taken, letter_placed] = shared<gamemanager2_state>();
-  kananum = 0;
+  // References, not a binding: a lambda below uses them.
+  auto& s = shared<gamemanager2_state>();
+  auto& cell_taken = s.cell_taken;
+  auto& letter_placed = s.letter_placed;
+  s.kananum = 0;
   cell_taken.fill(false);
   letter_placed.fill(false);
   auto& random = rt().random();

@@ -53,8 +53,9 @@ void gamemanager::start() {
 // Places letters 1..28 in number order, each on a cell drawn uniformly among
 // the cells still free: taken cells are simply drawn again.
 void gamemanager::fill_board() {
-  auto& [bombOn, playerHit, bombCount, waveon, timeon, kananum2, finishok, playerposition, kananum,
-         cell_taken, letter_placed] = shared<gamemanager_state>();
+  // References, not a binding: a lambda below uses them.
+  auto& cell_taken = shared<gamemanager_state>().cell_taken;
+  auto& letter_placed = shared<gamemanager_state>().letter_placed;
   auto& random = rt().random();
   auto place = [&](int letter, int cell) {
     spawn(letterUI[static_cast<std::size_t>(letter - 1)], board_cell(cell), 0.0f);

@@ -89,10 +89,12 @@ class component {
   entity* spawn(const template_ref& t, vec2 position, float rotation);
   // The entity a handle field refers to, or null when it is gone or empty.
   entity* resolve(entity_handle h) const;
+  // The name this class registered the operation under (std::logic_error
+  // when it registered none for that member function).
+  const std::string& op_name(const op_key& key) const;
 
  private:
   class_store& class_values() const;
-  const std::string& op_name(const op_key& key) const;
   friend class runtime;
   entity* owner_ = nullptr;
   runtime* runtime_ = nullptr;

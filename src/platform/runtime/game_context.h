@@ -15,6 +15,7 @@
 #include "platform/base/vec2.h"
 #include "platform/runtime/async_op.h"
 #include "platform/runtime/class_store.h"
+#include "platform/runtime/component.h"
 #include "platform/runtime/frame_view.h"
 #include "platform/runtime/services.h"
 #include "platform/store/store.h"
@@ -128,6 +129,11 @@ class game_context {
   virtual void focus(entity* button_entity) = 0;
   virtual void set_button_handler(entity& button_entity, component& target,
                                   const std::string& op) = 0;
+  // The same by member function, registered as an operation of the target.
+  template <class B>
+  void set_button_handler(entity& button_entity, component& target, void (B::*op)()) {
+    set_button_handler(button_entity, target, target.op_name(op_key::of(op)));
+  }
   // Runs `r` until its first wait, then again each frame its wait is done,
   // while the component's entity lives.
   virtual void start_routine(component& c, std::unique_ptr<routine> r) = 0;

@@ -133,7 +133,7 @@ using element_of = std::remove_cvref_t<decltype(std::declval<A&>()[0])>;
 // Builds a class_info for component class C:
 //   class_def<scocou>("scocou")
 //       .setting("moneyUI", &scocou::moneyUI)
-//       .shared("score", &scocou::score)
+//       .shared("score", &scocou_state::score)
 //       .op("LoadingNewScene", &loader::LoadingNewScene)
 //       .build();
 // A setting's default is the value a freshly made C holds.
