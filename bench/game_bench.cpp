@@ -118,7 +118,7 @@ struct session {
 
   void count_player(benchmark::State& state) const {
     if (!player) return;
-    state.counters["passengers"] = game::passcou::count;
+    state.counters["passengers"] = rt->shared<game::passcou_state>().count;
     state.counters["jumps"] = player->jumps;
     state.counters["continues"] = player->continues;
     state.counters["refills"] = player->refills;
@@ -731,7 +731,7 @@ void wave_fill(benchmark::State& state) {
     g.frame();
     const std::size_t before = g.rt->entities_in_order().size();
     state.ResumeTiming();
-    last_hit->set(nullptr, engine::value{std::int32_t{28}});
+    last_hit->set_shared(g.rt->class_values(), engine::value{std::int32_t{28}});
     g.frame();
     state.PauseTiming();
     letters = g.rt->entities_in_order().size() - before;

@@ -1,8 +1,7 @@
 // What every game module's tests share: the class list of the modules under
 // test, a runtime to load scenes into and run frames, and the lookups tests
-// read entities with. Class-wide state outlives runtimes, so each test keeps
-// the registry's class-wide values as it found them and puts them back at its
-// end: every test starts from the state a new process has.
+// read entities with. Class-wide values belong to the runtime, so each new
+// runtime starts from the state a new process has.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,14 +51,8 @@ class runtime_test : public ::testing::Test {
   // Where scenes are read from: the real assets unless a fixture has its own.
   virtual std::string assets() const { return assets_dir(); }
 
-  void SetUp() override {
-    class_state_ = classes().snapshot();
-    set_up_ = true;
-  }
-  void TearDown() override {
-    rt.reset();
-    class_state_.restore();
-  }
+  void SetUp() override { set_up_ = true; }
+  void TearDown() override { rt.reset(); }
 
   // A new runtime. With a shuffle seed components run shuffled within each
   // phase, so no behaviour may lean on an order the game does not promise.
@@ -71,7 +64,14 @@ class runtime_test : public ::testing::Test {
   }
   // Class-wide state back to what the test started with, as a new process
   // would find it (the runtime is the test's to renew).
-  void restore_class_state() { class_state_.restore(); }
+  void restore_class_state() {
+    if (rt) rt->reset_class_values();
+  }
+  // A class-wide block of the test's runtime.
+  template <class S>
+  S& shared() const {
+    return rt->shared<S>();
+  }
 
   // A scene from JSON text, which must load.
   void load_json(const std::string& name, const std::string& json) {
@@ -137,7 +137,6 @@ class runtime_test : public ::testing::Test {
   double frame_length = 0.02;
 
  private:
-  engine::class_state class_state_;
   bool set_up_ = false;
 };
 

@@ -12,7 +12,8 @@ void voreladsshown::awake() { _adUnitId = _androidAdUnitId; }
 
 void voreladsshown::start() {
   InitializeAds();
-  playtokenad = false;  // a grant not yet taken by a token display is lost here
+  shared<voreladsshown_state>().playtokenad =
+      false;  // a grant not yet taken by a token display is lost here
 }
 
 void voreladsshown::on_remove() {
@@ -57,7 +58,7 @@ void voreladsshown::on_loaded(const std::string& unit) {
   engine::entity* b = resolve(_showAdButton);
   if (b == nullptr) return;
   // Replacing the handler keeps one, however often the unit loads.
-  rt().set_button_handler(*b, *this, "ShowAd");
+  rt().set_button_handler(*b, *this, &voreladsshown::ShowAd);
   if (engine::button* w = b->button()) w->pressable = true;
 }
 
@@ -72,7 +73,7 @@ void voreladsshown::on_show_click(const std::string&) {}
 void voreladsshown::on_show_complete(const std::string& unit, engine::show_completion state) {
   if (unit != _adUnitId || state != engine::show_completion::completed) return;
   playtoken = rt().store().get_int(keys::playtoken);
-  if (playtoken <= grant_limit) playtokenad = true;
+  if (playtoken <= grant_limit) shared<voreladsshown_state>().playtokenad = true;
   rt().log("広告の表示成功");
   // The next advert is prepared while the grant is made.
   if (auto* a = ads()) a->load(_adUnitId, this);

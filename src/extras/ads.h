@@ -14,9 +14,7 @@ namespace game {
 
 inline constexpr const char* rewarded_unit = "Rewarded_Android";
 
-class voreladsshown : public engine::component,
-                      public voreladsshown_state,
-                      public engine::ads_listener {
+class voreladsshown : public engine::component, public engine::ads_listener {
  public:
   // Grants stop above this count, so adverts lift tokens to 1003 at most.
   static constexpr std::int32_t grant_limit = 998;

@@ -34,7 +34,7 @@ void advertstate::failed(const std::string& unit) {
   }
   if (!retry_due_) {
     retry_due_ = true;
-    invoke("reload", retry);
+    invoke(&advertstate::reload, retry);
   }
 }
 
@@ -61,7 +61,7 @@ void advertstate::on_show_complete(const std::string& unit, engine::show_complet
   }
   if (skipped) {
     note_until_ = rt().now() + notetime;
-    invoke("hidenote", notetime);
+    invoke(&advertstate::hidenote, notetime);
   }
 }
 
@@ -73,8 +73,7 @@ void advertstate::hidenote() {
 void advertstate::reload() {
   retry_due_ = false;
   if (!unavailable) return;
-  if (auto* controller = dynamic_cast<voreladsshown*>(rt().first_component("voreladsshown")))
-    controller->LoadAd();
+  if (auto* controller = rt().first<voreladsshown>()) controller->LoadAd();
 }
 
 }  // namespace game

@@ -49,11 +49,12 @@ void foodbutttonmanager::Food() {
   petfood = s.get_int(keys::petfood);
   set_label(*this, petfoods, label_text("PF:", petfood));
   if (petfood <= 0) return;
-  food = rt().random().range(1, 4);
+  shared<foodbutttonmanager_state>().food = rt().random().range(1, 4);
   s.set_int(keys::petfood, petfood - 1);
 }
 
 void foodbutttonmanager::update() {
+  auto& growth = shared<foodbutttonmanager_state>().growth;
   engine::store& s = rt().store();
   petfood2 = s.get_int(keys::petfood);
   set_label(*this, petfoods, label_text("PF:", petfood2));
@@ -63,12 +64,12 @@ void foodbutttonmanager::update() {
   pet = guarded(s, keys::pet);
 
   if (pet <= 9) {
-    if (rideon2::passenger2) {
+    if (shared<rideon2_state>().passenger2) {
       growth = grown(growth, 2);
       s.set_int(keys::growth, growth);
-      rideon2::passenger2 = false;
+      shared<rideon2_state>().passenger2 = false;
     }
-    if (rideon_state::passenger) {
+    if (shared<rideon_state>().passenger) {
       growth = grown(growth, 1);
       if (growth >= full_growth && !s.has(keys::pet)) {
         std::int32_t ratio = win_ratio(youwin, youlose);
@@ -85,7 +86,7 @@ void foodbutttonmanager::update() {
   }
 
   set_label(*this, petgrowth, label_text("Growth:", growth, "/100"));
-  rideon_state::passenger = false;
+  shared<rideon_state>().passenger = false;
 
   bool hatched = s.has(keys::pet);
   if (hatched) pet = s.get_int(keys::pet);
@@ -95,11 +96,11 @@ void foodbutttonmanager::update() {
 
 template <int Kind>
 void food_spawner<Kind>::update() {
-  if (foodbutttonmanager::food != Kind) return;
+  if (shared<foodbutttonmanager_state>().food != Kind) return;
   const engine::template_ref* kinds[] = {&obj0, &obj1, &obj2};
   std::int32_t r = rt().random().range(1, 4);
   spawn(*kinds[r - 1], owner().position(), owner().rotation());
-  foodbutttonmanager::food = 0;
+  shared<foodbutttonmanager_state>().food = 0;
 }
 
 template class food_spawner<2>;
@@ -107,7 +108,7 @@ template class food_spawner<3>;
 
 void rideon2::on_trigger(engine::entity& other) {
   if (other.tag() != "pet") return;
-  passenger2 = true;
+  shared<rideon2_state>().passenger2 = true;
   owner().remove();
 }
 

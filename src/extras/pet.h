@@ -10,17 +10,18 @@
 
 namespace game {
 
+struct foodbutttonmanager_state {
+  std::int32_t food = 0;    // food drop asked for: 0 none, 1..3 its kind
+  std::int32_t growth = 0;  // per-frame copy of "growth"
+};
+
 class foodbutttonmanager : public engine::component {
  public:
   static constexpr int stages = 13;  // stage 0 (none yet) .. 12
-
-  static inline std::int32_t food = 0;    // food drop asked for: 0 none, 1..3 its kind
-  static inline std::int32_t growth = 0;  // per-frame copy of "growth"
-
-  std::int32_t petfood2 = 0;        // food count read this frame
-  std::int32_t petfood = 0;         // food count read at the last press
-  engine::entity_handle petfoods;   // "PF:" label
-  engine::entity_handle petgrowth;  // "Growth:" label
+  std::int32_t petfood2 = 0;         // food count read this frame
+  std::int32_t petfood = 0;          // food count read at the last press
+  engine::entity_handle petfoods;    // "PF:" label
+  engine::entity_handle petgrowth;   // "Growth:" label
   std::int32_t youwin = 0;
   std::int32_t youlose = 0;
   std::int32_t pet = 0;                                // stage read this frame
@@ -48,10 +49,12 @@ using spown2 = food_spawner<2>;
 using spown3 = food_spawner<3>;
 
 // On a food drop: reports reaching the entity tagged "pet", then goes.
+struct rideon2_state {
+  bool passenger2 = false;  // a drop reached the pet, not yet counted
+};
+
 class rideon2 : public engine::component {
  public:
-  static inline bool passenger2 = false;  // a drop reached the pet, not yet counted
-
   void on_trigger(engine::entity& other) override;
 };
 

@@ -24,8 +24,8 @@ namespace {
 engine::class_info pet_class() {
   using F = foodbutttonmanager;
   engine::class_def<F> def("foodbutttonmanager");
-  def.shared("food", &F::food)
-      .shared("growth", &F::growth)
+  def.shared("food", &foodbutttonmanager_state::food)
+      .shared("growth", &foodbutttonmanager_state::growth)
       .field("petfood2", &F::petfood2)
       .field("petfood", &F::petfood)
       .setting("petfoods", &F::petfoods)
@@ -65,7 +65,9 @@ void register_extras(engine::registry& r) {
             .setting("nest", &petnest::nest)
             .setting("caption", &petnest::caption)
             .build());
-  r.add(engine::class_def<rideon2>("rideon2").shared("passenger2", &rideon2::passenger2).build());
+  r.add(engine::class_def<rideon2>("rideon2")
+            .shared("passenger2", &rideon2_state::passenger2)
+            .build());
 
   using A = achievemanager;
   r.add(engine::class_def<A>("achievemanager")

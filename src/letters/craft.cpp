@@ -23,33 +23,34 @@ engine::vec2 lane_position(int lane) {
 }
 
 void moveablerange::fixed_update() {
-  const int lane = gamemanager::playerposition;
+  const int lane = shared<gamemanager_state>().playerposition;
   if (lane >= 1 && lane <= lane_count) owner().set_position(lane_position(lane));
 }
 
 void playerup::playerup1() {
-  if (gamemanager::playerHit) return;
-  if (gamemanager::playerposition <= lane_count - 1) ++gamemanager::playerposition;
+  if (shared<gamemanager_state>().playerHit) return;
+  if (shared<gamemanager_state>().playerposition <= lane_count - 1)
+    ++shared<gamemanager_state>().playerposition;
 }
 
 void playerdown::playerdown1() {
-  if (gamemanager::playerHit) return;
-  if (gamemanager::playerposition >= 2) --gamemanager::playerposition;
+  if (shared<gamemanager_state>().playerHit) return;
+  if (shared<gamemanager_state>().playerposition >= 2) --shared<gamemanager_state>().playerposition;
 }
 
 void itemanddamage::on_trigger(engine::entity& other) {
   if (other.tag() == "Item") {
-    play_se(SEType::ItemGet, this);
-    ++gamemanager::bombCount;
+    play_se(SEType::ItemGet, *this);
+    ++shared<gamemanager_state>().bombCount;
   }
   if (other.tag() == "enemyShot") {
-    play_se(SEType::HitMe, this);
-    gamemanager::playerHit = true;
-    invoke("playercolor0", 0.01f);
-    invoke("playercolor1", 0.3f);
-    invoke("playercolor0", 0.6f);
-    invoke("playercolor1", 0.9f);
-    invoke("playerHit", 1.0f);
+    play_se(SEType::HitMe, *this);
+    shared<gamemanager_state>().playerHit = true;
+    invoke(&itemanddamage::playercolor0, 0.01f);
+    invoke(&itemanddamage::playercolor1, 0.3f);
+    invoke(&itemanddamage::playercolor0, 0.6f);
+    invoke(&itemanddamage::playercolor1, 0.9f);
+    invoke(&itemanddamage::playerHit, 1.0f);
   }
 }
 
@@ -61,19 +62,19 @@ void itemanddamage::shift_alpha(float by) {
 
 void itemanddamage::playercolor0() { shift_alpha(-blink_alpha); }
 void itemanddamage::playercolor1() { shift_alpha(blink_alpha); }
-void itemanddamage::playerHit() { gamemanager::playerHit = false; }
+void itemanddamage::playerHit() { shared<gamemanager_state>().playerHit = false; }
 
 void playerhititem::on_trigger(engine::entity& other) {
-  if (other.name() == "player") invoke("destroy", 0.01f);
+  if (other.name() == "player") invoke(&playerhititem::destroy, 0.01f);
 }
 
 void playerhititem::destroy() { owner().remove(); }
 
 void gameover::on_trigger(engine::entity& other) {
   if (other.tag() != "ground") return;
-  stop_bgm(this);
-  play_se(SEType::GameOver, this);
-  gamemanager::finishok = true;
+  stop_bgm(*this);
+  play_se(SEType::GameOver, *this);
+  shared<gamemanager_state>().finishok = true;
 }
 
 }  // namespace game

@@ -22,21 +22,22 @@ void textwave::start() {
 }
 
 void textwave::update() {
-  if (gamemanager::waveon)
-    owner().set_text("wave" + std::to_string(std::int64_t{gamemanager::kananum2} + 1));
+  if (shared<gamemanager_state>().waveon)
+    owner().set_text("wave" +
+                     std::to_string(std::int64_t{shared<gamemanager_state>().kananum2} + 1));
 }
 
 void chengetext::start() { owner().set_text(std::string(letter_glyphs[0])); }
 
 void chengetext::update() {
-  const int k = gamemanager::kananum;
+  const int k = shared<gamemanager_state>().kananum;
   if (cue_known(k)) owner().set_text(std::string(letter_glyphs[static_cast<std::size_t>(k)]));
 }
 
 void chengecolor::start() { owner().set_color(cue_colors[0]); }
 
 void chengecolor::update() {
-  const int k = gamemanager::kananum;
+  const int k = shared<gamemanager_state>().kananum;
   if (cue_known(k)) owner().set_color(cue_colors[static_cast<std::size_t>(k % 6)]);
 }
 

@@ -22,7 +22,7 @@ void cuevoice::start() {
 }
 
 void cuevoice::update() {
-  if (const int n = cue_letter(gamemanager::kananum); n != 0 && n != letter) {
+  if (const int n = cue_letter(shared<gamemanager_state>().kananum); n != 0 && n != letter) {
     letter = n;
     waiting = true;
     rested = 0.0f;
@@ -42,7 +42,7 @@ void cuevoice::say() {
 }
 
 void cuelatin::update() {
-  if (const int n = cue_letter(gamemanager::kananum); n != 0) letter = n;
+  if (const int n = cue_letter(shared<gamemanager_state>().kananum); n != 0) letter = n;
   const bool wanted = letter != 0 && rt().store().get_int(keys::letternames) == 1;
   owner().set_text(wanted ? std::string(letter_latin_names[static_cast<std::size_t>(letter - 1)])
                           : "");

@@ -27,7 +27,11 @@ engine::vec2 five_cell(int k) {
 }
 
 void gamemanager2::start() {
-  kananum = 0;
+  // References, not a binding: a lambda below uses them.
+  auto& s = shared<gamemanager2_state>();
+  auto& cell_taken = s.cell_taken;
+  auto& letter_placed = s.letter_placed;
+  s.kananum = 0;
   cell_taken.fill(false);
   letter_placed.fill(false);
   auto& random = rt().random();
@@ -42,8 +46,9 @@ void gamemanager2::start() {
 // The finish rule: waits for a count of 46, which no letter gives; a practice
 // scene's practicestart sets it once the scene's last letter is hit.
 void gamemanager2::update() {
+  auto& [kananum, cell_taken, letter_placed] = shared<gamemanager2_state>();
   if (kananum != five_finish) return;
-  timer::pouse = true;
+  shared<timer_state>().pouse = true;
   show_entity(*this, finish, true);
 }
 
@@ -62,21 +67,21 @@ void abcgen10::spawn_slot(int n) {
 }
 
 void practicestart::start() {
-  gamemanager::kananum = 0;
-  gamemanager::bombOn = false;
-  gamemanager::playerHit = false;
-  gamemanager::bombCount = 0;
-  gamemanager::timeon = false;
-  gamemanager::playerposition = 4;
+  shared<gamemanager_state>().kananum = 0;
+  shared<gamemanager_state>().bombOn = false;
+  shared<gamemanager_state>().playerHit = false;
+  shared<gamemanager_state>().bombCount = 0;
+  shared<gamemanager_state>().timeon = false;
+  shared<gamemanager_state>().playerposition = 4;
 }
 
 void practicestart::update() {
-  if (lastletter > 0 && gamemanager::kananum >= lastletter) {
-    gamemanager2::kananum = five_finish;
+  if (lastletter > 0 && shared<gamemanager_state>().kananum >= lastletter) {
+    shared<gamemanager2_state>().kananum = five_finish;
     // The board's finish rule raises the clock's pause on seeing the count;
     // raising it here too stops the clock in this very frame, however the
     // frame orders the three components.
-    timer::pouse = true;
+    shared<timer_state>().pouse = true;
   }
 }
 

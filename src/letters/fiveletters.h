@@ -16,14 +16,16 @@ inline constexpr int feeder_slots = 10;
 // Cell k (1..5) of the five-letter board.
 engine::vec2 five_cell(int k);
 
+struct gamemanager2_state {
+  std::int32_t kananum = 0;  // its own count; no letter moves it
+  // i1..i5: cell k is taken (index k; 0 unused).
+  std::array<bool, five_cells + 1> cell_taken{};
+  // a2..a5: letter k has been placed (index k; 0 and 1 unused).
+  std::array<bool, five_cells + 1> letter_placed{};
+};
+
 class gamemanager2 : public engine::component {
  public:
-  static inline std::int32_t kananum = 0;  // its own count; no letter moves it
-  // i1..i5: cell k is taken (index k; 0 unused).
-  static inline std::array<bool, five_cells + 1> cell_taken{};
-  // a2..a5: letter k has been placed (index k; 0 and 1 unused).
-  static inline std::array<bool, five_cells + 1> letter_placed{};
-
   std::int32_t i = 0;            // cell of the last draw
   engine::entity_handle finish;  // finish panel, shown when kananum reaches 46
   std::array<engine::template_ref, five_cells> letterUI;  // a1UI..a5UI

@@ -25,7 +25,9 @@ engine::vec2 board_cell(int k) {
   return {column_x[static_cast<std::size_t>(n / 7)], row_y[static_cast<std::size_t>(n % 7)]};
 }
 
-void gamemanager::reset_state() {
+void gamemanager::reset_state(gamemanager_state& s) {
+  auto& [bombOn, playerHit, bombCount, waveon, timeon, kananum2, finishok, playerposition, kananum,
+         cell_taken, letter_placed] = s;
   bombOn = false;
   playerHit = false;
   waveon = false;
@@ -40,8 +42,8 @@ void gamemanager::reset_state() {
 }
 
 void gamemanager::start() {
-  play_bgm(BGMType::InGame, this);
-  reset_state();
+  play_bgm(BGMType::InGame, *this);
+  reset_state(shared<gamemanager_state>());
   // A run ends with the clock frozen and nothing else restarts it on the way
   // back in ("Play again" reloads this scene): a new run starts it again.
   rt().set_speed(1.0f);
@@ -51,6 +53,9 @@ void gamemanager::start() {
 // Places letters 1..28 in number order, each on a cell drawn uniformly among
 // the cells still free: taken cells are simply drawn again.
 void gamemanager::fill_board() {
+  // References, not a binding: a lambda below uses them.
+  auto& cell_taken = shared<gamemanager_state>().cell_taken;
+  auto& letter_placed = shared<gamemanager_state>().letter_placed;
   auto& random = rt().random();
   auto place = [&](int letter, int cell) {
     spawn(letterUI[static_cast<std::size_t>(letter - 1)], board_cell(cell), 0.0f);
@@ -61,6 +66,8 @@ void gamemanager::fill_board() {
 }
 
 void gamemanager::update() {
+  auto& [bombOn, playerHit, bombCount, waveon, timeon, kananum2, finishok, playerposition, kananum,
+         cell_taken, letter_placed] = shared<gamemanager_state>();
   if (kananum == wave_letters) {
     cell_taken.fill(false);
     letter_placed.fill(false);
@@ -69,7 +76,7 @@ void gamemanager::update() {
     ++kananum2;
   }
   if (finishok) {
-    score::pouse = true;
+    shared<score_state>().pouse = true;
     show_entity(*this, finish, true);
   }
   if (kananum == 0) {

@@ -18,24 +18,25 @@ inline constexpr int wave_letters = 28;  // letters a wave places, on cells 1..2
 // Cell k (1..46): column (k-1)/7 from the right, row (k-1)%7 from the top.
 engine::vec2 board_cell(int k);
 
+// The shooter's class-wide state, in declared order.
+struct gamemanager_state {
+  bool bombOn = false;
+  bool playerHit = false;
+  std::int32_t bombCount = 0;
+  bool waveon = false;
+  bool timeon = false;
+  std::int32_t kananum2 = 0;
+  bool finishok = false;
+  std::int32_t playerposition = 0;
+  std::int32_t kananum = 0;
+  // i1..i46: cell k is taken in this wave (index k; 0 unused).
+  std::array<bool, board_slots + 1> cell_taken{};
+  // a2..a46: letter k has been placed in this wave (index k; 0 and 1 unused).
+  std::array<bool, board_slots + 1> letter_placed{};
+};
+
 class gamemanager : public engine::component {
  public:
-  // Class-wide state, in declared order.
-  static inline bool bombOn = false;
-  static inline bool playerHit = false;
-  static inline std::int32_t bombCount = 0;
-  static inline bool waveon = false;
-  static inline bool timeon = false;
-  static inline std::int32_t kananum2 = 0;
-  static inline bool finishok = false;
-  static inline std::int32_t playerposition = 0;
-  static inline std::int32_t kananum = 0;
-  // i1..i46: cell k is taken in this wave (index k; 0 unused).
-  static inline std::array<bool, board_slots + 1> cell_taken{};
-  // a2..a46: letter k has been placed in this wave (index k; 0 and 1 unused).
-  static inline std::array<bool, board_slots + 1> letter_placed{};
-
-  // Instance fields.
   std::int32_t i = 0;                                      // cell of the last draw
   engine::entity_handle wave;                              // the wave caption
   engine::entity_handle finish;                            // the finish panel
@@ -45,7 +46,7 @@ class gamemanager : public engine::component {
   void update() override;
 
   // Sets every class-wide field to its value at a shooter start.
-  static void reset_state();
+  static void reset_state(gamemanager_state& s);
 
  private:
   void fill_board();

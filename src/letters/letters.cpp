@@ -12,10 +12,10 @@ namespace game::letter_steps {
 void take_shot(engine::component& c, int n, engine::entity& other, const engine::template_ref& obj2,
                const engine::template_ref* item, std::int32_t* draw) {
   if (other.tag() != "backseat") return;
-  if (gamemanager::kananum != n - 1) return;
-  gamemanager::kananum = n;
-  play_se(SEType::Hit, &c);
-  if (n == last_letter) play_se(SEType::LevelClear, &c);
+  if (c.shared<gamemanager_state>().kananum != n - 1) return;
+  c.shared<gamemanager_state>().kananum = n;
+  play_se(SEType::Hit, c);
+  if (n == last_letter) play_se(SEType::LevelClear, c);
   engine::entity& self = c.owner();
   const engine::vec2 at = self.position();
   const float turn = self.rotation();
@@ -37,18 +37,18 @@ void fire(engine::component& c, int n, const engine::template_ref& shot, std::in
 // letter ends the wave and lowers the bomb, so letters whose step comes after
 // its own in that frame stay.
 void bomb(engine::component& c, int n, const engine::template_ref& obj2) {
-  if (!gamemanager::bombOn) return;
+  if (!c.shared<gamemanager_state>().bombOn) return;
   engine::entity& self = c.owner();
-  play_se(SEType::Hit, &c);
+  play_se(SEType::Hit, c);
   c.spawn(obj2, self.position(), self.rotation());
   if (n < last_letter) {
-    if (self.name() == "t (28)") gamemanager::kananum = last_letter;
+    if (self.name() == "t (28)") c.shared<gamemanager_state>().kananum = last_letter;
   } else {
     if (self.name() == "t (28)(Clone)") {
-      gamemanager::kananum = last_letter;
-      play_se(SEType::LevelClear, &c);
+      c.shared<gamemanager_state>().kananum = last_letter;
+      play_se(SEType::LevelClear, c);
     }
-    gamemanager::bombOn = false;
+    c.shared<gamemanager_state>().bombOn = false;
   }
   self.remove();
 }

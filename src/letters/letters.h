@@ -46,7 +46,7 @@ class letter
   static constexpr bool armed = N <= last_letter;
 
   void start() override {
-    if constexpr (armed) invoke_repeating("Shoot", 1.0f, 2.0f);
+    if constexpr (armed) invoke_repeating(&letter::Shoot, 1.0f, 2.0f);
   }
   void on_trigger(engine::entity& other) override {
     if constexpr (armed)

@@ -11,8 +11,8 @@ namespace game {
 void shooterbest::start() { best = rt().store().get_int(keys::best_shooter, 0); }
 
 void shooterbest::update() {
-  if (!score::pouse || score::time <= best) return;
-  best = score::time;
+  if (!shared<score_state>().pouse || shared<score_state>().time <= best) return;
+  best = shared<score_state>().time;
   rt().store().set_int(keys::best_shooter, best);
 }
 
@@ -23,10 +23,10 @@ void practicebest::start() {
 }
 
 void practicebest::update() {
-  if (!timer::pouse || !std::isfinite(timer::time)) return;
-  if (kept && !(timer::time < best)) return;
+  if (!shared<timer_state>().pouse || !std::isfinite(shared<timer_state>().time)) return;
+  if (kept && !(shared<timer_state>().time < best)) return;
   kept = true;
-  best = timer::time;
+  best = shared<timer_state>().time;
   rt().store().set_float(keys::best_practice, best);
 }
 

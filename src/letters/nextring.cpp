@@ -13,7 +13,7 @@ namespace game {
 void nextring::update() {
   engine::entity* r = resolve(ring);
   if (r == nullptr) return;
-  const std::int32_t k = gamemanager::kananum;
+  const std::int32_t k = shared<gamemanager_state>().kananum;
   engine::entity* tile = nullptr;
   // The cue shows letter kananum + 1 while kananum is 0 to 27; so does the ring.
   if (k >= 0 && k < static_cast<std::int32_t>(letter_glyphs.size()))
@@ -29,7 +29,7 @@ void catchnote::on_trigger(engine::entity& other) {
   if (other.tag() != "Item") return;
   show_entity(*this, note, true);
   ++pending;
-  invoke("hide", seconds);
+  invoke(&catchnote::hide, seconds);
 }
 
 void catchnote::hide() {

@@ -6,13 +6,13 @@
 namespace game {
 
 void practicecues::start() {
-  hits_.reset(gamemanager::kananum);
-  finished_.reset(timer::pouse);
+  hits_.reset(shared<gamemanager_state>().kananum);
+  finished_.reset(shared<timer_state>().pouse);
 }
 
 void practicecues::update() {
-  if (hits_.step(gamemanager::kananum) > 0) play_cue(*this, "hit");
-  if (finished_.rose(timer::pouse)) play_cue(*this, "finish");
+  if (hits_.step(shared<gamemanager_state>().kananum) > 0) play_cue(*this, "hit");
+  if (finished_.rose(shared<timer_state>().pouse)) play_cue(*this, "finish");
 }
 
 }  // namespace game

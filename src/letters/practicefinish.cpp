@@ -21,14 +21,14 @@ std::string seconds_text(float seconds) {
 }
 
 void practicefinish::update() {
-  if (!timer::pouse) return;
+  if (!shared<timer_state>().pouse) return;
   for (engine::entity_handle h : cue) show_entity(*this, h, false);
   engine::store& s = rt().store();
   // The clock has written a better time by now (in this frame or the next);
   // the best is the lower of the two in any case.
-  float kept = timer::time;
+  float kept = shared<timer_state>().time;
   if (s.has(keys::Time)) kept = std::fmin(kept, s.get_float(keys::Time));
-  set_label(*this, thistime, "This time: " + seconds_text(timer::time));
+  set_label(*this, thistime, "This time: " + seconds_text(shared<timer_state>().time));
   set_label(*this, best, "Best: " + seconds_text(kept));
 }
 

@@ -34,26 +34,27 @@ void add_template_slots(engine::class_def<C>& def, std::array<T, N> B::*slots,
 
 // Class-wide flags held in an array, registered as PREFIX + index for
 // indices first..last.
-template <class C, std::size_t N>
-void add_shared_flags(engine::class_def<C>& def, std::array<bool, N>* flags,
+template <class C, class S, std::size_t N>
+void add_shared_flags(engine::class_def<C>& def, std::array<bool, N> S::*flags,
                       const std::string& prefix, std::size_t first, std::size_t last) {
   for (std::size_t k = first; k <= last; ++k) def.shared_at(prefix + std::to_string(k), flags, k);
 }
 
 engine::class_info gamemanager_class() {
   using G = gamemanager;
+  using S = gamemanager_state;
   engine::class_def<G> def("gamemanager");
-  def.shared("bombOn", &G::bombOn)
-      .shared("playerHit", &G::playerHit)
-      .shared("bombCount", &G::bombCount)
-      .shared("waveon", &G::waveon)
-      .shared("timeon", &G::timeon)
-      .shared("kananum2", &G::kananum2)
-      .shared("finishok", &G::finishok)
-      .shared("playerposition", &G::playerposition)
-      .shared("kananum", &G::kananum);
-  add_shared_flags(def, &G::cell_taken, "i", 1, board_slots);
-  add_shared_flags(def, &G::letter_placed, "a", 2, board_slots);
+  def.shared("bombOn", &S::bombOn)
+      .shared("playerHit", &S::playerHit)
+      .shared("bombCount", &S::bombCount)
+      .shared("waveon", &S::waveon)
+      .shared("timeon", &S::timeon)
+      .shared("kananum2", &S::kananum2)
+      .shared("finishok", &S::finishok)
+      .shared("playerposition", &S::playerposition)
+      .shared("kananum", &S::kananum);
+  add_shared_flags(def, &S::cell_taken, "i", 1, board_slots);
+  add_shared_flags(def, &S::letter_placed, "a", 2, board_slots);
   def.field("i", &G::i).setting("wave", &G::wave).setting("finish", &G::finish);
   add_template_slots(def, &G::letterUI, "a", "UI");
   return def.build();
@@ -61,10 +62,11 @@ engine::class_info gamemanager_class() {
 
 engine::class_info gamemanager2_class() {
   using G = gamemanager2;
+  using S = gamemanager2_state;
   engine::class_def<G> def("gamemanager2");
-  def.shared("kananum", &G::kananum);
-  add_shared_flags(def, &G::cell_taken, "i", 1, five_cells);
-  add_shared_flags(def, &G::letter_placed, "a", 2, five_cells);
+  def.shared("kananum", &S::kananum);
+  add_shared_flags(def, &S::cell_taken, "i", 1, five_cells);
+  add_shared_flags(def, &S::letter_placed, "a", 2, five_cells);
   def.field("i", &G::i).setting("finish", &G::finish);
   add_template_slots(def, &G::letterUI, "a", "UI");
   return def.build();
@@ -124,15 +126,15 @@ void register_letters(engine::registry& r) {
               .build());
   }
   r.add(engine::class_def<score>("score")
-            .shared("ti", &score::ti)
-            .shared("time", &score::time)
-            .shared("pouse", &score::pouse)
+            .shared("ti", &score_state::ti)
+            .shared("time", &score_state::time)
+            .shared("pouse", &score_state::pouse)
             .field("uiText", &score::uiText)
             .build());
   r.add(engine::class_def<timer>("timer")
-            .shared("ti", &timer::ti)
-            .shared("time", &timer::time)
-            .shared("pouse", &timer::pouse)
+            .shared("ti", &timer_state::ti)
+            .shared("time", &timer_state::time)
+            .shared("pouse", &timer_state::pouse)
             .build());
   r.add(engine::class_def<shooterbest>("shooterbest").field("best", &shooterbest::best).build());
   r.add(engine::class_def<practicebest>("practicebest")
@@ -161,7 +163,7 @@ void register_letters(engine::registry& r) {
             .build());
   r.add(engine::class_def<spownshoot>("spownshoot")
             .setting("obj1", &spownshoot::obj1)
-            .shared("time", &spownshoot::time)
+            .shared("time", &spownshoot_state::time)
             .build());
   r.add(engine::class_def<shotmove>("shotmove")
             .setting("speed", &shotmove::speed)

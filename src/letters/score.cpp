@@ -32,6 +32,7 @@ engine::entity_handle own_label(const engine::component& c) {
 }  // namespace
 
 void score::start() {
+  auto& [ti, time, pouse] = shared<score_state>();
   uiText = own_label(*this);
   time = 0;
   pouse = false;
@@ -40,9 +41,10 @@ void score::start() {
 }
 
 void score::update() {
+  auto& [ti, time, pouse] = shared<score_state>();
   // Counted wide and held in range, so values written from outside cannot overflow.
-  const std::int64_t points =
-      std::int64_t{gamemanager::kananum} + std::int64_t{wave_points} * gamemanager::kananum2;
+  const std::int64_t points = std::int64_t{shared<gamemanager_state>().kananum} +
+                              std::int64_t{wave_points} * shared<gamemanager_state>().kananum2;
   time = static_cast<std::int32_t>(std::clamp<std::int64_t>(
       points, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
   owner().set_text(label_text("", time));
@@ -53,6 +55,7 @@ void score::update() {
 }
 
 void timer::start() {
+  auto& [ti, time, pouse] = shared<timer_state>();
   time = 0.0f;
   pouse = false;
   auto& s = rt().store();
@@ -60,6 +63,7 @@ void timer::start() {
 }
 
 void timer::update() {
+  auto& [ti, time, pouse] = shared<timer_state>();
   if (!pouse) time += delta_time();
   owner().set_text(label_text("", time));
   if (pouse) {
@@ -68,6 +72,6 @@ void timer::update() {
   }
 }
 
-void finalscore::update() { owner().set_text(label_text("Score:", score::time)); }
+void finalscore::update() { owner().set_text(label_text("Score:", shared<score_state>().time)); }
 
 }  // namespace game

@@ -12,24 +12,28 @@ namespace game {
 
 inline constexpr std::int32_t wave_points = 46;
 
+struct score_state {
+  std::int32_t ti = 0;    // best score read at start
+  std::int32_t time = 0;  // this run's score
+  bool pouse = false;     // the run has ended; raised by the board
+};
+
 class score : public engine::component {
  public:
-  static inline std::int32_t ti = 0;    // best score read at start
-  static inline std::int32_t time = 0;  // this run's score
-  static inline bool pouse = false;     // the run has ended; raised by the board
-
   engine::entity_handle uiText;  // own label, looked up at start
 
   void start() override;
   void update() override;
 };
 
+struct timer_state {
+  float ti = 999.0f;   // best time read at start
+  float time = 0.0f;   // seconds counted since start
+  bool pouse = false;  // the clock is stopped
+};
+
 class timer : public engine::component {
  public:
-  static inline float ti = 999.0f;   // best time read at start
-  static inline float time = 0.0f;   // seconds counted since start
-  static inline bool pouse = false;  // the clock is stopped
-
   void start() override;
   void update() override;
 };

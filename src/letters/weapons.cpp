@@ -8,21 +8,22 @@
 
 namespace game {
 
-void spownshoot::start() { time = 0.0f; }
+void spownshoot::start() { shared<spownshoot_state>().time = 0.0f; }
 
 void spownshoot::update() {
+  auto& time = shared<spownshoot_state>().time;
   // With the clock frozen the frame time is 0 and a cycle standing at 0 would
   // never move on: no shot leaves while the clock stands.
   const bool clock_running = rt().speed() != 0.0f;
   if (time == 0.0f && clock_running) {
-    play_se(SEType::Shoot, this);
-    gamemanager::timeon = true;
+    play_se(SEType::Shoot, *this);
+    shared<gamemanager_state>().timeon = true;
     spawn(obj1, owner().position(), owner().rotation());
   }
-  if (gamemanager::timeon) time += delta_time();
+  if (shared<gamemanager_state>().timeon) time += delta_time();
   if (static_cast<double>(time) >= 0.3) {
     time = 0.0f;
-    gamemanager::timeon = false;
+    shared<gamemanager_state>().timeon = false;
   }
 }
 
@@ -40,12 +41,12 @@ void shotmove::fixed_update() {
 }
 
 void itemuse::bombshot() {
-  if (gamemanager::bombOn || bombWait) return;
-  if (gamemanager::bombCount < 1) return;
-  --gamemanager::bombCount;
-  gamemanager::bombOn = true;
+  if (shared<gamemanager_state>().bombOn || bombWait) return;
+  if (shared<gamemanager_state>().bombCount < 1) return;
+  --shared<gamemanager_state>().bombCount;
+  shared<gamemanager_state>().bombOn = true;
   bombWait = true;
-  invoke("bombWaiting", 1.0f);
+  invoke(&itemuse::bombWaiting, 1.0f);
 }
 
 void itemuse::bombWaiting() { bombWait = false; }
@@ -53,19 +54,20 @@ void itemuse::bombWaiting() { bombWait = false; }
 void bombnum::start() { uiText = owner().label() ? owner().handle() : engine::entity_handle{}; }
 
 void bombnum::update() {
-  if (engine::entity* e = resolve(uiText)) e->set_text(label_text("", gamemanager::bombCount));
+  if (engine::entity* e = resolve(uiText))
+    e->set_text(label_text("", shared<gamemanager_state>().bombCount));
 }
 
 void bombused::update() {
-  if (!gamemanager::bombOn) return;
-  play_se(SEType::Hit, this);
+  if (!shared<gamemanager_state>().bombOn) return;
+  play_se(SEType::Hit, *this);
   // Would finish the wave a little after the bomb, but the entity goes now
   // and takes its pending call with it.
-  if (owner().name() == "t (28)") invoke("reset", 0.9f);
+  if (owner().name() == "t (28)") invoke(&bombused::reset, 0.9f);
   owner().remove();
 }
 
-void bombused::reset() { gamemanager::kananum = wave_letters; }
+void bombused::reset() { shared<gamemanager_state>().kananum = wave_letters; }
 
 void lifetime::start() { owner().remove(seconds); }
 

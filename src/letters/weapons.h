@@ -11,10 +11,12 @@ namespace game {
 
 // Fires a copy of obj1 from its entity every 0.3 s of game time. The cycle is
 // class-wide: every spownshoot shares it.
+struct spownshoot_state {
+  float time = 0.0f;  // seconds since the last shot; 0: a shot is due
+};
+
 class spownshoot : public engine::component {
  public:
-  static inline float time = 0.0f;  // seconds since the last shot; 0: a shot is due
-
   engine::template_ref obj1;
 
   void start() override;

@@ -6,9 +6,7 @@
 
 namespace game {
 
-std::int32_t sandboxcounter::total = 0;
-
-void sandboxspawner::start() { invoke_repeating("Spawn", first, interval); }
+void sandboxspawner::start() { invoke_repeating(&sandboxspawner::Spawn, first, interval); }
 
 void sandboxspawner::Spawn() {
   if (limit > 0 && spawned >= limit) return;
@@ -17,7 +15,7 @@ void sandboxspawner::Spawn() {
 
 void sandboxcounter::on_trigger(engine::entity& other) {
   ++count;
-  ++total;
+  ++shared<sandboxcounter_state>().total;
   last = other.name();
 }
 
@@ -41,7 +39,7 @@ void sandboxtap::tap() {
   rt().audio().effect("hit", "Hit");
 }
 
-void sandboxtimer::start() { invoke_repeating("Tick", first, period); }
+void sandboxtimer::start() { invoke_repeating(&sandboxtimer::Tick, first, period); }
 
 void sandboxtimer::Tick() {
   ++ticks;
@@ -66,7 +64,7 @@ void register_sandbox(engine::registry& r) {
             .field("count", &sandboxcounter::count)
             .field("collisions", &sandboxcounter::collisions)
             .field("last", &sandboxcounter::last)
-            .shared("total", &sandboxcounter::total)
+            .shared("total", &sandboxcounter_state::total)
             .op("reset", &sandboxcounter::reset)
             .build());
   r.add(class_def<sandboxtap>("sandboxtap")

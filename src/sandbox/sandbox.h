@@ -37,7 +37,10 @@ class sandboxcounter : public engine::component {
   std::int32_t count = 0;       // trigger contacts
   std::int32_t collisions = 0;  // collision contacts
   std::string last;             // name of the last entity that touched it
-  static std::int32_t total;    // trigger contacts of every counter
+};
+
+struct sandboxcounter_state {
+  std::int32_t total = 0;  // trigger contacts of every counter
 };
 
 // A button's target: plays the Hit effect.

@@ -19,7 +19,7 @@ void scene_loader<Row>::LoadingNewScene() {
     case before_load::nothing:
       break;
     case before_load::lower_result:
-      resultbutton::result = false;
+      shared<resultbutton_state>().result = false;
       break;
     case before_load::loading_text:
       set_label(*this, uiText, "Loading\u2026");

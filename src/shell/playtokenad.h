@@ -5,7 +5,7 @@
 namespace game {
 
 struct voreladsshown_state {
-  static inline bool playtokenad = false;  // tokens earned, not yet granted
+  bool playtokenad = false;  // tokens earned, not yet granted
 };
 
 }  // namespace game

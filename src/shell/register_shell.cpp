@@ -32,10 +32,7 @@ engine::class_info soundmanager_class() {
           .setting("seItemGet", &S::seItemGet)
           .setting("seHitMe", &S::seHitMe)
           // The kind of music last started, as its integer value.
-          .shared("playingBGM", &S::playingBGM, BGMType::None, BGMType::InGame)
-          // The registered instance (read below as its entity) and the said-once flag.
-          .hidden_shared(&S::Soundmanager)
-          .hidden_shared(&S::missing_reported)
+          .shared("playingBGM", &soundmanager_state::playingBGM, BGMType::None, BGMType::InGame)
           .op("StopBgm", &S::StopBgm)
           .build();
   // The registered instance, read as its entity (or none before the first copy).
@@ -43,10 +40,12 @@ engine::class_info soundmanager_class() {
   f.name = "Soundmanager";
   f.type = engine::field_type::entity;
   f.shared = true;
-  f.get = [](const engine::component*) -> engine::value {
-    return S::Soundmanager ? S::Soundmanager->owner().handle() : engine::entity_handle{};
+  f.get_shared = [](const engine::class_store& st) -> engine::value {
+    const soundmanager* s = st.get<soundmanager_state>().Soundmanager;
+    return s ? s->owner().handle() : engine::entity_handle{};
   };
-  f.set = [](engine::component*, const engine::value&) {};  // only a copy's creation registers
+  f.set_shared = [](engine::class_store&, const engine::value&) {
+  };  // only a copy's creation registers
   info.fields.push_back(std::move(f));
   return info;
 }
@@ -65,7 +64,7 @@ void register_shell(engine::registry& r) {
             .field("playtoken", &tokenmanager::playtoken)
             .build());
   r.add(engine::class_def<resultbutton>("resultbutton")
-            .shared("result", &resultbutton::result)
+            .shared("result", &resultbutton_state::result)
             .op("resultui", &resultbutton::resultui)
             .build());
   r.add(soundmanager_class());
@@ -76,7 +75,7 @@ void register_shell(engine::registry& r) {
             .field("seen", &tokenhint::seen)
             .op("watch", &tokenhint::watch)
             .build());
-  r.add(engine::class_def<playedrun>("playedrun").hidden_shared(&playedrun::played).build());
+  r.add(engine::class_def<playedrun>("playedrun").block<playedrun_state>().build());
   r.add(engine::class_def<reviewbreak>("reviewbreak").build());
   r.add(engine::class_def<menudrift>("menudrift")
             .setting("rise", &menudrift::rise)

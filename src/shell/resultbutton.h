@@ -6,11 +6,13 @@
 
 namespace game {
 
+struct resultbutton_state {
+  bool result = false;
+};
+
 class resultbutton : public engine::component {
  public:
-  static inline bool result = false;
-
-  void resultui() { result = true; }
+  void resultui() { shared<resultbutton_state>().result = true; }
 };
 
 }  // namespace game

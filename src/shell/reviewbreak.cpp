@@ -5,8 +5,8 @@
 namespace game {
 
 void reviewbreak::start() {
-  if (!playedrun::played) return;
-  playedrun::played = false;
+  if (!shared<playedrun_state>().played) return;
+  shared<playedrun_state>().played = false;
   if (engine::review_service* review = rt().services().review) review->natural_break();
 }
 

@@ -9,10 +9,13 @@
 
 namespace game {
 
+struct playedrun_state {
+  bool played = false;  // a run was entered since the last break
+};
+
 class playedrun : public engine::component {
  public:
-  static inline bool played = false;  // a run was entered since the last break
-  void start() override { played = true; }
+  void start() override { shared<playedrun_state>().played = true; }
 };
 
 class reviewbreak : public engine::component {

@@ -36,21 +36,24 @@ const char* se_name(SEType t) {
 }
 
 void soundmanager::awake() {
-  if (Soundmanager == nullptr) {
-    Soundmanager = this;
+  auto& registered = shared<soundmanager_state>().Soundmanager;
+  if (registered == nullptr) {
+    registered = this;
     rt().keep_across_loads(owner());
-  } else if (Soundmanager != this) {
+  } else if (registered != this) {
     owner().remove();
   }
 }
 
 void soundmanager::on_remove() {
-  if (Soundmanager == this) Soundmanager = nullptr;
+  auto& registered = shared<soundmanager_state>().Soundmanager;
+  if (registered == this) registered = nullptr;
 }
 
 void soundmanager::PlayBGM(BGMType type) {
-  if (type == playingBGM) return;
-  playingBGM = type;
+  auto& playing = shared<soundmanager_state>().playingBGM;
+  if (type == playing) return;
+  playing = type;
   if (type == BGMType::InGame) {
     rt().audio().music(bgmInGame, "InGame");
   } else if (type == BGMType::Title) {
@@ -61,7 +64,7 @@ void soundmanager::PlayBGM(BGMType type) {
 
 void soundmanager::StopBgm() {
   rt().audio().stop_music();
-  playingBGM = BGMType::None;
+  shared<soundmanager_state>().playingBGM = BGMType::None;
 }
 
 void soundmanager::SEPlay(SEType type) {
@@ -92,26 +95,27 @@ void soundmanager::SEPlay(SEType type) {
 
 namespace {
 
-soundmanager* registered(const engine::component* caller) {
-  if (soundmanager::Soundmanager != nullptr) return soundmanager::Soundmanager;
-  if (caller != nullptr && !soundmanager::missing_reported) {
-    soundmanager::missing_reported = true;
-    caller->rt().log("soundmanager: no sound manager registered; sounds are skipped");
+soundmanager* registered(const engine::component& caller) {
+  auto& s = caller.shared<soundmanager_state>();
+  if (s.Soundmanager != nullptr) return s.Soundmanager;
+  if (!s.missing_reported) {
+    s.missing_reported = true;
+    caller.rt().log("soundmanager: no sound manager registered; sounds are skipped");
   }
   return nullptr;
 }
 
 }  // namespace
 
-void play_bgm(BGMType type, const engine::component* caller) {
+void play_bgm(BGMType type, const engine::component& caller) {
   if (auto* s = registered(caller)) s->PlayBGM(type);
 }
 
-void stop_bgm(const engine::component* caller) {
+void stop_bgm(const engine::component& caller) {
   if (auto* s = registered(caller)) s->StopBgm();
 }
 
-void play_se(SEType type, const engine::component* caller) {
+void play_se(SEType type, const engine::component& caller) {
   if (auto* s = registered(caller)) s->SEPlay(type);
 }
 

@@ -15,12 +15,15 @@ enum class SEType { LevelClear = 0, GameOver = 1, Shoot = 2, Hit = 3, ItemGet = 
 const char* bgm_name(BGMType t);  // "None", "Title", "InGame"
 const char* se_name(SEType t);    // "LevelClear" ... "HitMe"; "" outside 0..5
 
+class soundmanager;
+struct soundmanager_state {
+  soundmanager* Soundmanager = nullptr;  // the registered instance
+  BGMType playingBGM = BGMType::None;    // kind last started
+  bool missing_reported = false;         // a call found no instance, and said so
+};
+
 class soundmanager : public engine::component {
  public:
-  static inline soundmanager* Soundmanager = nullptr;  // the registered instance
-  static inline BGMType playingBGM = BGMType::None;    // kind last started
-  static inline bool missing_reported = false;         // a call found no instance, and said so
-
   // Sound recipes named by the scene.
   std::string bgmInTitle;
   std::string bgmInGame;
@@ -40,10 +43,10 @@ class soundmanager : public engine::component {
 };
 
 // For callers elsewhere in the game: they reach the registered instance, and
-// lose only the sound when none is registered. With a caller given, the first
-// such miss writes one line to that caller's log.
-void play_bgm(BGMType type, const engine::component* caller = nullptr);
-void stop_bgm(const engine::component* caller = nullptr);
-void play_se(SEType type, const engine::component* caller = nullptr);
+// lose only the sound when none is registered; the first such miss writes one
+// line to the caller's log.
+void play_bgm(BGMType type, const engine::component& caller);
+void stop_bgm(const engine::component& caller);
+void play_se(SEType type, const engine::component& caller);
 
 }  // namespace game

@@ -14,7 +14,7 @@ namespace game {
 void token_display::show_and_grant(std::int32_t count, std::int32_t grant) {
   playtoken = count;
   set_label(*this, token, label_text("Token:", count));
-  auto& flag = voreladsshown_state::playtokenad;
+  auto& flag = shared<voreladsshown_state>().playtokenad;
   if (flag) {
     engine::store& s = rt().store();
     playtoken = add_tokens(s.get_int(keys::playtoken), grant);
@@ -25,7 +25,7 @@ void token_display::show_and_grant(std::int32_t count, std::int32_t grant) {
 
 void datamanager::start() {
   rt().set_speed(1.0f);
-  play_bgm(BGMType::Title, this);
+  play_bgm(BGMType::Title, *this);
 }
 
 void datamanager::update() {

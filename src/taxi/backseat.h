@@ -13,24 +13,20 @@
 
 namespace game {
 
+// Every flag of a family, in table order: one class-wide block per family.
+template <const auto& Table>
+struct backseat_flags {
+  std::array<bool, std::size(Table)> flag{};
+};
+
 template <const auto& Table, std::size_t K>
 class backseat_flag : public engine::component {
  public:
   static constexpr const auto& row = Table[K];
-  static inline bool flag = false;
+  static constexpr std::size_t index = K;
   void on_trigger(engine::entity& other) override {
-    if (other.tag() == "backseat") flag = true;
+    if (other.tag() == "backseat") shared<backseat_flags<Table>>().flag[K] = true;
   }
 };
-
-// Every flag of a family, in table order.
-template <const auto& Table>
-std::array<bool*, std::size(Table)>& backseat_flags() {
-  static auto all = []<std::size_t... K>(std::index_sequence<K...>) {
-    return std::array<bool*, sizeof...(K)>{&backseat_flag<Table, K>::flag...};
-  }
-  (std::make_index_sequence<std::size(Table)>{});
-  return all;
-}
 
 }  // namespace game

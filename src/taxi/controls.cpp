@@ -12,18 +12,20 @@ namespace {
 constexpr float refilled_mentality = 3.0f;
 }
 
-void pouseui::start() { old_counter_ = rt().first_component("oldtaximen") != nullptr; }
+void pouseui::start() { old_counter_ = rt().first<oldtaximen>() != nullptr; }
 
-void pouseui::update() { show_entity(*this, pouseUI, mencou_state::pouse && !old_counter_); }
+void pouseui::update() {
+  show_entity(*this, pouseUI, shared<mencou_state>().pouse && !old_counter_);
+}
 
 void unpouse::unpou() {
-  mencou_state::mencount = refilled_mentality;
+  shared<mencou_state>().mencount = refilled_mentality;
   show_entity(*this, contiUI, false);
 }
 
 void mentalup::menup() {
   if (!spend_token(rt().store(), playtoken)) return;
-  mencou_state::mencount = refilled_mentality;
+  shared<mencou_state>().mencount = refilled_mentality;
 }
 
 void reset_dialog::open(bool on) {

@@ -13,26 +13,27 @@ namespace game {
 
 namespace {
 
-std::array<bool*, fare_table.size()>& flags() { return backseat_flags<fare_table>(); }
+std::array<bool, fare_table.size()>& flags(engine::game_context& rt) {
+  return rt.shared<backseat_flags<fare_table>>().flag;
+}
 
 }  // namespace
 
-bool& pay_flag(std::size_t k) { return *flags().at(k); }
-
-int first_raised_pay() {
-  for (std::size_t k = 0; k < fare_table.size(); ++k)
-    if (*flags()[k]) return static_cast<int>(k);
+int first_raised_pay(engine::game_context& rt) {
+  const auto& f = flags(rt);
+  for (std::size_t k = 0; k < f.size(); ++k)
+    if (f[k]) return static_cast<int>(k);
   return -1;
 }
+bool& pay_flag(engine::game_context& rt, std::size_t k) { return flags(rt).at(k); }
 
-void lower_pay_flags() {
-  for (bool* f : flags()) *f = false;
-}
+void lower_pay_flags(engine::game_context& rt) { flags(rt).fill(false); }
 
 void scocou::start() {
-  score = 0;
-  moneyui = false;
-  backmoneyui = false;
+  auto& s = shared<scocou_state>();
+  s.score = 0;
+  s.moneyui = false;
+  s.backmoneyui = false;
   mtime = 2;
   btime = 2;
 }
@@ -44,7 +45,8 @@ void scocou::popup(engine::entity_handle panel, engine::entity_handle text,
 }
 
 void scocou::update() {
-  const int k = first_raised_pay();
+  auto& [moneyui, backmoneyui, score] = shared<scocou_state>();
+  const int k = first_raised_pay(rt());
   if (k >= 0) {
     const fare_row& row = fare_table[static_cast<std::size_t>(k)];
     switch (row.rule) {
@@ -73,7 +75,7 @@ void scocou::update() {
     }
   }
   owner().set_text(label_text("Earnings:", score, "yen"));
-  lower_pay_flags();
+  lower_pay_flags(rt());
   count_down_popup(*this, moneyui, mtime, moneyUI, 2);
   count_down_popup(*this, backmoneyui, btime, backmoneyUI, 2);
 }

@@ -76,11 +76,18 @@ using nightrobberypay = pay<19>;
 using twaelpay = pay<20>;
 
 // Index of the first raised pay flag, or -1; the flags stay as they are.
-int first_raised_pay();
+int first_raised_pay(engine::game_context& rt);
 // Lowers every pay flag.
-void lower_pay_flags();
+void lower_pay_flags(engine::game_context& rt);
 // Points at a pay class's flag by table index (for registration and tests).
-bool& pay_flag(std::size_t k);
+bool& pay_flag(engine::game_context& rt, std::size_t k);
+
+// The earnings counter's class-wide values.
+struct scocou_state {
+  bool moneyui = false;
+  bool backmoneyui = false;
+  float score = 0;
+};
 
 // The earnings counter, on the entity of the earnings label.
 class scocou : public engine::component {
@@ -89,12 +96,8 @@ class scocou : public engine::component {
   engine::entity_handle backmoneyUI;
   float mtime = 2;
   float btime = 2;
-  static inline bool moneyui = false;
-  static inline bool backmoneyui = false;
   engine::entity_handle money;
   engine::entity_handle bmoney;
-  static inline float score = 0;
-
   void start() override;
   void update() override;
 

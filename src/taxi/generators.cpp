@@ -106,21 +106,21 @@ void passmove::start() {
 void passmove::fixed_update() {
   if (rb.empty()) return;
   if (owner().visible_on_screen() || nonVisibleAct) {
-    const float waves = static_cast<float>(gamemanager::kananum2);
+    const float waves = static_cast<float>(shared<gamemanager_state>().kananum2);
     owner().set_velocity({speed * (-0.5f * waves - 1.0f), -gravity});
   } else {
     owner().sleep();
   }
 }
 
-void passleave::start() { invoke_repeating("leave", 0.5f, 0.5f); }
+void passleave::start() { invoke_repeating(&passleave::leave, 0.5f, 0.5f); }
 
 void passleave::leave() {
   const passmove* mover = owner().get<passmove>();
   const engine::sprite* pic = owner().sprite();
   if (!mover || !pic) return;
   // The drift its mover gives it (see passmove::fixed_update).
-  const float waves = static_cast<float>(gamemanager::kananum2);
+  const float waves = static_cast<float>(shared<gamemanager_state>().kananum2);
   const engine::vec2 drift{mover->speed * (-0.5f * waves - 1.0f), -mover->gravity};
   const engine::camera& cam = rt().camera();
   const engine::vec2 at = owner().position();

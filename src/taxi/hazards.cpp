@@ -8,12 +8,13 @@
 
 namespace game {
 
-void passcou::start() { count = 0; }
+void passcou::start() { shared<passcou_state>().count = 0; }
 
 void passcou::update() {
-  if (rideon::passenger) ++count;
+  auto& count = shared<passcou_state>().count;
+  if (shared<rideon_state>().passenger) ++count;
   owner().set_text(label_text("Passengers:", count));
-  rideon::passenger = false;
+  shared<rideon_state>().passenger = false;
 }
 
 void runover::on_trigger(engine::entity& other) {
@@ -23,11 +24,11 @@ void runover::on_trigger(engine::entity& other) {
 void deadzone::on_trigger(engine::entity& other) {
   if (other.tag() != "backseat") return;
   rt().set_speed(0);
-  resultbutton::result = true;
+  shared<resultbutton_state>().result = true;
 }
 
 void playerdestroy::update() {
-  if (resultbutton::result) owner().remove();
+  if (shared<resultbutton_state>().result) owner().remove();
 }
 
 }  // namespace game

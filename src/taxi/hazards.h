@@ -9,9 +9,12 @@
 
 namespace game {
 
+struct passcou_state {
+  std::int32_t count = 0;
+};
+
 class passcou : public engine::component {
  public:
-  static inline std::int32_t count = 0;
   void start() override;
   void update() override;
 };

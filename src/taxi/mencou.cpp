@@ -7,6 +7,7 @@
 namespace game {
 
 void mencou::start() {
+  auto& [mencount, pouse, cryui, smileui] = shared<mencou_state>();
   pouse = false;
   mencount = count;
   crytime = 1;
@@ -16,6 +17,7 @@ void mencou::start() {
 }
 
 void mencou::update() {
+  auto& [mencount, pouse, cryui, smileui] = shared<mencou_state>();
   const float change = mentality_step(*this, mencount, pouse, "Mentality:");
   // Showing an open panel again does not restart its timer.
   if (change < 0) {
@@ -30,10 +32,14 @@ void mencou::update() {
 }
 
 void oldtaximen::start() {
+  auto& [mencount, pouse] = shared<oldtaximen_state>();
   pouse = false;
   mencount = 2;
 }
 
-void oldtaximen::update() { mentality_step(*this, mencount, pouse, "メンタル:"); }
+void oldtaximen::update() {
+  auto& [mencount, pouse] = shared<oldtaximen_state>();
+  mentality_step(*this, mencount, pouse, "メンタル:");
+}
 
 }  // namespace game

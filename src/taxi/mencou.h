@@ -9,13 +9,13 @@ namespace game {
 
 // Class-wide state the pause and continue controls read and write.
 struct mencou_state {
-  static inline float mencount = 0;
-  static inline bool pouse = false;
-  static inline bool cryui = false;
-  static inline bool smileui = false;
+  float mencount = 0;
+  bool pouse = false;
+  bool cryui = false;
+  bool smileui = false;
 };
 
-class mencou : public engine::component, public mencou_state {
+class mencou : public engine::component {
  public:
   float count = 3;  // starting mentality
   engine::entity_handle cryUI;
@@ -28,11 +28,11 @@ class mencou : public engine::component, public mencou_state {
 };
 
 struct oldtaximen_state {
-  static inline float mencount = 0;
-  static inline bool pouse = false;
+  float mencount = 0;
+  bool pouse = false;
 };
 
-class oldtaximen : public engine::component, public oldtaximen_state {
+class oldtaximen : public engine::component {
  public:
   void start() override;
   void update() override;

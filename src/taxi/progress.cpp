@@ -26,7 +26,9 @@ std::string goal_text(std::int32_t n, std::int32_t goal, const std::string& open
   return std::to_string(n) + "/" + std::to_string(goal) + " to open " + opens;
 }
 
-void passgoal::update() { owner().set_text(goal_text(passcou::count, goal, opens, open_before_)); }
+void passgoal::update() {
+  owner().set_text(goal_text(shared<passcou_state>().count, goal, opens, open_before_));
+}
 
 void resultnews::start() {
   engine::store& s = rt().store();
@@ -35,18 +37,19 @@ void resultnews::start() {
 }
 
 void resultnews::update() {
-  if (!resultbutton::result) return;
+  if (!shared<resultbutton_state>().result) return;
   std::string text;
-  const auto earned = static_cast<std::int32_t>(std::floor(scocou::score));
+  const auto earned = static_cast<std::int32_t>(std::floor(shared<scocou_state>().score));
   // The best label keeps the best read when the stage started; the record
   // this run set is told here, with its amount.
   if (earned > best_before_) text = "New best! " + std::to_string(earned) + "yen";
-  if (!milestone.empty() && !open_before_ && goal > 0 && passcou::count >= goal) {
+  if (!milestone.empty() && !open_before_ && goal > 0 && shared<passcou_state>().count >= goal) {
     if (!text.empty()) text += "  ";
     text += "Opened: " + opens;
   }
   set_label(*this, news, text);
-  set_label(*this, progress, "Passengers: " + goal_text(passcou::count, goal, opens, open_before_));
+  set_label(*this, progress,
+            "Passengers: " + goal_text(shared<passcou_state>().count, goal, opens, open_before_));
 }
 
 }  // namespace game

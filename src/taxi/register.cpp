@@ -27,7 +27,7 @@ namespace {
 template <std::size_t... K>
 void add_pay(engine::registry& r, std::index_sequence<K...>) {
   (r.add(engine::class_def<pay<K>>(fare_table[K].cls)
-             .shared(fare_table[K].flag, &pay<K>::flag)
+             .shared_at(fare_table[K].flag, &backseat_flags<fare_table>::flag, K)
              .build()),
    ...);
 }
@@ -35,7 +35,7 @@ void add_pay(engine::registry& r, std::index_sequence<K...>) {
 template <std::size_t... K>
 void add_touch(engine::registry& r, std::index_sequence<K...>) {
   (r.add(engine::class_def<touch<K>>(touch_table[K].cls)
-             .shared(touch_table[K].flag, &touch<K>::flag)
+             .shared_at(touch_table[K].flag, &backseat_flags<touch_table>::flag, K)
              .build()),
    ...);
 }
@@ -51,7 +51,8 @@ void add_generator(engine::registry& r) {
   engine::class_info info = def.build();
   for (std::size_t i = 0; i < row.templates; ++i)
     info.ops.push_back({generator_op(row, i),
-                        [i](engine::component& c) { static_cast<G&>(c).spawn_template(i); }});
+                        [i](engine::component& c) { static_cast<G&>(c).spawn_template(i); },
+                        std::nullopt});
   r.add(std::move(info));
 }
 
@@ -102,28 +103,28 @@ void register_taxi(engine::registry& r) {
             .setting("backmoneyUI", &scocou::backmoneyUI)
             .field("mtime", &scocou::mtime)
             .field("btime", &scocou::btime)
-            .shared("moneyui", &scocou::moneyui)
-            .shared("backmoneyui", &scocou::backmoneyui)
+            .shared("moneyui", &scocou_state::moneyui)
+            .shared("backmoneyui", &scocou_state::backmoneyui)
             .setting("money", &scocou::money)
             .setting("bmoney", &scocou::bmoney)
-            .shared("score", &scocou::score)
+            .shared("score", &scocou_state::score)
             .build());
 
   add_touch(r, std::make_index_sequence<touch_table.size()>{});
   r.add(engine::class_def<mencou>("mencou")
-            .shared("mencount", &mencou::mencount)
+            .shared("mencount", &mencou_state::mencount)
             .setting("count", &mencou::count)
-            .shared("pouse", &mencou::pouse)
+            .shared("pouse", &mencou_state::pouse)
             .setting("cryUI", &mencou::cryUI)
             .field("crytime", &mencou::crytime)
-            .shared("cryui", &mencou::cryui)
+            .shared("cryui", &mencou_state::cryui)
             .setting("smileUI", &mencou::smileUI)
             .field("smiletime", &mencou::smiletime)
-            .shared("smileui", &mencou::smileui)
+            .shared("smileui", &mencou_state::smileui)
             .build());
   r.add(engine::class_def<oldtaximen>("oldtaximen")
-            .shared("mencount", &oldtaximen::mencount)
-            .shared("pouse", &oldtaximen::pouse)
+            .shared("mencount", &oldtaximen_state::mencount)
+            .shared("pouse", &oldtaximen_state::pouse)
             .build());
   // The pause panel, continue and refill around a halted run, and the reset dialog.
   r.add(engine::class_def<pouseui>("pouseui").setting("pouseUI", &pouseui::pouseUI).build());
@@ -183,8 +184,8 @@ void register_taxi(engine::registry& r) {
   r.add(jump_fields<jump>("jump").build());
   r.add(jump_fields<jump4>("jump4").build());
   r.add(jump_fields<jump5>("jump5").setting("slider", &jump5::slider).build());
-  r.add(engine::class_def<rideon>("rideon").shared("passenger", &rideon::passenger).build());
-  r.add(engine::class_def<passcou>("passcou").shared("count", &passcou::count).build());
+  r.add(engine::class_def<rideon>("rideon").shared("passenger", &rideon_state::passenger).build());
+  r.add(engine::class_def<passcou>("passcou").shared("count", &passcou_state::count).build());
   r.add(engine::class_def<runover>("runover").build());
   r.add(engine::class_def<deadzone>("deadzone").build());
   r.add(engine::class_def<playerdestroy>("playerdestroy").build());
@@ -193,8 +194,7 @@ void register_taxi(engine::registry& r) {
   r.add(engine::class_def<moodnews>("moodnews")
             .setting("robbedUI", &moodnews::robbedUI)
             .setting("showtime", &moodnews::showtime)
-            .hidden_shared(&mentality_news::changes)
-            .hidden_shared(&mentality_news::change)
+            .block<mentality_news>()
             .build());
   r.add(engine::class_def<streetscroll>("streetscroll")
             .setting("depth", &streetscroll::depth)

@@ -29,17 +29,17 @@ std::int32_t stored_or_zero(engine::component& c, const std::string& key) {
 void result_base::start() { highScore = stored_or_zero(*this, row_.best_key); }
 
 void result_base::update() {
-  if (!resultbutton::result) return;
+  if (!shared<resultbutton_state>().result) return;
   if (auto* p = resolve(resultUI)) p->show(true);
   // Floored, and kept within what an integer key can hold.
-  const double floored =
-      std::clamp(std::floor(static_cast<double>(scocou::score)), -2147483648.0, 2147483647.0);
+  const double floored = std::clamp(std::floor(static_cast<double>(shared<scocou_state>().score)),
+                                    -2147483648.0, 2147483647.0);
   const auto t = static_cast<std::int32_t>(floored);
   if (auto* e = resolve(resultscore)) e->set_text(label_text("This time:", floored, "yen"));
   if (auto* e = resolve(bestscore)) e->set_text(label_text("Best:", highScore, "yen"));
   engine::store& s = rt().store();
   if (highScore < t) s.set_int(row_.best_key, t);
-  if (row_.milestone_key && passcou::count >= row_.threshold)
+  if (row_.milestone_key && shared<passcou_state>().count >= row_.threshold)
     s.set_int(row_.milestone_key, row_.threshold);
 }
 

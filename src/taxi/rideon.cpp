@@ -6,7 +6,7 @@ namespace game {
 
 void rideon::on_trigger(engine::entity& other) {
   if (other.tag() != "backseat") return;
-  passenger = true;
+  shared<rideon_state>().passenger = true;
   owner().remove();  // after this contact, so pay and touch still see it
 }
 

@@ -7,10 +7,10 @@
 namespace game {
 
 struct rideon_state {
-  static inline bool passenger = false;  // boarded, not yet counted
+  bool passenger = false;  // boarded, not yet counted
 };
 
-class rideon : public engine::component, public rideon_state {
+class rideon : public engine::component {
  public:
   void on_trigger(engine::entity& other) override;
 };

@@ -30,21 +30,21 @@ void add_to(engine::store& s, const char* key, std::int32_t n) {
 
 void runrecord::update() {
   if (recorded) return;
-  if (!resultbutton::result) {
+  if (!shared<resultbutton_state>().result) {
     driven += delta_time();
     return;
   }
   recorded = true;
   engine::store& s = rt().store();
   // A run won is one that ends with money in hand.
-  if (std::floor(scocou::score) > 0) {
+  if (std::floor(shared<scocou_state>().score) > 0) {
     add_to(s, "youwin", 1);
     add_to(s, "youwinconti", 1);
   } else {
     add_to(s, "youlose", 1);
     s.set_int("youwinconti", 0);
   }
-  const std::int32_t portions = passcou::count / passengers_per_portion +
+  const std::int32_t portions = shared<passcou_state>().count / passengers_per_portion +
                                 static_cast<std::int32_t>(driven / seconds_per_portion);
   if (portions > 0) add_to(s, "petfood", portions);
 }

@@ -13,7 +13,7 @@ void streetscroll::start() { home_ = owner().local_position(); }
 void streetscroll::update() {
   if (tile <= 0.0f) return;
   // The same quickening the movers get for every wave cleared in the shooter.
-  const float waves = static_cast<float>(gamemanager::kananum2);
+  const float waves = static_cast<float>(shared<gamemanager_state>().kananum2);
   moved_ += drift * (1.0f + 0.5f * waves) * depth * delta_time();
   moved_ = std::fmod(moved_, tile);
   owner().set_local_position({home_.x - moved_, home_.y});

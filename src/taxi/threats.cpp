@@ -12,13 +12,14 @@ void threatcue::update() {
 }
 
 void moodnews::start() {
-  changes_.reset(mentality_news::changes);
+  changes_.reset(shared<mentality_news>().changes);
   left_ = 0;
   if (auto* p = resolve(robbedUI)) p->show(false);
 }
 
 void moodnews::update() {
-  if (changes_.step(mentality_news::changes) > 0 && mentality_news::change <= -10) {
+  if (changes_.step(shared<mentality_news>().changes) > 0 &&
+      shared<mentality_news>().change <= -10) {
     left_ = showtime;
     if (auto* p = resolve(robbedUI)) p->show(true);
   }

@@ -25,8 +25,8 @@ class threatcue : public engine::component {
 // counts every change it applies and keeps its amount as the table gives it
 // (a robber's -10 even where mentality had less to lose).
 struct mentality_news {
-  static inline std::int32_t changes = 0;
-  static inline float change = 0;
+  std::int32_t changes = 0;
+  float change = 0;
 };
 
 // On the HUD: `robbedUI` (a panel saying "Robbed! Mentality -10") shows for

@@ -12,23 +12,28 @@ namespace game {
 
 namespace {
 
-std::array<bool*, touch_table.size()>& flags() { return backseat_flags<touch_table>(); }
+std::array<bool, touch_table.size()>& flags(engine::game_context& rt) {
+  return rt.shared<backseat_flags<touch_table>>().flag;
+}
 
 }  // namespace
 
-bool& touch_flag(std::size_t k) { return *flags().at(k); }
+bool& touch_flag(engine::game_context& rt, std::size_t k) { return flags(rt).at(k); }
 
 float mentality_step(engine::component& counter, float& mencount, bool& pouse, const char* prefix) {
+  engine::game_context& rt = counter.rt();
+  auto& raised = flags(rt);
   float change = 0;
   for (std::size_t k = 0; k < touch_table.size(); ++k) {
-    if (*flags()[k]) {
+    if (raised[k]) {
       change = touch_table[k].change;
       break;
     }
   }
   if (change != 0) {
-    ++mentality_news::changes;
-    mentality_news::change = change;
+    auto& news = rt.shared<mentality_news>();
+    ++news.changes;
+    news.change = change;
   }
   mencount += change;
   if (mencount < 0)
@@ -36,10 +41,9 @@ float mentality_step(engine::component& counter, float& mencount, bool& pouse, c
   else if (mencount > 10)
     mencount = 10;
   counter.owner().set_text(label_text(prefix, mencount));
-  for (bool* f : flags()) *f = false;
+  raised.fill(false);
 
-  engine::game_context& rt = counter.rt();
-  if (resultbutton::result) {
+  if (rt.shared<resultbutton_state>().result) {
     pouse = false;  // the run is over: the clock is the dead zone's now
   } else if (mencount <= 0) {
     pouse = true;

@@ -37,7 +37,7 @@ using yakuzatouch = touch<3>;
 using foringnertouch = touch<4>;
 using richtouch = touch<5>;
 
-bool& touch_flag(std::size_t k);
+bool& touch_flag(engine::game_context& rt, std::size_t k);
 
 // One mentality step (apply the first raised touch flag, clamp, label, lower
 // the flags, hold or freeze the clock). Returns the change applied, 0 if none.

@@ -18,7 +18,6 @@ namespace engine {
 namespace {
 
 struct probe : component {
-  static std::int32_t total;
   std::int32_t hits = 0;
   float speed = 1.5f;
   bool armed = false;
@@ -42,8 +41,9 @@ struct probe : component {
   }
   void boom() { throw std::runtime_error("boom"); }
 };
-std::int32_t probe::total = 0;
-
+struct probe_total {
+  std::int32_t total = 0;
+};
 const registry& classes() {
   static const registry r = [] {
     registry r;
@@ -56,7 +56,7 @@ const registry& classes() {
               .field("hits", &probe::hits)
               .field("armed", &probe::armed)
               .field("caption", &probe::caption)
-              .shared("total", &probe::total)
+              .shared("total", &probe_total::total)
               .op("bump", &probe::bump)
               .op("mark", &probe::mark)
               .op("noise", &probe::noise)
@@ -108,7 +108,6 @@ class console_test : public testing::Test {
     for (const auto& [line, expected] : lines) EXPECT_EQ(say(line), expected) << line;
   }
 
-  const class_state kept = classes().snapshot();  // class-wide values put back at the end
   runtime rt;
   local_services services;
   console con;

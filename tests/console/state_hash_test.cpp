@@ -16,20 +16,20 @@ namespace engine {
 namespace {
 
 struct gauge : component {
-  static std::int32_t shared_count;
   std::int32_t level = 0;
   entity_handle target;
   void update() override { ++level; }
 };
-std::int32_t gauge::shared_count = 0;
-
+struct gauge_count {
+  std::int32_t shared_count = 0;
+};
 const registry& classes() {
   static const registry r = [] {
     registry r;
     r.add(class_def<gauge>("gauge")
               .setting("target", &gauge::target)
               .field("level", &gauge::level)
-              .shared("count", &gauge::shared_count)
+              .shared("count", &gauge_count::shared_count)
               .build());
     return r;
   }();
@@ -43,7 +43,6 @@ const char* scene_json = R"json({"entities": [
   {"name": "caption", "ui": {"size": [100, 40]}, "label": {"text": "hi"}}]})json";
 
 std::unique_ptr<runtime> session(int frames) {
-  gauge::shared_count = 0;
   auto rt = std::make_unique<runtime>(classes(), runtime_options{"assets", 1});
   rt->set_store(make_memory_store());
   std::vector<load_error> errors;
@@ -69,7 +68,7 @@ TEST(state_hash, each_kind_of_game_state_moves_it) {
   const std::vector<std::pair<const char*, std::function<void(runtime&)>>> changes = {
       {"a store key", [](runtime& rt) { rt.store().set_int("playtoken", 3); }},
       {"a float's sign in the store", [](runtime& rt) { rt.store().set_float("Time", -0.0f); }},
-      {"a class-wide field", [](runtime&) { gauge::shared_count = 1; }},
+      {"a class-wide field", [](runtime& rt) { rt.shared<gauge_count>().shared_count = 1; }},
       {"an instance field", [](runtime& rt) { rt.first<gauge>()->level += 1; }},
       {"a place",
        [](runtime& rt) {

@@ -33,13 +33,14 @@ class adverts : public testing::extras_test {
 };
 
 TEST_F(adverts, start_initializes_loads_and_drops_an_old_grant) {
-  voreladsshown_state::playtokenad = true;  // earned in a scene without a token display
+  shared<game::voreladsshown_state>().playtokenad =
+      true;  // earned in a scene without a token display
   load_title();
   frames();
   EXPECT_EQ(ads.take(),
             (std::vector<std::string>{"initialize 1234567 test=false", "load Rewarded_Android"}));
   EXPECT_EQ(controller()._adUnitId, "Rewarded_Android");
-  EXPECT_FALSE(voreladsshown_state::playtokenad);  // that grant is lost
+  EXPECT_FALSE(shared<game::voreladsshown_state>().playtokenad);  // that grant is lost
   EXPECT_EQ(log(), std::vector<std::string>{"Loading Ad: Rewarded_Android"});
 }
 
@@ -86,12 +87,12 @@ TEST_F(adverts, completed_advert_grants_up_to_the_limit) {
     log();
     store().set_int(keys::playtoken, r.tokens);
     complete("Rewarded_Android", show_completion::completed);
-    EXPECT_EQ(voreladsshown_state::playtokenad, r.grant);
+    EXPECT_EQ(shared<game::voreladsshown_state>().playtokenad, r.grant);
     EXPECT_EQ(controller().playtoken, r.tokens);
     EXPECT_EQ(log(),
               std::vector<std::string>{"広告の表示成功"});  // and the reload, whatever the count
     EXPECT_EQ(ads.take(), std::vector<std::string>{"load Rewarded_Android"});
-    voreladsshown_state::playtokenad = false;
+    shared<game::voreladsshown_state>().playtokenad = false;
   }
 }
 
@@ -104,7 +105,7 @@ TEST_F(adverts, skipped_unknown_or_other_unit_completions_do_nothing) {
   complete("Rewarded_Android", show_completion::skipped);
   complete("Rewarded_Android", show_completion::unknown);
   complete("Banner_Android", show_completion::completed);
-  EXPECT_FALSE(voreladsshown_state::playtokenad);
+  EXPECT_FALSE(shared<game::voreladsshown_state>().playtokenad);
   EXPECT_TRUE(log().empty());
   EXPECT_TRUE(ads.take().empty());
 }
@@ -116,7 +117,7 @@ TEST_F(adverts, grant_reaches_the_token_display_in_the_next_frame) {
   complete("Rewarded_Android", show_completion::completed);
   frames();
   EXPECT_EQ(store().get_int(keys::playtoken), 1003);
-  EXPECT_FALSE(voreladsshown_state::playtokenad);
+  EXPECT_FALSE(shared<game::voreladsshown_state>().playtokenad);
 }
 
 TEST_F(adverts, failures_are_logged_in_the_services_words) {

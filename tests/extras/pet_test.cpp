@@ -33,7 +33,7 @@ class pet : public testing::extras_test {
     load("pet", pet_scene());
   }
   void board() {
-    rideon_state::passenger = true;
+    shared<game::rideon_state>().passenger = true;
     frames();
   }
   int shown_stage() {
@@ -66,7 +66,7 @@ TEST_P(first_evolution, win_ratio_picks_the_line) {
   EXPECT_EQ(store().get_int(keys::growth), 0);
   EXPECT_EQ(text_of("Growth"), "Growth:0/100");
   EXPECT_EQ(shown_stage(), c.first_stage);
-  EXPECT_FALSE(rideon_state::passenger);
+  EXPECT_FALSE(shared<game::rideon_state>().passenger);
 }
 
 INSTANTIATE_TEST_SUITE_P(boundaries, first_evolution,
@@ -83,7 +83,7 @@ TEST_F(pet, one_boarding_at_a_time_along_the_lowest_line) {
     store().set_int(keys::growth, 99);
     board();
     EXPECT_EQ(stage(), expected);
-    EXPECT_EQ(foodbutttonmanager::growth, 0);
+    EXPECT_EQ(shared<game::foodbutttonmanager_state>().growth, 0);
     EXPECT_EQ(shown_stage(), expected);
   }
   store().set_int(keys::growth, 250);  // far past the mark: still one evolution
@@ -99,20 +99,20 @@ TEST_F(pet, final_stage_grows_no_more) {
   EXPECT_EQ(stage(), 12);
   EXPECT_EQ(text_of("Growth"), "Growth:100/100");
   for (int i = 0; i < 3; ++i) board();
-  rideon2::passenger2 = true;
+  shared<game::rideon2_state>().passenger2 = true;
   frames();
   EXPECT_EQ(stage(), 12);
   EXPECT_EQ(store().get_int(keys::growth), 100);
   EXPECT_EQ(shown_stage(), 12);
-  EXPECT_FALSE(rideon_state::passenger);  // lowered whatever the stage
-  EXPECT_TRUE(rideon2::passenger2);       // a catch is no longer taken
+  EXPECT_FALSE(shared<game::rideon_state>().passenger);   // lowered whatever the stage
+  EXPECT_TRUE(shared<game::rideon2_state>().passenger2);  // a catch is no longer taken
 }
 
 TEST_F(pet, food_catch_grows_two_and_never_evolves) {
   store().set_int(keys::growth, 99);
-  rideon2::passenger2 = true;
+  shared<game::rideon2_state>().passenger2 = true;
   frames();
-  EXPECT_FALSE(rideon2::passenger2);
+  EXPECT_FALSE(shared<game::rideon2_state>().passenger2);
   EXPECT_EQ(store().get_int(keys::growth), 101);
   EXPECT_EQ(text_of("Growth"), "Growth:101/100");
   EXPECT_EQ(shown_stage(), 0);
@@ -123,21 +123,21 @@ TEST_F(pet, food_catch_grows_two_and_never_evolves) {
 
 TEST_F(pet, catch_and_boarding_in_one_frame_both_count) {
   store().set_int(keys::growth, 10);
-  rideon2::passenger2 = true;
+  shared<game::rideon2_state>().passenger2 = true;
   board();
   EXPECT_EQ(store().get_int(keys::growth), 13);
 }
 
 TEST_F(pet, feed_button_spends_food_only_when_there_is_some) {
   run_op<foodbutttonmanager>("Food");
-  EXPECT_EQ(foodbutttonmanager::food, 0);
+  EXPECT_EQ(shared<game::foodbutttonmanager_state>().food, 0);
   EXPECT_FALSE(store().has(keys::petfood));
   EXPECT_EQ(text_of("Food"), "PF:0");
 
   store().set_int(keys::petfood, 2);
   run_op<foodbutttonmanager>("Food");
-  EXPECT_GE(foodbutttonmanager::food, 1);
-  EXPECT_LE(foodbutttonmanager::food, 3);
+  EXPECT_GE(shared<game::foodbutttonmanager_state>().food, 1);
+  EXPECT_LE(shared<game::foodbutttonmanager_state>().food, 3);
   EXPECT_EQ(store().get_int(keys::petfood), 1);
   EXPECT_EQ(text_of("Food"), "PF:2");  // the count from before the press, until the next frame
 }
@@ -171,37 +171,37 @@ class food_drops : public testing::extras_test {
 
 TEST_F(food_drops, each_request_is_taken_by_its_own_spawner_once) {
   for (int kind : {2, 3}) {
-    foodbutttonmanager::food = kind;
+    shared<game::foodbutttonmanager_state>().food = kind;
     frames();
-    EXPECT_EQ(foodbutttonmanager::food, 0);
+    EXPECT_EQ(shared<game::foodbutttonmanager_state>().food, 0);
   }
   EXPECT_EQ(drops(), 2);
-  foodbutttonmanager::food = 1;  // no spawner takes kind 1
+  shared<game::foodbutttonmanager_state>().food = 1;  // no spawner takes kind 1
   frames(3);
-  EXPECT_EQ(foodbutttonmanager::food, 1);
+  EXPECT_EQ(shared<game::foodbutttonmanager_state>().food, 1);
   EXPECT_EQ(drops(), 2);
 }
 
 TEST_F(food_drops, a_drop_reaching_the_pet_reports_and_goes) {
-  foodbutttonmanager::food = 2;
+  shared<game::foodbutttonmanager_state>().food = 2;
   frames();
   ASSERT_EQ(drops(), 1);
   engine::entity* drop = nullptr;
   for (engine::entity* e : rt->entities_in_order())
     if (e->name().find("(Clone)") != std::string::npos) drop = e;
   rt->contact(*drop, named("Floor"), true);  // another tag: ignored
-  EXPECT_FALSE(rideon2::passenger2);
+  EXPECT_FALSE(shared<game::rideon2_state>().passenger2);
   EXPECT_EQ(drops(), 1);
   rt->contact(*drop, named("Pet"), true);
-  EXPECT_TRUE(rideon2::passenger2);
+  EXPECT_TRUE(shared<game::rideon2_state>().passenger2);
   EXPECT_EQ(drops(), 0);
 }
 
 TEST_F(food_drops, a_falling_drop_lands_on_the_pet) {
-  foodbutttonmanager::food = 3;
+  shared<game::foodbutttonmanager_state>().food = 3;
   frames();
-  for (int i = 0; i < 120 && !rideon2::passenger2; ++i) frames();
-  EXPECT_TRUE(rideon2::passenger2);
+  for (int i = 0; i < 120 && !shared<game::rideon2_state>().passenger2; ++i) frames();
+  EXPECT_TRUE(shared<game::rideon2_state>().passenger2);
   EXPECT_EQ(drops(), 0);
 }
 

@@ -109,7 +109,8 @@ class keyboard_and_controller : public testing::Test {
     const class_info* info = rt->classes().find(cls);
     const field_info* f = info ? info->field(name) : nullptr;
     if (!f) return value{};
-    return f->get(f->shared ? nullptr : rt->first_component(cls));
+    if (f->shared) return f->get_shared(rt->class_values());
+    return f->get(rt->first_component(cls));
   }
 
   std::vector<std::string> log;
@@ -229,7 +230,10 @@ TEST_F(keyboard_and_controller, a_controller_plays_a_shooter_run_from_the_title)
   EXPECT_EQ(std::get<std::int32_t>(field("gamemanager", "playerposition")), lane);
 
   // X drops a bomb when there is one.
-  rt->classes().find("gamemanager")->field("bombCount")->set(nullptr, value{std::int32_t{1}});
+  rt->classes()
+      .find("gamemanager")
+      ->field("bombCount")
+      ->set_shared(rt->class_values(), value{std::int32_t{1}});
   button(SDL_CONTROLLER_BUTTON_X);
   EXPECT_EQ(std::get<std::int32_t>(field("gamemanager", "bombCount")), 0);
 

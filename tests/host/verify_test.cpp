@@ -39,8 +39,6 @@ struct outcome {
 class verify_test : public testing::Test {
  protected:
   outcome verify(const fs::path& file, const std::string& board, const std::string& dir = "") {
-    // Each replay starts as a fresh process would.
-    state_.restore();
     std::ostringstream out, err;
     outcome o;
     o.status = run_verify({file.string(), board, dir}, game::game_classes(), assets(), out, err);
@@ -69,8 +67,6 @@ class verify_test : public testing::Test {
     in >> word >> hash;
     return hash;
   }
-
-  class_state state_ = game::game_classes().snapshot();
 };
 
 TEST_F(verify_test, a_real_run_replays_to_its_state_and_the_value_it_set) {

@@ -42,7 +42,7 @@ class board : public shooter {
       engine::entity* e = letter(n);
       ASSERT_NE(e, nullptr) << n;
       shoot_at(*e);
-      ASSERT_EQ(G::kananum, n);
+      ASSERT_EQ(shared<game::gamemanager_state>().kananum, n);
     }
   }
 };
@@ -64,27 +64,31 @@ TEST_F(board, fresh_board_has_one_letter_on_each_of_cells_1_to_28) {
   EXPECT_EQ(game::board_cell(46).x, 1.8f);
   EXPECT_EQ(game::board_cell(46).y, 0.0f);
 
-  EXPECT_EQ(G::kananum, 0);
-  EXPECT_EQ(G::kananum2, 0);
-  EXPECT_EQ(G::playerposition, 4);
-  EXPECT_EQ(G::bombCount, 0);
-  EXPECT_FALSE(G::bombOn || G::playerHit || G::finishok);
-  for (int k = 1; k <= 46; ++k) EXPECT_EQ(G::cell_taken[k], k <= 28) << "i" << k;
-  for (int k = 2; k <= 46; ++k) EXPECT_EQ(G::letter_placed[k], k <= 28) << "a" << k;
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().playerposition, 4);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 0);
+  EXPECT_FALSE(shared<game::gamemanager_state>().bombOn ||
+               shared<game::gamemanager_state>().playerHit ||
+               shared<game::gamemanager_state>().finishok);
+  for (int k = 1; k <= 46; ++k)
+    EXPECT_EQ(shared<game::gamemanager_state>().cell_taken[k], k <= 28) << "i" << k;
+  for (int k = 2; k <= 46; ++k)
+    EXPECT_EQ(shared<game::gamemanager_state>().letter_placed[k], k <= 28) << "a" << k;
   EXPECT_TRUE(find("WaveCaption")->shown_self());
-  EXPECT_TRUE(G::waveon);
+  EXPECT_TRUE(shared<game::gamemanager_state>().waveon);
 }
 
 TEST_F(board, a_new_start_resets_the_run_and_draws_a_new_arrangement) {
   const auto first = layout();
-  G::kananum2 = 3;
-  G::bombCount = 2;
-  G::finishok = true;
+  shared<game::gamemanager_state>().kananum2 = 3;
+  shared<game::gamemanager_state>().bombCount = 2;
+  shared<game::gamemanager_state>().finishok = true;
   load("mainstage");
   frames(1);
-  EXPECT_EQ(G::kananum2, 0);
-  EXPECT_EQ(G::bombCount, 0);
-  EXPECT_FALSE(G::finishok);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 0);
+  EXPECT_FALSE(shared<game::gamemanager_state>().finishok);
   EXPECT_EQ(count("t ("), 28);
   EXPECT_NE(layout(), first);
 }
@@ -94,7 +98,7 @@ TEST_F(board, letters_take_shots_only_in_order) {
   ASSERT_NE(second, nullptr);
   shoot_at(*second);
   frames(1);
-  EXPECT_EQ(G::kananum, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 0);
   EXPECT_NE(letter(2), nullptr);
   EXPECT_FALSE(heard(sounds(), "effect Hit"));
 
@@ -102,11 +106,11 @@ TEST_F(board, letters_take_shots_only_in_order) {
   engine::entity* first = letter(1);
   engine::entity* other = rt->spawn({"letters_enemyshot"}, {-20, 0}, 0.0f);
   rt->contact(*first, *other, true);
-  EXPECT_EQ(G::kananum, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 0);
   EXPECT_NE(letter(1), nullptr);
 
   shoot_at(*first);
-  EXPECT_EQ(G::kananum, 1);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 1);
   EXPECT_EQ(letter(1), nullptr);
   const auto s = sounds();
   EXPECT_TRUE(heard(s, "effect Hit"));
@@ -120,7 +124,7 @@ TEST_F(board, one_shot_passing_two_letters_in_order_takes_both) {
   engine::entity* s = rt->spawn({"letters_shot"}, {-20, 0}, 0.0f);
   rt->contact(*letter(1), *s, true);
   rt->contact(*letter(2), *s, true);
-  EXPECT_EQ(G::kananum, 2);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 2);
   EXPECT_NE(find("letters_shot(Clone)"), nullptr);  // the shot goes on
 }
 
@@ -134,11 +138,11 @@ TEST_F(board, the_last_letter_starts_the_next_wave_in_the_next_wave_step) {
   ASSERT_GE(s.size(), 2u);
   EXPECT_EQ(s[0], "effect Hit");
   EXPECT_EQ(s[1], "effect LevelClear");
-  EXPECT_EQ(G::kananum2, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 0);
 
   frames(1);
-  EXPECT_EQ(G::kananum, 0);
-  EXPECT_EQ(G::kananum2, 1);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 1);
   EXPECT_EQ(count("t ("), 28);
   EXPECT_EQ(layout().size(), 28u);
   EXPECT_TRUE(find("WaveCaption")->shown_self());
@@ -155,31 +159,32 @@ TEST_F(board, caption_shows_until_the_fifth_hit_and_counts_beyond_28_start_nothi
   };
   for (row r : {row{1, true}, row{4, true}, row{5, false}, row{4, false}, row{0, true},
                 row{29, false}, row{46, false}}) {
-    G::kananum = r.kananum;
+    shared<game::gamemanager_state>().kananum = r.kananum;
     frames(1);
     EXPECT_EQ(find("WaveCaption")->shown_self(), r.shown) << r.kananum;
-    EXPECT_EQ(G::waveon, r.shown) << r.kananum;
+    EXPECT_EQ(shared<game::gamemanager_state>().waveon, r.shown) << r.kananum;
   }
-  EXPECT_EQ(G::kananum2, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 0);
   EXPECT_EQ(count("t ("), 28);
 }
 
 TEST_F(board, a_bomb_with_the_last_letter_on_the_board_ends_the_wave) {
-  G::bombCount = 1;
+  shared<game::gamemanager_state>().bombCount = 1;
   ASSERT_TRUE(rt->run_op(*rt->first_component("itemuse"), "bombshot"));
-  EXPECT_TRUE(G::bombOn);
+  EXPECT_TRUE(shared<game::gamemanager_state>().bombOn);
   const int items_before = count("letters_item");
   frames(1);
-  EXPECT_FALSE(G::bombOn);
+  EXPECT_FALSE(shared<game::gamemanager_state>().bombOn);
   // The board may lay the next wave in the same frame, after the letters ran.
-  EXPECT_TRUE(letter(28) == nullptr || G::kananum2 == 1);
-  EXPECT_TRUE(G::kananum == 28 || G::kananum2 == 1);
+  EXPECT_TRUE(letter(28) == nullptr || shared<game::gamemanager_state>().kananum2 == 1);
+  EXPECT_TRUE(shared<game::gamemanager_state>().kananum == 28 ||
+              shared<game::gamemanager_state>().kananum2 == 1);
   const auto s = sounds();
   EXPECT_TRUE(heard(s, "effect LevelClear"));
   EXPECT_EQ(count("letters_item"), items_before);  // a bomb drops nothing
   frames(1);
-  EXPECT_EQ(G::kananum2, 1);
-  EXPECT_EQ(G::kananum, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 1);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 0);
   // Letters whose step came after the last letter's stay; the new wave is on top.
   EXPECT_GE(count("t ("), 28);
 }
@@ -188,22 +193,22 @@ TEST_F(board, a_bomb_without_the_last_letter_clears_every_letter_and_stays_raise
   hit_in_order(1, 3);
   letter(28)->remove();
   frames(1);
-  G::bombCount = 1;
+  shared<game::gamemanager_state>().bombCount = 1;
   ASSERT_TRUE(rt->run_op(*rt->first_component("itemuse"), "bombshot"));
   frames(1);
   EXPECT_EQ(count("t ("), 0);
-  EXPECT_TRUE(G::bombOn);
-  EXPECT_EQ(G::kananum, 3);
-  EXPECT_EQ(G::kananum2, 0);
+  EXPECT_TRUE(shared<game::gamemanager_state>().bombOn);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 3);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 0);
 }
 
 TEST_F(board, finish_shows_the_panel_freezes_the_clock_and_still_lays_out_a_wave) {
-  G::kananum = 28;
-  G::finishok = true;
+  shared<game::gamemanager_state>().kananum = 28;
+  shared<game::gamemanager_state>().finishok = true;
   frames(1);
-  EXPECT_EQ(G::kananum2, 1);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 1);
   EXPECT_TRUE(find("FinishPanel")->shown_self());
-  EXPECT_TRUE(game::score::pouse);
+  EXPECT_TRUE(shared<game::score_state>().pouse);
   frames(1);
   EXPECT_EQ(rt->speed(), 0.0f);
   EXPECT_EQ(text_of("FinishScore"), "Score:46");

@@ -50,8 +50,8 @@ TEST_F(counters, score_counts_letters_and_46_per_completed_wave) {
   };
   for (row r :
        {row{1, 0, "1"}, row{28, 0, "28"}, row{0, 1, "46"}, row{28, 1, "74"}, row{0, 2, "92"}}) {
-    G::kananum = r.kananum;
-    G::kananum2 = r.kananum2;
+    shared<game::gamemanager_state>().kananum = r.kananum;
+    shared<game::gamemanager_state>().kananum2 = r.kananum2;
     frames(1);
     EXPECT_EQ(text_of("Score"), r.shown) << r.kananum << "/" << r.kananum2;
   }
@@ -68,7 +68,7 @@ TEST_F(counters, cue_glyph_and_colour_follow_the_next_letter_and_hold_at_28) {
   for (row r : {row{0, "\u0627", red}, row{1, "\u0628", blue}, row{27, "\u064A", green},
                 row{28, "\u064A", green}, row{-1, "\u064A", green},
                 row{2, "\u062A", game::cue_colors[2]}, row{46, "\u062A", game::cue_colors[2]}}) {
-    G::kananum = r.kananum;
+    shared<game::gamemanager_state>().kananum = r.kananum;
     frames(1);
     EXPECT_EQ(text_of("CueText"), r.glyph) << r.kananum;
     const engine::rgba c = find("CueColor")->color();
@@ -83,11 +83,11 @@ TEST_F(counters, cue_glyph_and_colour_follow_the_next_letter_and_hold_at_28) {
 
 TEST_F(counters, wave_caption_follows_completed_waves_only_while_showing) {
   start(counters_scene, std::nullopt);
-  G::kananum2 = 1;
-  G::waveon = false;
+  shared<game::gamemanager_state>().kananum2 = 1;
+  shared<game::gamemanager_state>().waveon = false;
   frames(1);
   EXPECT_EQ(text_of("Wave"), "wave1");
-  G::waveon = true;
+  shared<game::gamemanager_state>().waveon = true;
   frames(1);
   EXPECT_EQ(text_of("Wave"), "wave2");
 }
@@ -102,11 +102,11 @@ TEST_F(counters, run_end_freezes_the_clock_and_keeps_only_a_better_score) {
                        row{50.0f, 14, 1, 60.0f}, row{49.9f, 3, 1, 49.9f}}) {
     fresh(1);
     start(counters_scene, r.stored);
-    G::kananum = r.kananum;
-    G::kananum2 = r.kananum2;
+    shared<game::gamemanager_state>().kananum = r.kananum;
+    shared<game::gamemanager_state>().kananum2 = r.kananum2;
     frames(1);
     EXPECT_EQ(rt->speed(), 1.0f);
-    game::score::pouse = true;  // as the board raises it at run end
+    shared<game::score_state>().pouse = true;  // as the board raises it at run end
     frames(2);
     EXPECT_EQ(rt->speed(), 0.0f);
     EXPECT_EQ(stored_time(), r.after) << (r.stored ? *r.stored : -1.0f);
@@ -121,11 +121,11 @@ TEST_F(counters, a_damaged_best_score_reads_safely) {
   for (float damaged : {std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f}) {
     fresh(1);
     start(counters_scene, damaged);
-    G::kananum = 3;
-    game::score::pouse = true;
+    shared<game::gamemanager_state>().kananum = 3;
+    shared<game::score_state>().pouse = true;
     frames(2);
     if (damaged > 0) {
-      EXPECT_EQ(game::score::ti, std::numeric_limits<std::int32_t>::max());
+      EXPECT_EQ(shared<game::score_state>().ti, std::numeric_limits<std::int32_t>::max());
       EXPECT_EQ(stored_time(), damaged);
     } else {
       EXPECT_EQ(stored_time(), 3.0f) << damaged;
@@ -139,19 +139,19 @@ TEST_F(counters, the_clock_counts_game_seconds_and_keeps_only_a_lower_time) {
   run(1.0);
   EXPECT_EQ(text_of("Clock"), "1");
 
-  game::timer::time = 120.7f;
-  game::timer::pouse = true;
+  shared<game::timer_state>().time = 120.7f;
+  shared<game::timer_state>().pouse = true;
   frames(1);
   EXPECT_EQ(rt->speed(), 0.0f);
   EXPECT_EQ(stored_time(), 120.7f);
   EXPECT_EQ(text_of("Clock"), "120");
   frames(10);
-  EXPECT_EQ(game::timer::time, 120.7f);  // stopped
+  EXPECT_EQ(shared<game::timer_state>().time, 120.7f);  // stopped
 
   fresh(1);
   start(clock_scene, 30.0f);
-  game::timer::time = 45.0f;
-  game::timer::pouse = true;
+  shared<game::timer_state>().time = 45.0f;
+  shared<game::timer_state>().pouse = true;
   frames(1);
   EXPECT_EQ(stored_time(), 30.0f);
   EXPECT_EQ(rt->speed(), 0.0f);
@@ -159,10 +159,10 @@ TEST_F(counters, the_clock_counts_game_seconds_and_keeps_only_a_lower_time) {
 
 TEST_F(counters, the_clock_stands_while_the_game_clock_is_frozen) {
   start(clock_scene, std::nullopt);
-  const float before = game::timer::time;
+  const float before = shared<game::timer_state>().time;
   rt->set_speed(0.0f);
   run(2.0);
-  EXPECT_EQ(game::timer::time, before);
+  EXPECT_EQ(shared<game::timer_state>().time, before);
   EXPECT_EQ(text_of("Clock"), "0");
 }
 

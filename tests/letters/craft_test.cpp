@@ -32,7 +32,7 @@ class craft : public shooter {
  protected:
   void SetUp() override {
     shooter::SetUp();
-    G::reset_state();  // as the board's start would leave it
+    G::reset_state(shared<game::gamemanager_state>());  // as the board's start would leave it
     load_json("mainstage", craft_scene);
   }
   void op(const std::string& cls, const std::string& name) {
@@ -50,19 +50,19 @@ TEST_F(craft, lane_buttons_stop_at_lanes_1_and_7_and_the_craft_follows_at_the_ne
   };
   for (row r : {row{4, "playerup", "playerup1", 5}, row{7, "playerup", "playerup1", 7},
                 row{4, "playerdown", "playerdown1", 3}, row{1, "playerdown", "playerdown1", 1}}) {
-    G::playerposition = r.lane;
+    shared<game::gamemanager_state>().playerposition = r.lane;
     op(r.cls, r.op);
-    EXPECT_EQ(G::playerposition, r.after) << r.lane << " " << r.op;
+    EXPECT_EQ(shared<game::gamemanager_state>().playerposition, r.after) << r.lane << " " << r.op;
   }
   frames(1);  // the craft's start
-  G::playerposition = 2;
+  shared<game::gamemanager_state>().playerposition = 2;
   frames(1);
   EXPECT_EQ(find("player")->position().x, -7.0f);
   EXPECT_EQ(find("player")->position().y, 2.4f);
-  G::playerposition = 7;
+  shared<game::gamemanager_state>().playerposition = 7;
   frames(1);
   EXPECT_EQ(find("player")->position().y, -3.6f);
-  G::playerposition = 9;  // no such lane: the craft stays
+  shared<game::gamemanager_state>().playerposition = 9;  // no such lane: the craft stays
   frames(1);
   EXPECT_EQ(find("player")->position().y, -3.6f);
 }
@@ -74,7 +74,7 @@ TEST_F(craft, auto_fire_leaves_every_0_3_s_of_frames) {
   };
   for (const row& r : {row{0.1, {0, 3, 6, 9}}, row{0.05, {0, 6, 12, 18}}}) {
     fresh(1);
-    G::reset_state();
+    G::reset_state(shared<game::gamemanager_state>());
     load_json("mainstage", craft_scene);
     std::vector<int> firing;
     int before = 0;
@@ -93,7 +93,7 @@ TEST_F(craft, no_shot_leaves_while_the_clock_is_frozen) {
   ASSERT_EQ(count("Bolt"), 1);
   frames(1);
   // Freeze exactly when the cycle stands at 0 again.
-  while (game::spownshoot::time != 0.0f) frames(1);
+  while (shared<game::spownshoot_state>().time != 0.0f) frames(1);
   const int frozen = count("Bolt");
   rt->set_speed(0.0f);
   sounds();
@@ -107,10 +107,10 @@ TEST_F(craft, no_shot_leaves_while_the_clock_is_frozen) {
 
 TEST_F(craft, an_enemy_shot_blinks_the_craft_and_locks_the_lanes_for_1_s) {
   frames(1);
-  G::playerposition = 4;
+  shared<game::gamemanager_state>().playerposition = 4;
   rt->contact(*find("player"), *find("Hazard"), true);
   EXPECT_TRUE(heard(sounds(), "effect HitMe"));
-  EXPECT_TRUE(G::playerHit);
+  EXPECT_TRUE(shared<game::gamemanager_state>().playerHit);
   struct row {
     double at;  // seconds after the hit
     bool drawn;
@@ -126,22 +126,22 @@ TEST_F(craft, an_enemy_shot_blinks_the_craft_and_locks_the_lanes_for_1_s) {
     EXPECT_EQ(alpha() > 0.0f, r.drawn) << "at " << r.at;
     op("playerup", "playerup1");
     op("playerdown", "playerdown1");
-    EXPECT_EQ(G::playerposition, 4) << "at " << r.at;
+    EXPECT_EQ(shared<game::gamemanager_state>().playerposition, 4) << "at " << r.at;
   }
   frames(1);
-  EXPECT_FALSE(G::playerHit);
+  EXPECT_FALSE(shared<game::gamemanager_state>().playerHit);
   EXPECT_EQ(alpha(), 1.0f);  // back exactly where it was
   op("playerup", "playerup1");
-  EXPECT_EQ(G::playerposition, 5);
+  EXPECT_EQ(shared<game::gamemanager_state>().playerposition, 5);
 }
 
 TEST_F(craft, items_become_bombs_and_vanish_just_after_touching_the_craft) {
   frames(1);
   EXPECT_EQ(text_of("BombCount"), "0");
   rt->contact(*find("player"), *find("Pickup"), true);
-  EXPECT_EQ(G::bombCount, 1);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 1);
   EXPECT_TRUE(heard(sounds(), "effect ItemGet"));
-  EXPECT_FALSE(G::playerHit);
+  EXPECT_FALSE(shared<game::gamemanager_state>().playerHit);
   frames(1);
   EXPECT_EQ(text_of("BombCount"), "1");
   EXPECT_EQ(find("Pickup"), nullptr);
@@ -149,22 +149,22 @@ TEST_F(craft, items_become_bombs_and_vanish_just_after_touching_the_craft) {
 
 TEST_F(craft, the_bomb_button_needs_a_bomb_and_refuses_presses_for_1_s) {
   op("itemuse", "bombshot");
-  EXPECT_FALSE(G::bombOn);
-  EXPECT_EQ(G::bombCount, 0);
+  EXPECT_FALSE(shared<game::gamemanager_state>().bombOn);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 0);
 
-  G::bombCount = 2;
+  shared<game::gamemanager_state>().bombCount = 2;
   op("itemuse", "bombshot");
-  EXPECT_TRUE(G::bombOn);
-  EXPECT_EQ(G::bombCount, 1);
-  G::bombOn = false;  // as the last letter would lower it
+  EXPECT_TRUE(shared<game::gamemanager_state>().bombOn);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 1);
+  shared<game::gamemanager_state>().bombOn = false;  // as the last letter would lower it
   run(0.5);
   op("itemuse", "bombshot");
-  EXPECT_FALSE(G::bombOn);
-  EXPECT_EQ(G::bombCount, 1);
+  EXPECT_FALSE(shared<game::gamemanager_state>().bombOn);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 1);
   run(0.52);
   op("itemuse", "bombshot");
-  EXPECT_TRUE(G::bombOn);
-  EXPECT_EQ(G::bombCount, 0);
+  EXPECT_TRUE(shared<game::gamemanager_state>().bombOn);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 0);
 }
 
 TEST_F(craft, bomb_casualties_vanish_while_the_bomb_is_raised) {
@@ -173,13 +173,13 @@ TEST_F(craft, bomb_casualties_vanish_while_the_bomb_is_raised) {
     {"name": "t (28)", "components": [{"class": "bombused"}]}]})j");
   frames(1);
   EXPECT_NE(find("Shot"), nullptr);
-  G::bombOn = true;
+  shared<game::gamemanager_state>().bombOn = true;
   frames(1);
   EXPECT_EQ(find("Shot"), nullptr);
-  EXPECT_TRUE(G::bombOn);  // only the last letter lowers it
+  EXPECT_TRUE(shared<game::gamemanager_state>().bombOn);  // only the last letter lowers it
   // The entity named "t (28)" goes too, taking its pending reset with it.
   run(1.0);
-  EXPECT_EQ(G::kananum, 0);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 0);
 }
 
 TEST_F(craft, each_touch_of_ground_ends_the_run_again) {
@@ -187,7 +187,7 @@ TEST_F(craft, each_touch_of_ground_ends_the_run_again) {
     rt->contact(*find("Sensor"), *find("Floor"), true);
     const auto s = sounds();
     EXPECT_TRUE(heard(s, "effect GameOver")) << k;
-    EXPECT_TRUE(G::finishok);
+    EXPECT_TRUE(shared<game::gamemanager_state>().finishok);
   }
   rt->contact(*find("Sensor"), *find("Hazard"), true);
   EXPECT_FALSE(heard(sounds(), "effect GameOver"));

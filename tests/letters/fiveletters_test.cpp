@@ -40,9 +40,11 @@ TEST_F(fiveletters, the_fill_puts_one_of_letters_1_to_5_on_each_diagonal_cell) {
         {10.5f, -2.4f}, {11.0f, -1.2f}, {11.5f, 0.0f}, {12.0f, 1.2f}, {12.5f, 2.4f}};
     EXPECT_EQ(cells, diagonal);
     EXPECT_EQ(count("t ("), 5);
-    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(G2::cell_taken[k]) << "i" << k;
-    for (int k = 2; k <= 5; ++k) EXPECT_TRUE(G2::letter_placed[k]) << "a" << k;
-    EXPECT_EQ(G2::kananum, 0);
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_TRUE(shared<game::gamemanager2_state>().cell_taken[k]) << "i" << k;
+    for (int k = 2; k <= 5; ++k)
+      EXPECT_TRUE(shared<game::gamemanager2_state>().letter_placed[k]) << "a" << k;
+    EXPECT_EQ(shared<game::gamemanager2_state>().kananum, 0);
   }
 }
 
@@ -102,20 +104,21 @@ TEST_F(fiveletters, an_interval_not_above_0_is_reported_and_the_default_used) {
 }
 
 TEST_F(fiveletters, practice_after_a_shooter_run_starts_at_the_first_letter) {
-  game::gamemanager::kananum = 17;  // left by a run
-  game::gamemanager::bombOn = true;
-  game::gamemanager::kananum2 = 3;
+  shared<game::gamemanager_state>().kananum = 17;  // left by a run
+  shared<game::gamemanager_state>().bombOn = true;
+  shared<game::gamemanager_state>().kananum2 = 3;
   load("stage");
   frames(1);
-  EXPECT_EQ(game::gamemanager::kananum, 0);
-  EXPECT_FALSE(game::gamemanager::bombOn);
-  EXPECT_EQ(game::gamemanager::kananum2, 3);  // the taxi still sees the last run's waves
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 0);
+  EXPECT_FALSE(shared<game::gamemanager_state>().bombOn);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2,
+            3);  // the taxi still sees the last run's waves
   EXPECT_EQ(count("t ("), 5);
   shoot_at(*letter(1));
-  EXPECT_EQ(game::gamemanager::kananum, 1);
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum, 1);
   // The finish rule waits for 46, which five letters never give.
   EXPECT_FALSE(find("FinishPanel")->shown_self());
-  EXPECT_FALSE(game::timer::pouse);
+  EXPECT_FALSE(shared<game::timer_state>().pouse);
 }
 
 // The practice offers letters 1 to 15 (five on the board, ten from the
@@ -123,14 +126,14 @@ TEST_F(fiveletters, practice_after_a_shooter_run_starts_at_the_first_letter) {
 TEST_F(fiveletters, the_practice_finishes_when_its_last_letter_is_hit) {
   load("stage");
   run(3.0);
-  game::gamemanager::kananum = 14;
+  shared<game::gamemanager_state>().kananum = 14;
   frames(2);
   EXPECT_FALSE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 1.0f);
-  game::gamemanager::kananum = 15;
+  shared<game::gamemanager_state>().kananum = 15;
   frames(2);
-  EXPECT_EQ(G2::kananum, 46);
-  EXPECT_TRUE(game::timer::pouse);
+  EXPECT_EQ(shared<game::gamemanager2_state>().kananum, 46);
+  EXPECT_TRUE(shared<game::timer_state>().pouse);
   EXPECT_TRUE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 0.0f);
   ASSERT_TRUE(rt->store().has("Time"));

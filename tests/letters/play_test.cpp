@@ -28,12 +28,12 @@ class play : public shooter {
   }
   // One bot step: steer toward the row of the next letter.
   void steer() {
-    engine::entity* next = letter(G::kananum + 1);
+    engine::entity* next = letter(shared<game::gamemanager_state>().kananum + 1);
     if (!next) return;
     const int want = lane_of(*next);
-    if (G::playerposition < want)
+    if (shared<game::gamemanager_state>().playerposition < want)
       press("DownButton");  // higher lane number, lower on screen
-    else if (G::playerposition > want)
+    else if (shared<game::gamemanager_state>().playerposition > want)
       press("UpButton");
   }
 };
@@ -42,13 +42,16 @@ TEST_F(play, a_bot_on_the_lane_buttons_clears_wave_1_and_starts_wave_2) {
   double t = 0.0;
   const double dt = 1.0 / 60.0;
   int presses_every = 0;
-  while (G::kananum2 < 1 && t < 80.0) {
+  while (shared<game::gamemanager_state>().kananum2 < 1 && t < 80.0) {
     if (++presses_every % 6 == 0) steer();  // a tap every tenth of a second
     rt->frame(dt);
     t += dt;
-    ASSERT_FALSE(G::finishok) << "the run ended first, at " << t << " s with " << G::kananum;
+    ASSERT_FALSE(shared<game::gamemanager_state>().finishok)
+        << "the run ended first, at " << t << " s with "
+        << shared<game::gamemanager_state>().kananum;
   }
-  EXPECT_EQ(G::kananum2, 1) << "after " << t << " s, " << G::kananum << " letters hit";
+  EXPECT_EQ(shared<game::gamemanager_state>().kananum2, 1)
+      << "after " << t << " s, " << shared<game::gamemanager_state>().kananum << " letters hit";
   EXPECT_LT(t, 80.0);
   std::cout << "[ bot      ] wave 1 cleared in " << t << " s of game time\n";
   frames(2);
@@ -61,12 +64,12 @@ TEST_F(play, a_run_ends_by_itself_after_about_100_s_and_play_again_runs_the_cloc
   // Nothing is hit: only the sinking marker counts.
   find("Muzzle")->remove();
   for (engine::entity* e : matching("letters_shot")) e->remove();
-  G::kananum = 0;
+  shared<game::gamemanager_state>().kananum = 0;
   run(90.0);
-  EXPECT_FALSE(G::finishok);
+  EXPECT_FALSE(shared<game::gamemanager_state>().finishok);
   EXPECT_FALSE(find("FinishPanel")->shown_self());
   run(15.0);
-  EXPECT_TRUE(G::finishok);
+  EXPECT_TRUE(shared<game::gamemanager_state>().finishok);
   EXPECT_TRUE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 0.0f);
   EXPECT_EQ(text_of("FinishScore"), "Score:0");
@@ -76,7 +79,7 @@ TEST_F(play, a_run_ends_by_itself_after_about_100_s_and_play_again_runs_the_cloc
   frames(2);
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
   EXPECT_EQ(rt->scene_name(), "mainstage");
-  EXPECT_FALSE(G::finishok);
+  EXPECT_FALSE(shared<game::gamemanager_state>().finishok);
   EXPECT_FALSE(find("FinishPanel")->shown_self());
   EXPECT_EQ(rt->speed(), 1.0f);  // the new run's clock runs
   EXPECT_EQ(count("t ("), 28);

@@ -54,7 +54,7 @@ TEST_F(readability, a_catch_says_plus_one_bomb_for_a_moment) {
   frames(1);
   EXPECT_TRUE(shown("CatchNote"));
   EXPECT_EQ(text_of("CatchNote"), "+1 bomb");
-  EXPECT_EQ(game::gamemanager::bombCount, 1);
+  EXPECT_EQ(shared<game::gamemanager_state>().bombCount, 1);
   run(1.0);
   EXPECT_FALSE(shown("CatchNote"));
 }
@@ -106,7 +106,7 @@ TEST_F(readability, the_practice_finish_tells_this_time_and_the_best) {
     load("stage");
     run(8.05);
     EXPECT_TRUE(shown("NextCaption"));
-    game::gamemanager::kananum = 15;  // the fifteenth letter hit
+    shared<game::gamemanager_state>().kananum = 15;  // the fifteenth letter hit
     frames(3);
     EXPECT_TRUE(shown("FinishPanel"));
     EXPECT_FALSE(shown("NextCaption")) << "the cue goes with the finish";
@@ -124,7 +124,7 @@ TEST_F(readability, the_practice_finish_plays_again_for_a_token) {
     rt->set_speed(1);
     load("stage");
     run(1);
-    game::gamemanager::kananum = 15;
+    shared<game::gamemanager_state>().kananum = 15;
     frames(3);
     ASSERT_TRUE(shown("FinishPanel"));
     engine::entity* again = find("PlayAgainButton");
@@ -147,7 +147,7 @@ TEST(seconds_text, one_decimal_never_better_than_it_was) {
 
 TEST_F(readability, conveyor_tiles_go_before_they_reach_the_craft) {
   load("stage");
-  game::gamemanager::playerposition = 7;  // the craft in the conveyor's lane
+  shared<game::gamemanager_state>().playerposition = 7;  // the craft in the conveyor's lane
   for (int step = 0; step < 30 * 50; ++step) {
     frames(1);
     const float craft_right = find("player")->position().x + 0.6f;

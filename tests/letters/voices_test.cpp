@@ -70,7 +70,7 @@ TEST_F(voices, a_new_wave_says_the_first_letter_and_a_frozen_game_says_nothing) 
       << "the last letter starts a new wave; its hits were quicker than the settling";
 
   // Run over: the game clock stands, the next letter waits unsaid, the repeat button still speaks.
-  G::finishok = true;
+  shared<game::gamemanager_state>().finishok = true;
   frames(2, 0.02);
   hit(1);
   run(1.0);

@@ -106,18 +106,7 @@ class hands final : public engine::presenter {
   bool has_window() const override { return false; }
 };
 
-// Class-wide fields as the program started with them: the recording is
-// replayed here as a new process would replay it.
-std::vector<std::pair<const engine::field_info*, engine::value>> class_wide_state() {
-  std::vector<std::pair<const engine::field_info*, engine::value>> out;
-  for (const auto& [name, info] : game::game_classes().all())
-    for (const engine::field_info& f : info.fields)
-      if (f.shared) out.emplace_back(&f, f.get(nullptr));
-  return out;
-}
-
 TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
-  const auto process_start = class_wide_state();
   const std::string stage = busiest_stage();
   ASSERT_FALSE(stage.empty()) << "no taxi stage under " << assets_dir();
   const char* env = std::getenv("ALIFTAXI_LONG");
@@ -305,9 +294,9 @@ TEST(soak, busiest_stage_stays_bounded_for_a_long_game) {
     // The log is for people: a handful of lines a minute at most, not one a frame.
     EXPECT_LT(log_lines, minutes * 600) << "the log grows with every frame";
   }
-  // The recording plays the same session again.
+  // The recording plays the same session again (its runtime's class-wide
+  // values start fresh, as a new process's would).
   {
-    for (const auto& [f, v] : process_start) f->set(nullptr, v);
     engine::recording rec;
     std::string error;
     ASSERT_TRUE(engine::read_recording(recording.string(), rec, error)) << error;

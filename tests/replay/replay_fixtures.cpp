@@ -79,7 +79,7 @@ class hands {
     const class_info* c = rt.classes().find(name.substr(0, dot));
     const field_info* f = c ? c->field(name.substr(dot + 1)) : nullptr;
     if (!f) throw std::runtime_error("no field " + name);
-    const value v = f->get(nullptr);
+    const value v = f->get_shared(rt.class_values());
     if (const bool* b = std::get_if<bool>(&v)) return *b;
     return std::get<std::int32_t>(v);
   }
@@ -250,28 +250,6 @@ const fixture* find_fixture(const std::string& name) {
   return nullptr;
 }
 
-// Every session starts as a fresh process would: class-wide fields as the
-// program started with them (a recording always begins in a new process).
-class process_start {
- public:
-  process_start() {
-    for (const auto& [name, info] : game::game_classes().all())
-      for (const field_info& f : info.fields)
-        if (f.shared) values_.emplace_back(&f, f.get(nullptr));
-  }
-  void restore() const {
-    for (const auto& [f, v] : values_) f->set(nullptr, v);
-  }
-
- private:
-  std::vector<std::pair<const field_info*, value>> values_;
-};
-
-const process_start& at_start() {
-  static const process_start s;
-  return s;
-}
-
 fs::path fresh_folder(const std::string& what) {
   const fs::path d =
       fs::temp_directory_path() / ("aliftaxi-fixture-" + what + "-" + std::to_string(::getpid()));
@@ -284,7 +262,6 @@ fs::path fresh_folder(const std::string& what) {
 // ended in.
 std::vector<std::string> record(const fixture& f, const fs::path& rec_path) {
   std::vector<std::string> ended;
-  at_start().restore();
   const fs::path data = fresh_folder(f.name);
   auto quiet = [](const std::string&) {};
   {
@@ -354,7 +331,6 @@ std::vector<std::string> replayed_lines(const fs::path& rec_path) {
   std::string folder = make_replay_folder(rec.start, "", error);
   if (folder.empty()) throw std::runtime_error(error);
   std::vector<std::string> lines;
-  at_start().restore();
   replay_headless(
       game::game_classes(), assets_dir(), rec, folder, -1.0, nullptr, [](const std::string&) {},
       [&lines](runtime& rt, local_services&) {
@@ -427,7 +403,6 @@ bool compare(const fixture& f, const fs::path& dir, bool write) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const fs::path dir = ALIFTAXI_REPLAY_FIXTURES;
-  at_start();
   try {
     if (args.size() == 2 && args[0] == "check") {
       const fixture* f = find_fixture(args[1]);

@@ -19,6 +19,12 @@ inline std::vector<std::string>& journal() {
   return j;
 }
 
+// The probes' class-wide counts.
+struct probe_counts {
+  int fixed_steps = 0;
+  int ticks = 0;
+};
+
 class probe : public engine::component {
  public:
   std::int32_t n = 0;
@@ -28,43 +34,54 @@ class probe : public engine::component {
   engine::entity_handle target;
   engine::template_ref tmpl;
   std::int32_t hidden_field = 0;  // readable by the console, not a setting
-  static inline int fixed_steps = 0;
-  static inline int ticks = 0;
-
   void note(const std::string& what) { journal().push_back(what + ":" + owner().name()); }
   void awake() override { note("awake"); }
   void on_enable() override { note("enable"); }
   void start() override { note("start"); }
   void update() override { note("update"); }
   void fixed_update() override {
-    ++fixed_steps;
+    ++shared<probe_counts>().fixed_steps;
     note("fixed");
   }
   void on_trigger(engine::entity& other) override { note("trigger<" + other.name() + ">"); }
   void on_collision(engine::entity& other) override { note("collide<" + other.name() + ">"); }
   void on_remove() override { note("remove"); }
   void tick() {
-    ++ticks;
+    ++shared<probe_counts>().ticks;
     note("tick");
   }
   void vanish() { owner().remove(); }
+  void note_nothing() {}  // not registered as an operation
 };
 
 // Quiet: no journal; adds its weight to a class-wide sum each frame.
+struct adder_sum {
+  std::int64_t sum = 0;
+};
 class adder : public engine::component {
  public:
   std::int32_t weight = 1;
-  static inline std::int64_t sum = 0;
-  void update() override { sum = sum * 3 % 1000003 + weight; }
+  void update() override { add(); }
+  void add() {
+    auto& sum = shared<adder_sum>().sum;
+    sum = sum * 3 % 1000003 + weight;
+  }
 };
 
 // The same sum, but order-independent.
+struct summer_sum {
+  std::int64_t sum = 0;
+};
 class summer : public engine::component {
  public:
   std::int32_t weight = 1;
-  static inline std::int64_t sum = 0;
-  void update() override { sum += weight * static_cast<std::int64_t>(owner().position().x); }
+  void update() override {
+    shared<summer_sum>().sum += weight * static_cast<std::int64_t>(owner().position().x);
+  }
 };
+
+// A component class no registry lists.
+class unlisted : public engine::component {};
 
 inline const engine::registry& classes() {
   static const engine::registry r = [] {
@@ -77,27 +94,25 @@ inline const engine::registry& classes() {
                 .setting("target", &probe::target)
                 .setting("tmpl", &probe::tmpl)
                 .field("hidden_field", &probe::hidden_field)
-                .shared("ticks", &probe::ticks)
-                .hidden_shared(&probe::fixed_steps)
+                .shared("ticks", &probe_counts::ticks)
                 .op("tick", &probe::tick)
                 .op("vanish", &probe::vanish)
                 .build());
     reg.add(engine::class_def<adder>("adder")
                 .setting("weight", &adder::weight)
-                .hidden_shared(&adder::sum)
+                .block<adder_sum>()
                 .build());
     reg.add(engine::class_def<summer>("summer")
                 .setting("weight", &summer::weight)
-                .hidden_shared(&summer::sum)
+                .block<summer_sum>()
                 .build());
     return reg;
   }();
   return r;
 }
 
-// One test's runtime; the test classes' class-wide values are put back when it ends.
+// One test's runtime, with class-wide values of its own.
 struct harness {
-  const engine::class_state kept = classes().snapshot();
   engine::runtime rt;
   explicit harness(std::string assets = "/nonexistent-assets")
       : rt(classes(), {std::move(assets), 1}) {

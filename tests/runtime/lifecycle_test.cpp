@@ -13,6 +13,7 @@
 
 using rtest::harness;
 using rtest::probe;
+using rtest::probe_counts;
 using strings = std::vector<std::string>;
 
 namespace {
@@ -88,10 +89,10 @@ TEST(clock, fixed_step_count_for_frame_time_and_speed) {
     harness h;
     h.load(R"({"entities": [{"name": "A", "components": [{"class": "probe"}]}]})");
     h.rt.frame(0.0);  // start
-    probe::fixed_steps = 0;
+    h.rt.shared<probe_counts>().fixed_steps = 0;
     h.rt.set_speed(r.speed);
     h.frames(r.frames, r.dt);
-    EXPECT_EQ(probe::fixed_steps, r.steps)
+    EXPECT_EQ(h.rt.shared<probe_counts>().fixed_steps, r.steps)
         << "dt " << r.dt << " x" << r.frames << " speed " << r.speed;
   }
 }
@@ -119,21 +120,55 @@ TEST(calls, delayed_and_repeating_calls_run_on_the_game_clock_and_hold_while_fro
   probe& a = h.comp("A");
   a.invoke_repeating("tick", 0.5f, 1.0f);
   h.frames(24);  // 0.48 s
-  EXPECT_EQ(probe::ticks, 0);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 0);
   h.frames(1);  // 0.50 s
-  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
   h.frames(25);  // 1.00 s
   h.rt.set_speed(0.0f);
   h.frames(100);  // two real seconds frozen
-  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
   h.rt.set_speed(1.0f);
   h.frames(24);  // game 1.48 s
-  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
   h.frames(1);  // game 1.50 s
-  EXPECT_EQ(probe::ticks, 2);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 2);
   a.invoke("tick", 0.1f);
   h.frames(5);
-  EXPECT_EQ(probe::ticks, 3);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 3);
+}
+
+// A call by member function runs the operation registered for it, by its
+// name; one not registered for the class is a fault of the code.
+TEST(calls, typed_calls_run_the_registered_operation_and_refuse_an_unregistered_one) {
+  harness h;
+  h.load(two_probes);
+  probe& a = h.comp("A");
+  a.invoke(&probe::tick, 0.1f);
+  a.invoke_repeating(&probe::tick, 0.2f, 1.0f);
+  h.frames(5);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
+  h.frames(5);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 2);
+  EXPECT_THROW(a.invoke(&probe::note_nothing, 0.1f), std::logic_error);
+  EXPECT_THROW(a.invoke_repeating(&rtest::adder::add, 0.1f, 1.0f), std::logic_error);
+}
+
+// first<T>() finds a class by its C++ type as the registry lists it: live
+// copies only, the first in scene order, and none for a type not listed.
+TEST(calls, first_of_a_type_finds_the_first_live_copy_in_scene_order) {
+  harness h;
+  h.load(R"({"entities": [
+    {"name": "S", "components": [{"class": "summer"}]},
+    {"name": "A", "components": [{"class": "probe"}]},
+    {"name": "B", "components": [{"class": "probe"}]}]})");
+  engine::game_context& g = h.rt;
+  EXPECT_EQ(g.first<probe>(), &h.comp<probe>("A"));
+  EXPECT_EQ(g.first<rtest::summer>(), &h.comp<rtest::summer>("S"));
+  EXPECT_EQ(g.first<rtest::adder>(), nullptr);  // listed, none in the scene
+  EXPECT_EQ(g.first<rtest::unlisted>(), nullptr);
+  h.rt.remove(*h.rt.find_by_name("A"));
+  h.frames(1);
+  EXPECT_EQ(g.first<probe>(), &h.comp<probe>("B"));
 }
 
 TEST(calls, due_calls_run_in_due_order_and_unknown_ops_are_logged) {
@@ -274,7 +309,7 @@ TEST(removal, drops_pending_calls_and_routines) {
   h.frames(3);
   op->done = true;
   h.frames(50);
-  EXPECT_EQ(probe::ticks, 0);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 0);
   EXPECT_EQ(resumed, 1);
 }
 
@@ -454,11 +489,11 @@ TEST(shuffle, changes_order_but_not_order_free_results) {
   auto run = [&](std::optional<std::uint64_t> seed) {
     harness h;
     h.load(scene);
-    rtest::summer::sum = 0;
-    rtest::adder::sum = 0;
+    h.rt.shared<rtest::summer_sum>().sum = 0;
+    h.rt.shared<rtest::adder_sum>().sum = 0;
     h.rt.set_shuffle(seed);
     h.frames(10);
-    return std::pair{rtest::summer::sum, rtest::adder::sum};
+    return std::pair{h.rt.shared<rtest::summer_sum>().sum, h.rt.shared<rtest::adder_sum>().sum};
   };
   auto plain = run(std::nullopt), mixed = run(99);
   EXPECT_EQ(plain.first, mixed.first);    // the order-free sum is the same
@@ -476,7 +511,7 @@ TEST(shuffle, steps_run_beside_components_without_them) {
       {"name": "B", "components": [{"class": "adder", "weight": 2}]},
       {"name": "A", "components": [{"class": "adder", "weight": 1}, {"class": "probe"}]}]})");
     h.rt.set_shuffle(seed);
-    rtest::adder::sum = 0;
+    h.rt.shared<rtest::adder_sum>().sum = 0;
     h.frames(5);
     const strings j = harness::take();
     EXPECT_EQ(std::count(j.begin(), j.end(), "fixed:A"), 4);  // none before its start
@@ -487,7 +522,7 @@ TEST(shuffle, steps_run_beside_components_without_them) {
       std::int64_t expected = 0;
       for (int f = 0; f < 6; ++f)
         for (int w : {2, 1}) expected = expected * 3 % 1000003 + w;
-      EXPECT_EQ(rtest::adder::sum, expected);
+      EXPECT_EQ(h.rt.shared<rtest::adder_sum>().sum, expected);
     }
   }
 }

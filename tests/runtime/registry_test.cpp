@@ -1,5 +1,6 @@
-// The forms a class's fields may be registered in: members of a base class,
-// single elements of array members, class-wide array elements and enums.
+// The forms a class's fields may be registered in (members of a base class,
+// single elements of array members, class-wide array elements and enums), and
+// the class-wide values each runtime makes for itself.
 #include "platform/runtime/registry.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,12 @@ struct cells : engine::component {
   std::array<std::int32_t, 3> n{10, 20, 30};
   std::vector<engine::template_ref> objs =
       std::vector<engine::template_ref>(2, engine::template_ref{"#Slot"});
-  static inline std::array<bool, 3> taken{};
-  static inline mood now = mood::calm;
-  static inline mood any = mood::calm;
+};
+// The cells' class-wide values.
+struct cells_shared {
+  std::array<bool, 3> taken{};
+  mood now = mood::calm;
+  mood any = mood::calm;
 };
 
 const engine::field_info& field_named(const engine::class_info& c, const std::string& name) {
@@ -63,7 +67,7 @@ TEST(registry, array_elements_register_under_their_own_names) {
                                       .field_at("n2", &cells::n, 2)
                                       .setting_at("obj0", &cells::objs, 0)
                                       .setting_at("obj1", &cells::objs, 1)
-                                      .shared_at("taken2", &cells::taken, 2)
+                                      .shared_at("taken2", &cells_shared::taken, 2)
                                       .build();
   const auto& n1 = field_named(info, "n1");
   EXPECT_EQ(n1.type, engine::field_type::integer);
@@ -84,18 +88,17 @@ TEST(registry, array_elements_register_under_their_own_names) {
 
   const auto& taken2 = field_named(info, "taken2");
   EXPECT_TRUE(taken2.shared);
-  cells::taken = {};
-  taken2.set(nullptr, engine::value{true});
-  EXPECT_EQ(cells::taken, (std::array<bool, 3>{false, false, true}));
-  EXPECT_TRUE(std::get<bool>(taken2.get(nullptr)));
-  cells::taken = {};
+  engine::class_store st;
+  taken2.set_shared(st, engine::value{true});
+  EXPECT_EQ(st.get<cells_shared>().taken, (std::array<bool, 3>{false, false, true}));
+  EXPECT_TRUE(std::get<bool>(taken2.get_shared(st)));
 }
 
 TEST(registry, array_element_past_the_end_is_refused_at_registration) {
   EXPECT_THROW(engine::class_def<cells>("cells").setting_at("n3", &cells::n, 3), std::out_of_range);
   EXPECT_THROW(engine::class_def<cells>("cells").field_at("obj2", &cells::objs, 2),
                std::out_of_range);
-  EXPECT_THROW(engine::class_def<cells>("cells").shared_at("taken3", &cells::taken, 3),
+  EXPECT_THROW(engine::class_def<cells>("cells").shared_at("taken3", &cells_shared::taken, 3),
                std::out_of_range);
 }
 
@@ -109,83 +112,108 @@ TEST(registry, a_second_class_under_one_name_is_refused_and_the_first_stays) {
 
 TEST(registry, shared_enum_reads_and_writes_as_its_integer) {
   const engine::class_info info = engine::class_def<cells>("cells")
-                                      .shared("now", &cells::now, mood::calm, mood::glad)
-                                      .shared("any", &cells::any)
+                                      .shared("now", &cells_shared::now, mood::calm, mood::glad)
+                                      .shared("any", &cells_shared::any)
                                       .build();
   const auto& now = field_named(info, "now");
   EXPECT_EQ(now.type, engine::field_type::integer);
   EXPECT_EQ(field_named(info, "any").type, engine::field_type::integer);
 
-  cells::now = mood::cross;
-  EXPECT_EQ(std::get<std::int32_t>(now.get(nullptr)), 1);
-  now.set(nullptr, engine::value{std::int32_t{2}});
-  EXPECT_EQ(cells::now, mood::glad);
+  engine::class_store st;
+  auto& values = st.get<cells_shared>();
+  values.now = mood::cross;
+  EXPECT_EQ(std::get<std::int32_t>(now.get_shared(st)), 1);
+  now.set_shared(st, engine::value{std::int32_t{2}});
+  EXPECT_EQ(values.now, mood::glad);
   // Outside the named range: ignored.
   for (std::int32_t bad : {-1, 3, 100}) {
-    now.set(nullptr, engine::value{bad});
-    EXPECT_EQ(cells::now, mood::glad) << bad;
+    now.set_shared(st, engine::value{bad});
+    EXPECT_EQ(values.now, mood::glad) << bad;
   }
   // Without a range every integer is taken as is.
-  field_named(info, "any").set(nullptr, engine::value{std::int32_t{2}});
-  EXPECT_EQ(cells::any, mood::glad);
-  cells::now = cells::any = mood::calm;
+  field_named(info, "any").set_shared(st, engine::value{std::int32_t{2}});
+  EXPECT_EQ(values.any, mood::glad);
 }
 
 // Class-wide state of every form: a field, an enum, an array of which one
 // element is a field, and state no scene reads (an instance pointer, a flag).
+struct class_wide;
+struct wide_values {
+  std::int32_t count = 0;
+  mood feeling = mood::calm;
+  std::array<bool, 3> cells{};
+  class_wide* instance = nullptr;
+  bool said = false;
+};
+struct unread {
+  bool said = false;
+};
 struct class_wide : engine::component {
-  static inline std::int32_t count = 0;
-  static inline mood feeling = mood::calm;
-  static inline std::array<bool, 3> cells{};
-  static inline class_wide* instance = nullptr;
-  static inline bool said = false;
+  void update() override {
+    auto& v = shared<wide_values>();
+    ++v.count;
+    v.cells[2] = true;
+    v.instance = this;
+  }
 };
 
-TEST(registry, a_snapshot_puts_back_every_class_wide_variable) {
+engine::registry wide_registry() {
   engine::registry reg;
   reg.add(engine::class_def<class_wide>("class_wide")
-              .shared("count", &class_wide::count)
-              .shared("feeling", &class_wide::feeling, mood::calm, mood::glad)
-              .shared_at("cell1", &class_wide::cells, 1)
-              .hidden_shared(&class_wide::instance)
-              .hidden_shared(&class_wide::said)
+              .shared("count", &wide_values::count)
+              .shared("feeling", &wide_values::feeling, mood::calm, mood::glad)
+              .shared_at("cell1", &wide_values::cells, 1)
+              .block<unread>()
               .build());
-  // A second class listing the same variable: put back once, to the same value.
-  reg.add(engine::class_def<shared_fields>("other").shared("count", &class_wide::count).build());
-  class_wide one;
-  auto change_all = [&] {
-    class_wide::count = 7;
-    class_wide::feeling = mood::cross;
-    class_wide::cells = {true, true, true};
-    class_wide::instance = &one;
-    class_wide::said = true;
-  };
-  auto expect_as_at_start = [] {
-    EXPECT_EQ(class_wide::count, 0);
-    EXPECT_EQ(class_wide::feeling, mood::calm);
-    EXPECT_EQ(class_wide::cells, (std::array<bool, 3>{}));  // the elements no field names too
-    EXPECT_EQ(class_wide::instance, nullptr);
-    EXPECT_FALSE(class_wide::said);
-  };
-  {
-    const engine::class_state kept = reg.snapshot();
-    change_all();
-    kept.restore();
-    expect_as_at_start();
-    change_all();  // and again when the snapshot ends
-  }
-  expect_as_at_start();
+  // A second class naming the same block: one block, seen by both.
+  reg.add(engine::class_def<shared_fields>("other").shared("count", &wide_values::count).build());
+  return reg;
+}
 
-  // A moved snapshot puts back once its new holder ends; the old one holds nothing.
-  engine::class_state moved;
-  {
-    engine::class_state kept = reg.snapshot();
-    moved = std::move(kept);
-    change_all();
-  }
-  EXPECT_EQ(class_wide::count, 7);
-  moved.restore();
-  expect_as_at_start();
+TEST(registry, each_runtime_makes_its_own_fresh_class_wide_values) {
+  const engine::registry reg = wide_registry();
+  engine::class_store made = reg.make_store();
+  EXPECT_EQ(made.size(), 2u);  // wide_values once, however many classes name it
+  const engine::class_store& fresh = made;
+  EXPECT_EQ(fresh.get<wide_values>().count, 0);
+  EXPECT_FALSE(fresh.get<unread>().said);
+  // Both classes' "count" reach the one value.
+  reg.find("class_wide")->field("count")->set_shared(made, engine::value{std::int32_t{5}});
+  EXPECT_EQ(std::get<std::int32_t>(reg.find("other")->field("count")->get_shared(made)), 5);
+  // A block no class declared is not there to read, and is made fresh on first use.
+  EXPECT_THROW(fresh.get<cells_shared>(), std::logic_error);
+  EXPECT_EQ(made.get<cells_shared>().now, mood::calm);
+}
+
+TEST(registry, two_runtimes_in_one_program_share_no_class_wide_value) {
+  const engine::registry reg = wide_registry();
+  const char* scene = R"({"entities": [{"name": "w", "components": [{"class": "class_wide"}]}]})";
+  auto make = [&] {
+    auto rt = std::make_unique<engine::runtime>(reg, engine::runtime_options{"/nonexistent", 1});
+    std::vector<engine::load_error> errors;
+    EXPECT_TRUE(rt->load_scene_json("w", scene, errors));
+    return rt;
+  };
+  auto a = make();
+  auto b = make();
+  for (int k = 0; k < 3; ++k) a->frame(0.02);
+  b->frame(0.02);
+  a->shared<wide_values>().feeling = mood::glad;
+  EXPECT_EQ(a->shared<wide_values>().count, 3);
+  EXPECT_EQ(b->shared<wide_values>().count, 1);
+  EXPECT_EQ(b->shared<wide_values>().feeling, mood::calm);
+  EXPECT_EQ(a->shared<wide_values>().instance, a->first<class_wide>());
+  EXPECT_EQ(b->shared<wide_values>().instance, b->first<class_wide>());
+  // The console's path reads each runtime's own.
+  const engine::field_info* count = reg.find("class_wide")->field("count");
+  EXPECT_EQ(std::get<std::int32_t>(count->get_shared(b->class_values())), 1);
+  // A new runtime, and a reset one, start from the fresh values.
+  a.reset();
+  EXPECT_EQ(make()->shared<wide_values>().count, 0);
+  b->reset_class_values();
+  EXPECT_EQ(b->shared<wide_values>().count, 0);
+  EXPECT_EQ(b->shared<wide_values>().cells, (std::array<bool, 3>{}));
+  EXPECT_EQ(b->shared<wide_values>().instance, nullptr);
 }
 
 TEST(registry, scene_data_sets_an_array_element_setting) {

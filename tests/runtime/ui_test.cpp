@@ -8,6 +8,7 @@
 
 using rtest::harness;
 using rtest::probe;
+using rtest::probe_counts;
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(buttons, pointer_release_keys_and_back_run_through_the_frame) {
   harness h;
   h.load(buttons);
   h.rt.frame(0.02);
-  auto ticks = [] { return probe::ticks; };
+  auto ticks = [&h] { return h.rt.shared<probe_counts>().ticks; };
   engine::input_events down;
   down.pointer_down = down.pointer_held = true;
   down.pointer = {150, 80};
@@ -115,8 +116,8 @@ TEST(buttons, the_back_key_on_a_back_button_runs_one_action_not_two) {
   h.load(R"({"back": "probe.tick", "entities": [
     {"name": "back", "button": {"op": "probe.tick", "key": "Escape"}, "components": [{"class": "probe"}]}]})");
   h.rt.frame(0.02);
-  const int before = probe::ticks;
-  auto ticks = [before] { return probe::ticks - before; };
+  const int before = h.rt.shared<probe_counts>().ticks;
+  auto ticks = [&h, before] { return h.rt.shared<probe_counts>().ticks - before; };
   engine::input_events escape;
   escape.keys_down = {"Escape"};
   escape.back = true;
@@ -252,10 +253,10 @@ TEST(buttons, a_tap_on_a_button_is_not_also_a_tap_of_the_game) {
     return saw_down || h.rt.game_pointer().released;
   };
   EXPECT_FALSE(tap({150, 80}));  // on "own"
-  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
   EXPECT_TRUE(tap({400, 80}));    // on nothing
   EXPECT_TRUE(tap({1100, 640}));  // on a button that is not pressable
-  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
   // down beside the button and up on it: the game's tap, the button's nothing
   engine::input_events down, up;
   down.pointer_down = down.pointer_held = true;
@@ -267,7 +268,7 @@ TEST(buttons, a_tap_on_a_button_is_not_also_a_tap_of_the_game) {
   h.rt.set_input(up);
   h.rt.frame(0.02);
   EXPECT_TRUE(h.rt.game_pointer().released);
-  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
 }
 
 // A panel shown during play lets no tap press its buttons for 0.3 s of real
@@ -288,20 +289,20 @@ TEST(buttons, a_panel_just_shown_ignores_the_pointer_for_a_moment) {
     h.rt.frame(dt);
   };
   tap({150, 80}, 0.02);
-  EXPECT_EQ(probe::ticks, 1);  // shown since the scene began: ready
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);  // shown since the scene began: ready
   h.named("panel").show(false);
   h.rt.frame(0.02);
   h.named("panel").show(true);
   h.named("plain").show(true);
   h.rt.set_speed(0.0f);
   for (int i = 0; i < 14; ++i) tap({150, 80}, 0.02);  // 0.28 s
-  EXPECT_EQ(probe::ticks, 1);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 1);
   EXPECT_TRUE(h.rt.game_pointer().released);  // the tap went to the game instead
   tap({1180, 670}, 0.02);                     // a button without settle is ready at once
-  EXPECT_EQ(probe::ticks, 2);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 2);
   h.rt.frame(0.02);
   tap({150, 80}, 0.02);
-  EXPECT_EQ(probe::ticks, 3);
+  EXPECT_EQ(h.rt.shared<probe_counts>().ticks, 3);
   h.named("panel").show(false);
   h.named("panel").show(true);
   EXPECT_TRUE(h.rt.press(h.named("own")));  // a press as the console makes it is not held back

@@ -96,18 +96,19 @@ TEST_F(tokens, last_token_lets_one_paying_press_through) {
 TEST_F(tokens, free_loaders_and_the_result_flag) {
   write_all_targets();
   load("hub", loaders_scene());
-  resultbutton::result = true;
+  shared<game::resultbutton_state>().result = true;
   press("backsean");
   EXPECT_EQ(text_of("Caption"), "Loading\u2026");
   frames();
   EXPECT_EQ(rt->scene_name(), "title");
-  EXPECT_TRUE(resultbutton::result);  // leaving by backsean keeps the run finished
+  EXPECT_TRUE(
+      shared<game::resultbutton_state>().result);  // leaving by backsean keeps the run finished
 
   load("hub", loaders_scene());
   press("titlesean");
   frames();
   EXPECT_EQ(rt->scene_name(), "title");
-  EXPECT_FALSE(resultbutton::result);
+  EXPECT_FALSE(shared<game::resultbutton_state>().result);
 }
 
 TEST_F(tokens, restart_reloads_the_active_scene_for_a_token) {
@@ -116,16 +117,16 @@ TEST_F(tokens, restart_reloads_the_active_scene_for_a_token) {
   load_scene("ginza");
   named("Caption").set_text("changed during the run");
 
-  resultbutton::result = true;
+  shared<game::resultbutton_state>().result = true;
   press("restart");  // no token: nothing at all
   frames();
-  EXPECT_TRUE(resultbutton::result);
+  EXPECT_TRUE(shared<game::resultbutton_state>().result);
   EXPECT_EQ(text_of("Caption"), "changed during the run");
 
   store().set_int(keys::playtoken, 2);
   press("restart");
   frames();
-  EXPECT_FALSE(resultbutton::result);
+  EXPECT_FALSE(shared<game::resultbutton_state>().result);
   EXPECT_EQ(rt->scene_name(), "ginza");
   EXPECT_EQ(text_of("Caption"), "Caption");  // the scene started over
   EXPECT_EQ(store().get_int(keys::playtoken), 1);
@@ -149,9 +150,9 @@ TEST_P(advert_grant, exactly_one_display_grants) {
             label_entity("B", std::string(R"({"class": ")") + c.second + R"(", "token": "@B"})")}));
   store().set_int(keys::playtoken, 10);
   frames();
-  voreladsshown_state::playtokenad = true;
+  shared<game::voreladsshown_state>().playtokenad = true;
   frames();
-  EXPECT_FALSE(voreladsshown_state::playtokenad);
+  EXPECT_FALSE(shared<game::voreladsshown_state>().playtokenad);
   EXPECT_EQ(store().get_int(keys::playtoken), c.expected);
   EXPECT_EQ(text_of("A"), "Token:10");  // the label shows the count from the top of the frame
   frames();
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(order, advert_grant,
 TEST_F(tokens, grant_near_the_integer_limit_does_not_wrap) {
   load("one", scene_of({label_entity("A", R"({"class": "tokenmanager", "token": "@A"})")}));
   store().set_int(keys::playtoken, 2147483646);
-  voreladsshown_state::playtokenad = true;
+  shared<game::voreladsshown_state>().playtokenad = true;
   frames();
   EXPECT_EQ(store().get_int(keys::playtoken), 2147483647);
 }

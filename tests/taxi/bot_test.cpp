@@ -186,8 +186,8 @@ class bot : public stage {
       if (careful) {
         EXPECT_NEAR(car->position().x, home_x, 0.002f) << scene << " at " << rt->now() << " s";
       }
-      out.lowest_mind = std::min(out.lowest_mind, game::mencou::mencount);
-      if (game::mencou::pouse) {
+      out.lowest_mind = std::min(out.lowest_mind, shared<game::mencou_state>().mencount);
+      if (shared<game::mencou_state>().pouse) {
         out.halted = true;
         break;
       }
@@ -273,14 +273,14 @@ class bot : public stage {
       press(down, up, held);
       rt->frame(frame_dt);
       no_input();
-      if (game::resultbutton::result) {
+      if (shared<game::resultbutton_state>().result) {
         out.fell = true;
         break;
       }
     }
     out.seconds = rt->now() - start;
-    out.passengers = game::passcou::count;
-    out.earnings = static_cast<int>(game::scocou::score);
+    out.passengers = shared<game::passcou_state>().count;
+    out.earnings = static_cast<int>(shared<game::scocou_state>().score);
     return out;
   }
 

@@ -38,10 +38,10 @@ TEST_F(controls, pause_panel_follows_the_halted_mentality) {
            R"({"name": "Pause", "components": [{"class": "pouseui", "pouseUI": "@PausePanel"}]})"}));
   frames();
   EXPECT_FALSE(shown("PausePanel"));
-  mencou_state::pouse = true;
+  shared<game::mencou_state>().pouse = true;
   frames();
   EXPECT_TRUE(shown("PausePanel"));
-  mencou_state::pouse = false;
+  shared<game::mencou_state>().pouse = false;
   frames();
   EXPECT_FALSE(shown("PausePanel"));
 }
@@ -49,10 +49,10 @@ TEST_F(controls, pause_panel_follows_the_halted_mentality) {
 TEST_F(controls, free_continue_sets_mentality_three_and_hides_its_panel) {
   load_pause_scene();
   for (float before : {0.0f, 7.0f}) {  // down or up, it becomes 3
-    mencou_state::mencount = before;
+    shared<game::mencou_state>().mencount = before;
     named("ContinuePanel").show(true);
     run_op<unpouse>("unpou");
-    EXPECT_EQ(mencou_state::mencount, 3.0f);
+    EXPECT_EQ(shared<game::mencou_state>().mencount, 3.0f);
     EXPECT_FALSE(shown("ContinuePanel"));
   }
   EXPECT_FALSE(store().has(keys::playtoken));  // no token needed
@@ -61,15 +61,15 @@ TEST_F(controls, free_continue_sets_mentality_three_and_hides_its_panel) {
 TEST_F(controls, paid_refill_needs_a_token) {
   load_pause_scene();
   store().set_int(keys::playtoken, 1);
-  mencou_state::mencount = 0;
+  shared<game::mencou_state>().mencount = 0;
   run_op<mentalup>("menup");
-  EXPECT_EQ(mencou_state::mencount, 3.0f);
+  EXPECT_EQ(shared<game::mencou_state>().mencount, 3.0f);
   EXPECT_EQ(store().get_int(keys::playtoken), 0);
   EXPECT_TRUE(shown("ContinuePanel"));  // no panel changes
 
-  mencou_state::mencount = 0;
+  shared<game::mencou_state>().mencount = 0;
   run_op<mentalup>("menup");
-  EXPECT_EQ(mencou_state::mencount, 0.0f);
+  EXPECT_EQ(shared<game::mencou_state>().mencount, 0.0f);
   EXPECT_EQ(store().get_int(keys::playtoken), 0);
 }
 
@@ -87,7 +87,7 @@ TEST_F(controls, reset_dialog_opens_cancels_and_erases) {
   store().set_int(keys::HighScore, 1200);
   store().set_int(keys::passcou1, 50);
   store().set_int(keys::TimesLanched, 6);
-  resultbutton::result = true;
+  shared<game::resultbutton_state>().result = true;
 
   run_op<resetuibutton>("resetbutton");
   EXPECT_TRUE(shown("ResetDialog"));
@@ -102,7 +102,7 @@ TEST_F(controls, reset_dialog_opens_cancels_and_erases) {
   EXPECT_FALSE(shown("ResetDialog"));
   EXPECT_TRUE(shown("RankPanel"));
   EXPECT_TRUE(store().keys().empty());
-  EXPECT_TRUE(resultbutton::result);  // class-wide state is untouched
+  EXPECT_TRUE(shared<game::resultbutton_state>().result);  // class-wide state is untouched
 
   frames();  // a fresh install again: the first tokens come back
   EXPECT_EQ(store().keys(), std::vector<std::string>{"playtoken"});

@@ -101,8 +101,8 @@ const char* drift_scene = R"({
   ]})";
 
 TEST_F(stage, passengers_drift_faster_after_shooter_waves_and_sleep_off_screen) {
-  const auto saved = game::gamemanager::kananum2;
-  game::gamemanager::kananum2 = 4;
+  const auto saved = shared<game::gamemanager_state>().kananum2;
+  shared<game::gamemanager_state>().kananum2 = 4;
   load(drift_scene);
   frames(51);  // one second of physics after the start
   engine::entity& n = named("near");
@@ -110,7 +110,7 @@ TEST_F(stage, passengers_drift_faster_after_shooter_waves_and_sleep_off_screen) 
   EXPECT_NEAR(n.velocity().y, -0.01f, 1e-5f);
   EXPECT_NEAR(n.position().x, 0.2f - 0.15f, 0.01f);
   EXPECT_NEAR(named("far").position().x, 3.0f, 1e-5f);  // off screen, asleep
-  game::gamemanager::kananum2 = saved;
+  shared<game::gamemanager_state>().kananum2 = saved;
 }
 
 TEST_F(stage, destroy_removes_its_entity_after_five_seconds_of_game_time) {

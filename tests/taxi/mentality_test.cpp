@@ -28,16 +28,16 @@ class mentality : public stage {
     load(mentality_scene);
     frames(1);
   }
-  float mind() const { return game::mencou::mencount; }
+  float mind() const { return shared<game::mencou_state>().mencount; }
 };
 
 TEST_F(mentality, robber_at_three_halts_the_run_in_the_same_step) {
-  game::robtouch::flag = true;
+  game::touch_flag(*rt, game::robtouch::index) = true;
   frames(1);
   EXPECT_EQ(mind(), 0);
   EXPECT_EQ(text_of("mind"), "Mentality:0");
   EXPECT_TRUE(shown("cry"));
-  EXPECT_TRUE(game::mencou::pouse);
+  EXPECT_TRUE(shared<game::mencou_state>().pouse);
   EXPECT_EQ(rt->speed(), 0);
   frames(100);  // frozen: the crying panel stays up
   EXPECT_TRUE(shown("cry"));
@@ -63,23 +63,24 @@ TEST_F(mentality, precedence_and_clamp) {
   for (const row& r : rows) {
     load(mentality_scene);
     frames(1);
-    game::mencou::mencount = r.start;
-    for (std::size_t k : r.flags) game::touch_flag(k) = true;
+    shared<game::mencou_state>().mencount = r.start;
+    for (std::size_t k : r.flags) game::touch_flag(*rt, k) = true;
     frames(1);
     EXPECT_EQ(mind(), r.want) << r.start;
     EXPECT_EQ(shown("cry"), r.cry) << r.start;
     EXPECT_EQ(shown("smile"), r.smile) << r.start;
-    for (std::size_t k = 0; k < game::touch_table.size(); ++k) EXPECT_FALSE(game::touch_flag(k));
+    for (std::size_t k = 0; k < game::touch_table.size(); ++k)
+      EXPECT_FALSE(game::touch_flag(*rt, k));
   }
   EXPECT_EQ(text_of("mind"), "Mentality:1");  // floored
 }
 
 TEST_F(mentality, crying_panel_goes_down_one_second_after_the_first_drop) {
-  game::mencou::mencount = 8;
-  game::dranktouch::flag = true;
+  shared<game::mencou_state>().mencount = 8;
+  game::touch_flag(*rt, game::dranktouch::index) = true;
   frames(1);
   frames(29);  // 0.6 s later, a second drop
-  game::yakuzatouch::flag = true;
+  game::touch_flag(*rt, game::yakuzatouch::index) = true;
   frames(1);
   EXPECT_EQ(mind(), 6);
   frames(17);  // 0.96 s after the first
@@ -89,13 +90,13 @@ TEST_F(mentality, crying_panel_goes_down_one_second_after_the_first_drop) {
 }
 
 TEST_F(mentality, free_continue_resumes_once_and_hides_its_panel) {
-  game::robtouch::flag = true;
+  game::touch_flag(*rt, game::robtouch::index) = true;
   frames(2);
   ASSERT_TRUE(shown("pause"));
   ASSERT_TRUE(rt->press(named("conti")));
   EXPECT_EQ(mind(), 3);
   frames(2);
-  EXPECT_FALSE(game::mencou::pouse);
+  EXPECT_FALSE(shared<game::mencou_state>().pouse);
   EXPECT_EQ(rt->speed(), 1);
   EXPECT_FALSE(shown("pause"));
   EXPECT_FALSE(named("conti").shown_self());  // used up for this run
@@ -103,13 +104,13 @@ TEST_F(mentality, free_continue_resumes_once_and_hides_its_panel) {
 
 TEST_F(mentality, paid_refill_needs_a_token) {
   rt->store().set_int("playtoken", 1);
-  game::robtouch::flag = true;
+  game::touch_flag(*rt, game::robtouch::index) = true;
   frames(2);
   ASSERT_TRUE(rt->press(named("refill")));
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
   frames(2);
   EXPECT_EQ(rt->speed(), 1);
-  game::robtouch::flag = true;
+  game::touch_flag(*rt, game::robtouch::index) = true;
   frames(2);
   rt->press(named("refill"));
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
@@ -118,31 +119,31 @@ TEST_F(mentality, paid_refill_needs_a_token) {
 }
 
 TEST_F(mentality, an_ended_run_leaves_the_clock_alone) {
-  game::mencou::mencount = 5;
+  shared<game::mencou_state>().mencount = 5;
   rt->set_speed(0);
-  game::resultbutton::result = true;  // as the dead zone leaves it
+  shared<game::resultbutton_state>().result = true;  // as the dead zone leaves it
   frames(3);
   EXPECT_EQ(rt->speed(), 0);
-  EXPECT_FALSE(game::mencou::pouse);
-  game::robtouch::flag = true;
+  EXPECT_FALSE(shared<game::mencou_state>().pouse);
+  game::touch_flag(*rt, game::robtouch::index) = true;
   frames(1);
-  EXPECT_FALSE(game::mencou::pouse);
+  EXPECT_FALSE(shared<game::mencou_state>().pouse);
 }
 
 TEST_F(stage, final_stage_counter_starts_at_two_with_its_own_label) {
   load(R"({"entities": [{"name": "mind", "ui": {"size": [300, 60]}, "label": {"text": ""},
                          "components": [{"class": "oldtaximen"}]}]})",
        "twael");
-  game::mencou::mencount = 7;
+  shared<game::mencou_state>().mencount = 7;
   frames(1);
-  EXPECT_EQ(game::oldtaximen::mencount, 2);
+  EXPECT_EQ(shared<game::oldtaximen_state>().mencount, 2);
   EXPECT_EQ(text_of("mind"), "メンタル:2");
-  game::politouch::flag = true;
+  game::touch_flag(*rt, game::politouch::index) = true;
   frames(1);
-  EXPECT_EQ(game::oldtaximen::mencount, 0);
-  EXPECT_TRUE(game::oldtaximen::pouse);
-  EXPECT_FALSE(game::mencou::pouse);
-  EXPECT_EQ(game::mencou::mencount, 7);  // the district counter is untouched
+  EXPECT_EQ(shared<game::oldtaximen_state>().mencount, 0);
+  EXPECT_TRUE(shared<game::oldtaximen_state>().pouse);
+  EXPECT_FALSE(shared<game::mencou_state>().pouse);
+  EXPECT_EQ(shared<game::mencou_state>().mencount, 7);  // the district counter is untouched
   EXPECT_EQ(rt->speed(), 0);
 }
 

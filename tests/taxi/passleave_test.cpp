@@ -54,8 +54,9 @@ TEST_F(stage, a_passenger_goes_only_once_wholly_past_the_edge_it_drifts_to) {
 // One passenger crosses the whole view: it is there on every frame it can be
 // seen, and gone within a second of leaving it.
 TEST_F(stage, a_passenger_in_sight_is_never_removed) {
-  const auto saved = game::gamemanager::kananum2;
-  game::gamemanager::kananum2 = 30;  // 0.8 units a second: across in a little over 2 s
+  const auto saved = shared<game::gamemanager_state>().kananum2;
+  shared<game::gamemanager_state>().kananum2 =
+      30;  // 0.8 units a second: across in a little over 2 s
   load(R"({"camera": {"center": [0, 0], "half_height": 0.5},
     "physics": {"scale": 10, "gravity": [0, 0]}, "entities": [)" +
        passenger("walker", 0.85f, 0.0f, R"({"class": "passmove"})") + "]}");
@@ -71,7 +72,7 @@ TEST_F(stage, a_passenger_in_sight_is_never_removed) {
     }
   }
   EXPECT_GT(left_sight_at, 2.0);
-  game::gamemanager::kananum2 = saved;
+  shared<game::gamemanager_state>().kananum2 = saved;
 }
 
 // The busiest district kept going for twenty minutes of game time, the clock

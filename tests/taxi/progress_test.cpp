@@ -44,7 +44,7 @@ TEST_F(progress, the_goal_counts_the_run_toward_its_milestone) {
         R"({"entities": [{"name": "Goal", "ui": {"anchor": [1, 0], "size": [300, 40]}, "label": {"text": ""},
              "components": [{"class": "passgoal", "goal": 50, "opens": "Asakusa by night", "milestone": "passcou1"}]}]})");
     rt->frame(0.02);
-    game::passcou::count = r.count;
+    shared<game::passcou_state>().count = r.count;
     rt->frame(0.02);
     EXPECT_EQ(text_of("Goal"), r.text);
   }
@@ -78,11 +78,11 @@ TEST_F(progress, the_result_names_a_record_with_its_amount_and_the_run_against_t
              {"name": "Result", "components": [{"class": "resultnews", "news": "@News", "progress": "@Progress",
                "best": "HighScore", "milestone": "passcou1", "goal": 50, "opens": "Asakusa by night"}]}]})");
     rt->frame(0.02);
-    game::scocou::score = r.earnings;
-    game::passcou::count = r.count;
+    shared<game::scocou_state>().score = r.earnings;
+    shared<game::passcou_state>().count = r.count;
     rt->frame(0.02);
     EXPECT_EQ(text_of("News"), "");  // nothing while the run goes on
-    game::resultbutton::result = true;
+    shared<game::resultbutton_state>().result = true;
     rt->frame(0.02);
     EXPECT_EQ(text_of("News"), r.news) << r.earnings << " " << r.count;
     EXPECT_EQ(text_of("Progress"), r.progress) << r.earnings << " " << r.count;

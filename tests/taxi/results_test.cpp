@@ -26,12 +26,12 @@ class results : public stage {
     load(result_scene("asakusaresultgame"));
     frames(2);
     EXPECT_FALSE(shown("panel"));  // nothing until the run ends
-    game::scocou::score = earnings;
-    game::passcou::count = passengers;
-    game::resultbutton::result = true;
+    shared<game::scocou_state>().score = earnings;
+    shared<game::passcou_state>().count = passengers;
+    shared<game::resultbutton_state>().result = true;
     frames(2);
     EXPECT_TRUE(shown("panel"));
-    game::resultbutton::result = false;
+    shared<game::resultbutton_state>().result = false;
   }
   std::string stored(const std::string& key) {
     return rt->store().has(key) ? std::to_string(rt->store().get_int(key)) : "missing";
@@ -69,11 +69,11 @@ TEST_F(results, every_stage_writes_its_own_keys_at_its_threshold) {
     rt->store().delete_all();
     load(result_scene(row.cls), row.scene);
     frames(1);
-    game::scocou::score = 777;
-    game::passcou::count = row.threshold;
-    game::resultbutton::result = true;
+    shared<game::scocou_state>().score = 777;
+    shared<game::passcou_state>().count = row.threshold;
+    shared<game::resultbutton_state>().result = true;
     frames(1);
-    game::resultbutton::result = false;
+    shared<game::resultbutton_state>().result = false;
     EXPECT_EQ(stored(row.best_key), "777") << row.cls;
     std::vector<std::string> want{row.best_key};
     if (row.milestone_key) {

@@ -21,12 +21,12 @@ class runrecord : public stage {
   // A run that ends with these earnings and passengers, then a few frames of
   // its result.
   void end_run(float earnings, std::int32_t passengers) {
-    game::resultbutton::result = false;  // as restart lowers it
+    shared<game::resultbutton_state>().result = false;  // as restart lowers it
     load(record_scene);
     frames(2);
-    game::scocou::score = earnings;
-    game::passcou::count = passengers;
-    game::resultbutton::result = true;
+    shared<game::scocou_state>().score = earnings;
+    shared<game::passcou_state>().count = passengers;
+    shared<game::resultbutton_state>().result = true;
     frames(1);
   }
   std::string stored(const std::string& key) {
@@ -95,22 +95,22 @@ TEST_F(runrecord, every_full_minute_on_the_road_brings_a_portion_too) {
   for (const row r : {row{590, 0, "missing"}, row{605, 0, "1"}, row{1510, 25, "4"}}) {
     SCOPED_TRACE(r.tenths);
     rt->store().delete_all();
-    game::resultbutton::result = false;
+    shared<game::resultbutton_state>().result = false;
     load(record_scene);
     frames(r.tenths, 0.1);
-    game::passcou::count = r.passengers;
-    game::resultbutton::result = true;
+    shared<game::passcou_state>().count = r.passengers;
+    shared<game::resultbutton_state>().result = true;
     frames(1);
     EXPECT_EQ(stored("petfood"), r.portions);
   }
   // A frozen clock (mentality at 0, the pause panel) adds no time.
   rt->store().delete_all();
-  game::resultbutton::result = false;
+  shared<game::resultbutton_state>().result = false;
   load(record_scene);
   rt->set_speed(0);
   frames(1500, 0.1);
-  game::passcou::count = 0;
-  game::resultbutton::result = true;
+  shared<game::passcou_state>().count = 0;
+  shared<game::resultbutton_state>().result = true;
   frames(1);
   EXPECT_EQ(stored("petfood"), "missing");
   rt->set_speed(1);
@@ -119,9 +119,9 @@ TEST_F(runrecord, every_full_minute_on_the_road_brings_a_portion_too) {
 TEST_F(runrecord, records_once_while_the_result_stays_up_and_again_after_a_restart) {
   end_run(500, 30);
   frames(200);
-  game::resultbutton::result = false;  // lowered and raised again in the same scene
+  shared<game::resultbutton_state>().result = false;  // lowered and raised again in the same scene
   frames(1);
-  game::resultbutton::result = true;
+  shared<game::resultbutton_state>().result = true;
   frames(5);
   EXPECT_EQ(stored("youwin"), "1");
   EXPECT_EQ(stored("youwinconti"), "1");
@@ -136,8 +136,8 @@ TEST_F(runrecord, records_once_while_the_result_stays_up_and_again_after_a_resta
 
 TEST_F(runrecord, nothing_before_the_run_ends) {
   load(record_scene);
-  game::scocou::score = 5000;
-  game::passcou::count = 40;
+  shared<game::scocou_state>().score = 5000;
+  shared<game::passcou_state>().count = 40;
   frames(100);
   EXPECT_FALSE(first<game::runrecord>().recorded);
   EXPECT_EQ(stored("youwin"), "missing");
@@ -168,13 +168,13 @@ TEST_F(runrecord, every_stage_records_in_the_frame_its_run_ends) {
     rt->store().delete_all();
     load_scene(row.scene);
     frames(1);
-    game::scocou::score = 1000;
-    game::passcou::count = 10;
-    game::resultbutton::result = true;
+    shared<game::scocou_state>().score = 1000;
+    shared<game::passcou_state>().count = 10;
+    shared<game::resultbutton_state>().result = true;
     frames(1);
     EXPECT_EQ(stored("youwin"), "1");
     EXPECT_EQ(stored("petfood"), "1");
-    game::resultbutton::result = false;
+    shared<game::resultbutton_state>().result = false;
   }
 }
 

@@ -23,7 +23,7 @@ TEST_F(street, every_picture_lies_on_its_collider_and_every_passenger_on_somethi
     const double start = rt->now();
     for (double at : {0.0, 10.0, 30.0}) {
       while (rt->now() - start < at) {
-        game::mencou::mencount = 10;  // keep the run going with no one at the wheel
+        shared<game::mencou_state>().mencount = 10;  // keep the run going with no one at the wheel
         if (engine::entity* car = rt->find_by_name("player"); car && car->position().y < -0.115f)
           car->set_position({car->position().x, -0.1f});  // lifted over the pits
         rt->frame(1.0 / 60);

@@ -138,15 +138,16 @@ TEST_F(stage, two_boardings_before_one_count_step_count_once_and_both_leave) {
   frames(1);
   EXPECT_EQ(text_of("count"), "Passengers:0");
   rt->contact(named("p1"), named("seat"), true);
-  EXPECT_TRUE(game::olpay::flag);  // the same contact still reached the pay component
+  EXPECT_TRUE(
+      game::pay_flag(*rt, game::olpay::index));  // the same contact still reached the pay component
   rt->contact(named("p2"), named("seat"), true);
-  EXPECT_TRUE(game::richtouch::flag);
+  EXPECT_TRUE(game::touch_flag(*rt, game::richtouch::index));
   frames(1);
-  EXPECT_EQ(game::passcou::count, 1);
+  EXPECT_EQ(shared<game::passcou_state>().count, 1);
   EXPECT_EQ(text_of("count"), "Passengers:1");
   EXPECT_EQ(rt->find_by_name("p1"), nullptr);
   EXPECT_EQ(rt->find_by_name("p2"), nullptr);
-  EXPECT_FALSE(game::rideon::passenger);
+  EXPECT_FALSE(shared<game::rideon_state>().passenger);
 }
 
 TEST_F(stage, the_underside_runs_over_what_carries_runover) {
@@ -157,8 +158,8 @@ TEST_F(stage, the_underside_runs_over_what_carries_runover) {
   rt->contact(named("cone"), named("under"), true);
   frames(1);
   EXPECT_EQ(rt->find_by_name("cone"), nullptr);
-  EXPECT_EQ(game::passcou::count, 0);
-  EXPECT_EQ(game::scocou::score, 0);
+  EXPECT_EQ(shared<game::passcou_state>().count, 0);
+  EXPECT_EQ(shared<game::scocou_state>().score, 0);
 }
 
 TEST_F(taxi, the_back_seat_in_the_dead_zone_ends_the_run) {
@@ -166,13 +167,13 @@ TEST_F(taxi, the_back_seat_in_the_dead_zone_ends_the_run) {
   scene.insert(scene.rfind(']'), R"js(, {"name": "pit", "position": [0, -20],
       "colliders": [{"box": [50, 2], "sensor": true}], "components": [{"class": "deadzone"}]})js");
   load(scene);
-  game::mencou::mencount = 3;
+  shared<game::mencou_state>().mencount = 3;
   frames(1);
   rt->contact(named("pit"), named("asphalt"), true);
-  EXPECT_FALSE(game::resultbutton::result);
+  EXPECT_FALSE(shared<game::resultbutton_state>().result);
   rt->contact(named("pit"), named("seat"), true);
   EXPECT_EQ(rt->speed(), 0);
-  EXPECT_TRUE(game::resultbutton::result);
+  EXPECT_TRUE(shared<game::resultbutton_state>().result);
   EXPECT_NE(rt->find_by_name("taxi"), nullptr);
   frames(1);
   EXPECT_EQ(rt->find_by_name("taxi"), nullptr);

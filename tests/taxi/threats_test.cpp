@@ -48,19 +48,19 @@ TEST_F(threats, police_and_robbers_announce_themselves_as_they_come_into_view) {
 
 TEST_F(threats, a_robbers_blow_is_its_own_note_and_keeps_its_amount) {
   engine::entity& note = named("RobbedNote");
-  game::mencou::mencount = 8;
-  game::politouch::flag = true;
+  shared<game::mencou_state>().mencount = 8;
+  game::touch_flag(*rt, game::politouch::index) = true;
   frames(2);
-  EXPECT_EQ(game::mencou::mencount, 6);
+  EXPECT_EQ(shared<game::mencou_state>().mencount, 6);
   EXPECT_FALSE(note.active()) << "a fine is not a robbery";
-  game::robtouch::flag = true;
-  frames(2);                             // the note may look before or after the counter in a frame
-  EXPECT_EQ(game::mencou::mencount, 0);  // 6 - 10, clamped: the run halts
+  game::touch_flag(*rt, game::robtouch::index) = true;
+  frames(2);  // the note may look before or after the counter in a frame
+  EXPECT_EQ(shared<game::mencou_state>().mencount, 0);  // 6 - 10, clamped: the run halts
   EXPECT_TRUE(note.active());
   EXPECT_EQ(text_of("RobbedText"), "Robbed! -10");
   frames(200);  // halted: the note stays beside the pause panel
   EXPECT_TRUE(note.active());
-  game::mencou::mencount = 5;  // as a refill leaves it
+  shared<game::mencou_state>().mencount = 5;  // as a refill leaves it
   rt->set_speed(1);
   frames(110);  // 2 s of running clock
   EXPECT_FALSE(note.active());

@@ -87,7 +87,7 @@ inline component& first_live(const runtime& rt, const std::string& cls) {
 }
 
 inline value read_field(const runtime& rt, const field_info& fi, const std::string& cls) {
-  if (fi.shared) return fi.get(nullptr);
+  if (fi.shared) return fi.get_shared(rt.class_values());
   return fi.get(&first_live(rt, cls));
 }
 

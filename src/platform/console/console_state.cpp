@@ -45,8 +45,10 @@ std::string console::cmd_set(const words& w) {
       refuse("set writes only boolean, integer and float fields; " + w[1] + " is of type " +
              field_type_name(fi.type));
   }
-  component* target = fi.shared ? nullptr : &first_live(rt_, n.cls);
-  fi.set(target, v);
+  if (fi.shared)
+    fi.set_shared(rt_.class_values(), v);
+  else
+    fi.set(&first_live(rt_, n.cls), v);
   return "ok";
 }
 

@@ -107,7 +107,8 @@ std::vector<std::string> state_lines(runtime& rt) {
   for (const auto& [name, info] : rt.classes().all())
     for (const field_info& f : info.fields)
       if (f.shared)
-        out.push_back("shared " + name + "." + f.name + "=" + value_text(rt, f.get(nullptr)));
+        out.push_back("shared " + name + "." + f.name + "=" +
+                      value_text(rt, f.get_shared(rt.class_values())));
   for (entity* e : rt.entities_in_order())
     if (!e->removing()) add_entity(rt, *e, out);
   return out;

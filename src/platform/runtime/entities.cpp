@@ -224,6 +224,19 @@ component* runtime::first_component(const std::string& class_name) const {
   return found;
 }
 
+// A class listed under one name (as most are) shares that name's kept answer.
+component* runtime::first_of(std::type_index type) const {
+  const std::vector<std::string>* names = classes_.names_of(type);
+  if (!names) return nullptr;
+  if (names->size() == 1) return first_component(names->front());
+  for (entity* e : impl_->entities.order) {
+    if (e->removing_) continue;
+    for (auto& c : e->components_)
+      if (c->alive_ && c->info().type == type) return c.get();
+  }
+  return nullptr;
+}
+
 std::vector<entity*> runtime::entities_in_order() const { return impl_->entities.order; }
 
 void runtime::keep_across_loads(entity& e) {

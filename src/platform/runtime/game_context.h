@@ -9,10 +9,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/base/vec2.h"
 #include "platform/runtime/async_op.h"
+#include "platform/runtime/class_store.h"
+#include "platform/runtime/component.h"
 #include "platform/runtime/frame_view.h"
 #include "platform/runtime/services.h"
 #include "platform/store/store.h"
@@ -102,6 +105,19 @@ class game_context {
   virtual const engine::camera& camera() const = 0;
   // First live component of a class by name, in scene order; null when none.
   virtual component* first_component(const std::string& class_name) const = 0;
+  // The same by C++ class: T as the registry lists it (under any of its names).
+  template <class T>
+  T* first() const {
+    return static_cast<T*>(first_of(typeid(T)));
+  }
+  virtual component* first_of(std::type_index type) const = 0;
+  // This runtime's class-wide values (made fresh with it).
+  virtual class_store& class_values() = 0;
+  virtual const class_store& class_values() const = 0;
+  template <class S>
+  S& shared() {
+    return class_values().get<S>();
+  }
   // The entity (taken from its parent) stays when the scene is replaced.
   virtual void keep_across_loads(entity& e) = 0;
   // Makes a button run `op` of component `target` (replacing the scene's
@@ -113,6 +129,11 @@ class game_context {
   virtual void focus(entity* button_entity) = 0;
   virtual void set_button_handler(entity& button_entity, component& target,
                                   const std::string& op) = 0;
+  // The same by member function, registered as an operation of the target.
+  template <class B>
+  void set_button_handler(entity& button_entity, component& target, void (B::*op)()) {
+    set_button_handler(button_entity, target, target.op_name(op_key::of(op)));
+  }
   // Runs `r` until its first wait, then again each frame its wait is done,
   // while the component's entity lives.
   virtual void start_routine(component& c, std::unique_ptr<routine> r) = 0;

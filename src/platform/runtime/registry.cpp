@@ -1,7 +1,6 @@
 // Field type names and the class registry.
 #include "platform/runtime/registry.h"
 
-#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -42,28 +41,20 @@ void registry::add(class_info info) {
   if (classes_.count(info.name))
     throw std::invalid_argument("component class \"" + info.name + "\" registered twice");
   std::string name = info.name;
+  names_[info.type].push_back(name);
   classes_.emplace(std::move(name), std::move(info));
 }
 
-class_state& class_state::operator=(class_state&& other) noexcept {
-  if (this != &other) {
-    restore();
-    put_back_ = std::exchange(other.put_back_, {});
-  }
-  return *this;
-}
-
-void class_state::restore() const {
-  for (const auto& put : put_back_) put();
-}
-
-class_state registry::snapshot() const {
-  std::set<std::pair<const void*, std::size_t>> seen;
-  std::vector<std::function<void()>> put_back;
+class_store registry::make_store() const {
+  class_store out;
   for (const auto& [name, info] : classes_)
-    for (const auto& v : info.variables)
-      if (seen.insert({v.address, v.size}).second) put_back.push_back(v.keep());
-  return class_state(std::move(put_back));
+    for (const auto& b : info.blocks) out.add(b.type, b.make);
+  return out;
+}
+
+const std::vector<std::string>* registry::names_of(std::type_index type) const {
+  auto it = names_.find(type);
+  return it == names_.end() ? nullptr : &it->second;
 }
 
 const class_info* registry::find(const std::string& name) const {

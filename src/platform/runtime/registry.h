@@ -1,8 +1,8 @@
 // The explicit list of component classes the scenes may name: for each class
 // its factory, its fields (scene settings, instance fields, class-wide state)
 // and the operations that calls, buttons and the console may run by name.
-// Every class-wide variable is listed too, so that its values can be kept and
-// put back (`registry::snapshot`).
+// Class-wide values live in blocks (plain structs) that each runtime makes
+// fresh from the kinds the classes declare (`registry::make_store`).
 #pragma once
 
 #include <cstddef>
@@ -11,12 +11,15 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/class_store.h"
 #include "platform/runtime/component.h"
 #include "platform/runtime/types.h"
 
@@ -26,57 +29,38 @@ struct field_info {
   std::string name;
   field_type type = field_type::integer;
   bool setting = false;  // may be given in scene data
-  bool shared = false;   // class-wide (static) rather than per instance
+  bool shared = false;   // class-wide (in a runtime's class store) rather than per instance
   value default_value;   // for settings: what the class gives
-  // For shared fields the component pointer is ignored and may be null.
+  // Instance fields: on a component.
   std::function<value(const component*)> get;
   std::function<void(component*, const value&)> set;
+  // Shared fields: in a runtime's class-wide values.
+  std::function<value(const class_store&)> get_shared;
+  std::function<void(class_store&, const value&)> set_shared;
 };
 
 struct op_info {
   std::string name;
   std::function<void(component&)> run;
+  std::optional<op_key> key;  // the member function it runs, for typed calls
 };
 
-// One class-wide (static) variable: where it lives, and a copy of its
-// value now that can be put back later.
-struct class_variable {
-  const void* address = nullptr;
-  std::size_t size = 0;
-  std::function<std::function<void()>()> keep;  // copies the value; the result puts it back
+// One kind of class-wide block a class uses, and how to make a fresh one.
+struct class_block {
+  std::type_index type;
+  std::shared_ptr<void> (*make)();
 };
 
 struct class_info {
   std::string name;
+  std::type_index type = typeid(void);  // the C++ class, for typed lookups
   std::function<std::unique_ptr<component>()> make;
   std::vector<field_info> fields;
   std::vector<op_info> ops;
-  std::vector<class_variable> variables;  // every class-wide variable, field or not
+  std::vector<class_block> blocks;  // every class-wide block it uses, with fields or not
 
   const field_info* field(const std::string& n) const;
   const op_info* op(const std::string& n) const;
-};
-
-// The values of a registry's class-wide variables at one moment. restore()
-// puts them back, as often as asked; the snapshot puts them back a last time
-// when it ends. Class-wide state outlives scenes and runtimes, so tests keep
-// one to start each test from the same state.
-class class_state {
- public:
-  class_state() = default;
-  explicit class_state(std::vector<std::function<void()>> put_back)
-      : put_back_(std::move(put_back)) {}
-  class_state(class_state&& other) noexcept : put_back_(std::exchange(other.put_back_, {})) {}
-  class_state& operator=(class_state&& other) noexcept;
-  class_state(const class_state&) = delete;
-  class_state& operator=(const class_state&) = delete;
-  ~class_state() { restore(); }
-
-  void restore() const;
-  bool empty() const { return put_back_.empty(); }
-
- private:
-  std::vector<std::function<void()>> put_back_;
 };
 
 class registry {
@@ -85,12 +69,15 @@ class registry {
   void add(class_info info);
   const class_info* find(const std::string& name) const;
   const std::map<std::string, class_info>& all() const { return classes_; }
-  // The class-wide variables of every listed class as they are now; a
-  // variable listed by several classes is kept once.
-  [[nodiscard]] class_state snapshot() const;
+  // The names a C++ class is listed under (usually one), or null.
+  const std::vector<std::string>* names_of(std::type_index type) const;
+  // Fresh class-wide values for one runtime: a block of each kind any listed
+  // class declares, made once however many classes share it.
+  class_store make_store() const;
 
  private:
   std::map<std::string, class_info> classes_;
+  std::map<std::type_index, std::vector<std::string>> names_;
 };
 
 template <class T>
@@ -146,7 +133,7 @@ using element_of = std::remove_cvref_t<decltype(std::declval<A&>()[0])>;
 // Builds a class_info for component class C:
 //   class_def<scocou>("scocou")
 //       .setting("moneyUI", &scocou::moneyUI)
-//       .shared("score", &scocou::score)
+//       .shared("score", &scocou_state::score)
 //       .op("LoadingNewScene", &loader::LoadingNewScene)
 //       .build();
 // A setting's default is the value a freshly made C holds.
@@ -155,6 +142,7 @@ class class_def {
  public:
   explicit class_def(std::string name) {
     info_.name = std::move(name);
+    info_.type = typeid(C);
     info_.make = [] { return std::make_unique<C>(); };
   }
 
@@ -178,50 +166,49 @@ class class_def {
   class_def& field_at(std::string name, M array, std::size_t index) {
     return element(std::move(name), array, index, false);
   }
-  // Class-wide field: a static member of C. An enum reads and writes as
-  // its integer value.
-  template <class T>
-  class_def& shared(std::string name, T* ptr) {
-    class_variable_at(ptr);
-    field_info f;
-    f.name = std::move(name);
-    f.type = field_type_of<T>();
-    f.shared = true;
-    f.get = [ptr](const component*) { return detail::to_value(*ptr); };
-    f.set = [ptr](component*, const value& v) { *ptr = detail::from_value<T>(v); };
-    info_.fields.push_back(std::move(f));
-    return *this;
+  // Class-wide field: a member of block S, a plain struct whose fresh value
+  // is the state at start. An enum reads and writes as its integer value.
+  template <class T, class S>
+  class_def& shared(std::string name, T S::*member) {
+    return shared_field<T, S>(
+        std::move(name), [member](auto& s) -> auto& { return s.*member; });
   }
   // A class-wide enum that only takes the values first..last; others are
   // ignored.
-  template <class E>
-  requires std::is_enum_v<E> class_def& shared(std::string name, E* ptr, E first, E last) {
-    shared(std::move(name), ptr);
-    info_.fields.back().set = [ptr, first, last](component*, const value& v) {
+  template <class E, class S>
+  requires std::is_enum_v<E> class_def& shared(std::string name, E S::*member, E first, E last) {
+    shared(std::move(name), member);
+    info_.fields.back().set_shared = [member, first, last](class_store& st, const value& v) {
       const auto n = std::get<std::int32_t>(v);
       if (n >= static_cast<std::int32_t>(first) && n <= static_cast<std::int32_t>(last))
-        *ptr = static_cast<E>(n);
+        st.get<S>().*member = static_cast<E>(n);
     };
     return *this;
   }
-  // One element of a class-wide array; the whole array is kept by snapshots.
-  template <class A>
-  class_def& shared_at(std::string name, A* array, std::size_t index) {
-    check_index(*array, index);
-    class_variable_at(array);
-    return shared(std::move(name), &(*array)[index]);
+  // One element of a class-wide array member of block S.
+  template <class A, class S>
+  class_def& shared_at(std::string name, A S::*array, std::size_t index) {
+    check_index(S{}.*array, index);
+    using T = detail::element_of<A>;
+    return shared_field<T, S>(
+        std::move(name), [ array, index ](auto& s) -> auto& { return (s.*array)[index]; });
   }
-  // Class-wide state that neither scenes nor the console read (a registered
-  // instance, a said-once flag), listed so that snapshots keep it too.
-  template <class T>
-  class_def& hidden_shared(T* ptr) {
-    class_variable_at(ptr);
+  // A class-wide block that neither scenes nor the console read (a registered
+  // instance, a said-once flag), declared so each runtime makes it fresh.
+  template <class S>
+  class_def& block() {
+    static_assert(std::is_default_constructible_v<S>, "a class-wide block starts as S{}");
+    for (const auto& b : info_.blocks)
+      if (b.type == std::type_index(typeid(S))) return *this;
+    info_.blocks.push_back(
+        {typeid(S), [] { return std::static_pointer_cast<void>(std::make_shared<S>()); }});
     return *this;
   }
   template <class B>
   class_def& op(std::string name, void (B::*fn)()) {
     static_assert(std::is_base_of_v<B, C>);
-    info_.ops.push_back({std::move(name), [fn](component& c) { (static_cast<C&>(c).*fn)(); }});
+    info_.ops.push_back(
+        {std::move(name), [fn](component& c) { (static_cast<C&>(c).*fn)(); }, op_key::of(fn)});
     return *this;
   }
   class_info build() { return std::move(info_); }
@@ -265,12 +252,20 @@ class class_def {
     info_.fields.push_back(std::move(f));
     return *this;
   }
-  template <class T>
-  void class_variable_at(T* ptr) {
-    static_assert(std::is_copy_assignable_v<T>, "class-wide state must be copyable to be kept");
-    info_.variables.push_back(
-        {ptr, sizeof(T),
-         [ptr] { return std::function<void()>([ptr, kept = T(*ptr)] { *ptr = kept; }); }});
+  // `at` maps block S, const or not, to the field's storage.
+  template <class T, class S, class At>
+  class_def& shared_field(std::string name, At at) {
+    block<S>();
+    field_info f;
+    f.name = std::move(name);
+    f.type = field_type_of<T>();
+    f.shared = true;
+    f.get_shared = [at](const class_store& st) { return detail::to_value(at(st.get<S>())); };
+    f.set_shared = [at](class_store& st, const value& v) {
+      at(st.get<S>()) = detail::from_value<T>(v);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
   }
   template <class A>
   static void check_index(const A& array, std::size_t index) {

@@ -28,6 +28,7 @@ double game_time_of(double real_dt, float speed) {
 runtime::runtime(const registry& classes, runtime_options options)
     : impl_(std::make_unique<impl>(classes, options.assets_dir)),
       classes_(classes),
+      class_values_(classes.make_store()),
       options_(std::move(options)),
       store_(make_memory_store()),
       random_(options_.seed) {}

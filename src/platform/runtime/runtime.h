@@ -60,6 +60,11 @@ class runtime final : public game_context {
   void load_scene(const std::string& name) override;
   const std::string& scene_name() const override { return scene_name_; }
   component* first_component(const std::string& class_name) const override;
+  component* first_of(std::type_index type) const override;
+  class_store& class_values() override { return class_values_; }
+  const class_store& class_values() const override { return class_values_; }
+  // Every class-wide value back to what a new runtime starts with.
+  void reset_class_values() { class_values_ = classes_.make_store(); }
   void keep_across_loads(entity& e) override;
   bool press(entity& button_entity) override;
   void set_button_handler(entity& button_entity, component& target, const std::string& op) override;
@@ -143,6 +148,7 @@ class runtime final : public game_context {
   std::unique_ptr<impl> impl_;
 
   const registry& classes_;
+  class_store class_values_;  // this runtime's own, fresh from the classes
   runtime_options options_;
   std::unique_ptr<engine::store> store_;
   random_source random_;

@@ -75,11 +75,9 @@ struct web_session {
 };
 
 web_session* session = nullptr;
+// The classes, for replays in the page: each replays in a runtime of its
+// own, with class-wide values as a fresh program has them.
 const registry* the_classes = nullptr;
-// The class-wide state as a fresh program has it, for replays in the page
-// to start from (never destroyed: a class_state puts its values back then).
-class_state* fresh_classes = nullptr;
-
 // Asks the page to copy /data to IndexedDB (it coalesces requests).
 void save_to_browser() {
   EM_ASM({
@@ -311,8 +309,6 @@ int run_web_app(int argc, char** argv, const registry& classes) {
   o = parsed.options;
   settle_seed(o);
   the_classes = &classes;
-  fresh_classes = new class_state(classes.snapshot());
-
   session = new web_session;  // never freed: the page's life is the game's
   web_session& s = *session;
   // The page holds a lock for the saves while it lives; a second tab of the
@@ -365,8 +361,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int aliftaxi_overlay() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, double until) {
   static std::string answer;
   using namespace engine;
-  if (!the_classes || !fresh_classes || !path)
-    return (answer = "error: the game has not started").c_str();
+  if (!the_classes || !path) return (answer = "error: the game has not started").c_str();
   recording rec;
   std::string error;
   if (!read_recording(path, rec, error)) return (answer = "error: " + error).c_str();
@@ -374,8 +369,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, do
   const std::string dir = "/tmp/replay-" + std::to_string(++replays);
   const std::string folder = make_replay_folder(rec.start, dir, error);
   if (folder.empty()) return (answer = "error: " + error).c_str();
-  const class_state kept = the_classes->snapshot();
-  fresh_classes->restore();
   answer = "error: the recording did not replay";
   replay_headless(
       *the_classes, assets_dir, rec, folder, until, nullptr,
@@ -388,7 +381,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* aliftaxi_replay(const char* path, do
         for (const auto& l : lines) out << l << '\n';
         return 0;
       });
-  kept.restore();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return answer.c_str();
