@@ -1,9 +1,9 @@
 // The Windows data folder's own cases, built only for Windows: names in any
 // script, long paths, links and second names left alone, and one copy per
 // folder across processes (the game itself, run through the test kit).
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <io.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <fstream>

@@ -5,9 +5,9 @@
 // aliftaxi.lock (one this user may not write is locked through a read-only
 // handle, one it may not even read replaced); names longer than MAX_PATH go
 // through "\\?\". The steps both systems share are data_folder_common.cpp.
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
