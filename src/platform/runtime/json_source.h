@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/scene_loader.h"
+#include "platform/runtime/load_error.h"
 
 namespace engine {
 

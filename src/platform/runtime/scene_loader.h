@@ -10,17 +10,10 @@
 
 #include "platform/runtime/entity.h"
 #include "platform/runtime/frame_view.h"
+#include "platform/runtime/load_error.h"
 #include "platform/runtime/registry.h"
 
 namespace engine {
-
-struct load_error {
-  std::string file;
-  std::string path;  // JSON path, e.g. /entities/3/components/0/speed
-  int line = 0;      // 0 when not known
-  std::string message;
-  std::string text() const;  // "file:line: path: message"
-};
 
 struct scene_settings {
   engine::camera camera;
