@@ -107,6 +107,9 @@ void runtime::focus(entity* button_entity) {
   impl_->inputs.set_focus(button_entity ? button_entity->handle() : entity_handle{});
 }
 
+const pointer_state& runtime::pointer() const { return impl_->inputs.pointer(); }
+const pointer_state& runtime::game_pointer() const { return impl_->inputs.game_pointer(); }
+
 entity* runtime::impl::input_room::button_at(const runtime& rt, vec2 p) const {
   // A button on a panel (it or a parent) still settling after it was shown.
   auto just_opened = [this, &rt](const entity& e) {
@@ -136,12 +139,12 @@ entity* runtime::impl::input_room::button_at(const runtime& rt, vec2 p) const {
 
 void runtime::impl::input_room::apply(runtime& rt) {
   impl& m = *rt.impl_;
-  pointer_state& ptr = rt.pointer_;
+  pointer_state& ptr = pointer_;
   ptr.pressed = false;
   ptr.released = false;
-  rt.game_pointer_.pressed = false;
-  rt.game_pointer_.released = false;
-  rt.game_pointer_.button_tap = false;
+  game_pointer_.pressed = false;
+  game_pointer_.released = false;
+  game_pointer_.button_tap = false;
   if (!waiting_) return;
   waiting_ = false;
   input_events ev = std::move(events_);
@@ -159,7 +162,7 @@ void runtime::impl::input_room::apply(runtime& rt) {
   ptr.pressed = ev.pointer_down;
   ptr.released = ev.pointer_up;
   ptr.held = ev.pointer_held || return_is_pointer_;
-  pointer_state& game = rt.game_pointer_;
+  pointer_state& game = game_pointer_;
   game.position = ev.pointer;
   game.pressed = ev.pointer_down && !to_button;
   game.released = ev.pointer_up && !to_button;
@@ -207,9 +210,9 @@ void runtime::impl::input_room::apply(runtime& rt) {
     }
   // The back key runs the scene's back binding only when no button took it,
   // so one key press never runs two actions.
-  if (ev.back && !back_key_pressed_a_button && !rt.settings_.back_binding.empty()) {
+  if (ev.back && !back_key_pressed_a_button && !m.scenes.settings().back_binding.empty()) {
     std::string cls, op;
-    if (split_binding(rt.settings_.back_binding, cls, op))
+    if (split_binding(m.scenes.settings().back_binding, cls, op))
       if (component* c = rt.first_component(cls)) rt.run_op(*c, op);
   }
 }

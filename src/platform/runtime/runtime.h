@@ -53,12 +53,12 @@ class runtime final : public game_context {
   audio_facade& audio() override { return audio_; }
   // The pointer as the window gave it (the host's view), and as game code
   // sees it: without a touch that went down on a button.
-  const pointer_state& pointer() const { return pointer_; }
-  const pointer_state& game_pointer() const override { return game_pointer_; }
+  const pointer_state& pointer() const;
+  const pointer_state& game_pointer() const override;
   engine::services& services() override { return services_; }
   void log(const std::string& line) override;
   void load_scene(const std::string& name) override;
-  const std::string& scene_name() const override { return scene_name_; }
+  const std::string& scene_name() const override;
   component* first_component(const std::string& class_name) const override;
   component* first_of(std::type_index type) const override;
   class_store& class_values() override { return class_values_; }
@@ -125,9 +125,9 @@ class runtime final : public game_context {
   void contact(entity& a, entity& b, bool trigger);
 
   std::vector<entity*> entities_in_order() const;  // live, scene order
-  const scene_settings& scene() const { return settings_; }
-  const engine::camera& camera() const override { return settings_.camera; }
-  engine::camera& camera() { return settings_.camera; }
+  const scene_settings& scene() const;
+  const engine::camera& camera() const override;
+  engine::camera& camera();
   frame_view view() const;  // what a presenter draws this frame
   // Where view() draws a world entity (blended between fixed steps).
   vec2 drawn_position(const entity& e) const;
@@ -153,12 +153,8 @@ class runtime final : public game_context {
   std::unique_ptr<engine::store> store_;
   random_source random_;
   audio_facade audio_;
-  pointer_state pointer_;
-  pointer_state game_pointer_;
   engine::services services_;
   std::function<void(const std::string&)> log_sink_;
-  scene_settings settings_;
-  std::string scene_name_;
   float speed_ = 1.0f;
   bool clock_held_ = false;  // a panel holds the game still; speed_ is kept as set
   double now_ = 0.0;

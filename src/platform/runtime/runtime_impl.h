@@ -216,6 +216,9 @@ struct runtime::impl {
     void add_real_time(double real_dt);
     entity_handle focus() const { return focus_; }
     void set_focus(entity_handle h) { focus_ = h; }
+    // The pointer as the window gave it, and as game code sees it.
+    const pointer_state& pointer() const { return pointer_; }
+    const pointer_state& game_pointer() const { return game_pointer_; }
     // The input set for this frame goes in: pointers, buttons, keys, focus, back.
     void apply(runtime& rt);
     // The shown, pressable button under canvas point `p`, drawn on top.
@@ -226,6 +229,8 @@ struct runtime::impl {
 
    private:
     input_events events_;
+    pointer_state pointer_;
+    pointer_state game_pointer_;
     bool waiting_ = false;            // set since the last frame
     entity_handle focus_;             // the button keys and controllers are on, if any
     bool return_is_pointer_ = false;  // Return, with nothing focused, holds the pointer down
@@ -244,6 +249,14 @@ struct runtime::impl {
     // A template of the scene in place; null when it has none of that name.
     std::shared_ptr<const blueprint_entity> template_named(const std::string& name) const;
     void use_templates(const template_set& t) { templates_ = t; }
+    // The scene in place: its name and settings.
+    const std::string& name() const { return name_; }
+    const scene_settings& settings() const { return settings_; }
+    scene_settings& settings() { return settings_; }
+    void set_current(const std::string& name, const scene_settings& s) {
+      name_ = name;
+      settings_ = s;
+    }
     // A load for the end of the frame, by name or already built.
     void ask_load(const std::string& name) { pending_load_ = name; }
     void hold_load(const std::string& name, std::shared_ptr<scene_blueprint> bp);
@@ -253,6 +266,8 @@ struct runtime::impl {
 
    private:
     scene_library library_;
+    std::string name_;
+    scene_settings settings_;
     template_set templates_;
     std::optional<std::string> pending_load_;
     std::shared_ptr<scene_blueprint> pending_blueprint_;  // a load asked for inside a callback
@@ -317,10 +332,10 @@ struct runtime::impl {
                              const std::vector<const blueprint_entity*>& from,
                              const std::vector<entity*>& roots, bool template_unit);
   static void swap_scene(runtime& rt, const std::string& name, scene_blueprint& bp);
-  // Builds scene `name` from `text` (errors name `file`) and puts it in place
-  // now, or at the end of the frame when callbacks are running.
-  static bool load_text(runtime& rt, const std::string& name, const std::string& file,
-                        const std::string& text, std::vector<load_error>& errors);
+  // Puts the built scene `name` in place now, or at the end of the frame when
+  // callbacks are running.
+  static void place_scene(runtime& rt, const std::string& name,
+                          std::shared_ptr<scene_blueprint> bp);
   // The load asked for during the frame, if any, now that its callbacks are over.
   static void load_pending(runtime& rt);
 };

@@ -100,8 +100,7 @@ void runtime::impl::swap_scene(runtime& rt, const std::string& name, scene_bluep
   m.entities.forget_removals();
   m.physics.close();
   m.entities.forget_bodies();
-  rt.settings_ = bp.settings;
-  rt.scene_name_ = name;
+  m.scenes.set_current(name, bp.settings);
   m.scenes.use_templates(bp.templates);
   m.physics.open(bp.settings.physics_scale, bp.settings.gravity);
   std::vector<entity*> kept(m.entities.order.begin(), m.entities.order.end());
@@ -152,34 +151,37 @@ entity* runtime::spawn(const template_ref& t, vec2 position, float rotation) {
   return find(h);
 }
 
-bool runtime::impl::load_text(runtime& rt, const std::string& name, const std::string& file,
-                              const std::string& text, std::vector<load_error>& errors) {
+void runtime::impl::place_scene(runtime& rt, const std::string& name,
+                                std::shared_ptr<scene_blueprint> bp) {
   impl& m = *rt.impl_;
-  auto bp = std::make_shared<scene_blueprint>();
-  if (!m.scenes.library().scene(file, text, *bp, errors)) return false;
   if (m.phase_depth > 0) {
     // Never replace the scene under running callbacks: at the end of the frame.
-    m.scenes.hold_load(name, bp);
-    return true;
+    m.scenes.hold_load(name, std::move(bp));
+    return;
   }
   swap_scene(rt, name, *bp);
-  return true;
 }
 
+// Scenes by name are read and built by the library alone.
 bool runtime::load_scene_now(const std::string& name, std::vector<load_error>& errors) {
-  std::string file = impl_->scenes.library().scene_file(name);
-  std::string text;
-  if (!read_text_file(file, text)) {
-    errors.push_back({file, "", 0, "no scene \"" + name + "\" (cannot read the file)"});
-    return false;
-  }
-  return impl::load_text(*this, name, file, text, errors);
+  auto bp = std::make_shared<scene_blueprint>();
+  if (!impl_->scenes.library().load(name, *bp, errors)) return false;
+  impl::place_scene(*this, name, std::move(bp));
+  return true;
 }
 
 bool runtime::load_scene_json(const std::string& name, const std::string& json,
                               std::vector<load_error>& errors) {
-  return impl::load_text(*this, name, name, json, errors);
+  auto bp = std::make_shared<scene_blueprint>();
+  if (!impl_->scenes.library().scene(name, json, *bp, errors)) return false;
+  impl::place_scene(*this, name, std::move(bp));
+  return true;
 }
+
+const std::string& runtime::scene_name() const { return impl_->scenes.name(); }
+const scene_settings& runtime::scene() const { return impl_->scenes.settings(); }
+const engine::camera& runtime::camera() const { return impl_->scenes.settings().camera; }
+engine::camera& runtime::camera() { return impl_->scenes.settings().camera; }
 
 bool runtime::check_all(std::vector<load_error>& errors) {
   return impl_->scenes.library().check_all(errors);

@@ -78,8 +78,9 @@ vec2 runtime::drawn_position(const entity& e) const { return impl::drawn_at(*thi
 frame_view runtime::view() const {
   const entity* focus = focused();
   frame_view v;
-  v.camera = settings_.camera;
-  v.background = settings_.background;
+  const scene_settings& settings = impl_->scenes.settings();
+  v.camera = settings.camera;
+  v.background = settings.background;
   struct keyed {
     draw_item item;
     std::uint64_t order;
