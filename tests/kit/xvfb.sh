@@ -3,8 +3,10 @@
 # Needs $work; exits 77 (skipped) when Xvfb or xdotool is missing.
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing (scripts/setup.sh)"; exit 77; }
 # Xvfb picks a free display itself and writes its number, so tests that
-# start at the same moment never race for one.
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# start at the same moment never race for one. -noreset: by default the
+# server resets when its last client leaves, and a window opened during the
+# reset (a test's second launch, on a loaded machine) finds no display.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
