@@ -40,9 +40,14 @@ if [ "$mode" = killed ]; then
   wait "$game_pid" 2>/dev/null || true
   game_pid=""
   printf 'state\nscene\n' | "$game" --replay "$work/session.rec" --console >"$work/replay.out" 2>"$work/replay.err"
-  frames=$(grep -oE 'replaying .*: [0-9]+ frames' "$work/replay.err" | grep -oE '[0-9]+ frames' | grep -oE '[0-9]+')
-  if [ -z "$frames" ] || [ "$frames" -lt 120 ]; then
-    echo "the cut recording replayed ${frames:-no} frames (about 250 were played)"; cat "$work/replay.err"; exit 1
+  # The recording must reach close to the kill, 4.3 s after the window opened:
+  # judged by its clock, not its frame count (a loaded or sanitizer build
+  # draws fewer frames in the same seconds).
+  read -r frames seconds < <(grep -oE 'replaying .*: [0-9]+ frames, [0-9.]+ s' "$work/replay.err" |
+    sed -E 's/.*: ([0-9]+) frames, ([0-9.]+) s/\1 \2/') || true
+  if [ -z "${seconds:-}" ] || ! awk -v s="$seconds" 'BEGIN { exit !(s >= 3.0) }'; then
+    echo "the cut recording replayed ${frames:-no} frames, ${seconds:-no} s (about 4.3 s were played)"
+    cat "$work/replay.err"; exit 1
   fi
   grep -qE '^[0-9a-f]{16}$' <(head -1 "$work/replay.out") || { echo "no state after the replay"; cat "$work/replay.out" "$work/replay.err"; exit 1; }
   echo "the recording cut by SIGKILL replayed $frames frames to $(head -1 "$work/replay.out") in scene $(sed -n 2p "$work/replay.out")"
