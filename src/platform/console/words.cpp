@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/base/json_quote.h"
 #include "platform/base/std_compat.h"
 
 namespace engine {
@@ -169,39 +170,7 @@ std::string format_text(std::string_view text) {
   return out;
 }
 
-std::string json_string(std::string_view text) {
-  static const char* hex = "0123456789abcdef";
-  std::string out = "\"";
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out + '"';
-}
+std::string json_string(std::string_view text) { return json_quoted(text); }
 
 std::string json_strings(const std::vector<std::string>& items) {
   std::string out = "[";

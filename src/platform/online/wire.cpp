@@ -8,6 +8,8 @@
 #include <array>
 #include <random>
 
+#include "platform/base/json_quote.h"
+
 namespace engine::wire {
 
 namespace {
@@ -183,37 +185,7 @@ bool valid_service_url(const std::string& url, std::string& why) {
   return true;
 }
 
-std::string json_text(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char esc[8];
-          std::snprintf(esc, sizeof esc, "\\u%04x", c);
-          out += esc;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string json_text(const std::string& s) { return json_quoted(s); }
 
 std::string signed_bytes(const std::string& method, const std::string& path,
                          const std::string& body) {
