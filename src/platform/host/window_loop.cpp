@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 // controller) holds the game still, saying so, until it is pressed again.
 #pragma once
 
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 #include "platform/host/recording.h"
 #include "platform/host/settings_applier.h"
 #include "platform/present/frame_stats.h"
