@@ -1,6 +1,7 @@
-// Whether this frame's pointer release fell on a component's own button
-// (shown and pressable), as the runtime's press of it does: for components
-// that stand beside a button and answer the same tap.
+// Whether this frame's pointer release pressed a component's own button
+// (the runtime's choice of button, and the button still shown and
+// pressable): for components that stand beside a button and answer the
+// same tap.
 #pragma once
 
 #include "platform/runtime/component.h"
@@ -16,8 +17,7 @@ inline bool pressable_button(engine::entity& e) {
 
 inline bool tapped(const engine::component& c, engine::entity& button) {
   const engine::pointer_state& p = c.rt().pointer();
-  return (p.released || p.button_tap) && pressable_button(button) &&
-         engine::canvas_rect(button).contains(p.position);
+  return p.button_tap && p.tapped == button.handle() && pressable_button(button);
 }
 
 inline bool tapped(const engine::component& c) { return tapped(c, c.owner()); }

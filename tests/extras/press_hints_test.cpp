@@ -74,6 +74,26 @@ TEST_F(token_hint, a_tap_elsewhere_hides_it_and_a_press_that_spends_the_last_tok
   EXPECT_EQ(rt->store().get_int("playtoken"), 0);
 }
 
+// The hint answers the tap the runtime pressed: a touch that went down off
+// the button and lifts over it presses nothing, so shows nothing.
+TEST_F(token_hint, a_touch_that_began_off_the_button_shows_no_hint) {
+  rt->store().set_int("playtoken", 0);
+  load_scene("title");
+  frames(2);
+  engine::input_events down, up;
+  down.pointer_down = down.pointer_held = true;
+  down.pointer = {640, 700};
+  up.pointer_up = true;
+  up.pointer = engine::canvas_rect(*rt->find_by_name("card9comseanButton")).center();
+  rt->set_input(down);
+  frames(1);
+  rt->set_input(up);
+  frames(1);
+  EXPECT_FALSE(active("TokenHint"));
+  tap("card9comseanButton");
+  EXPECT_TRUE(active("TokenHint"));
+}
+
 TEST_F(token_hint, every_paying_button_has_one) {
   struct where {
     const char* scene;

@@ -179,5 +179,26 @@ TEST_F(settings_applied,
   EXPECT_EQ(forced.rt.store().get_int(setting_keys::fullscreen), 1);
 }
 
+// The store tells the loop of a change as it is written: other keys go
+// unread, and a store set after the loop is made (the window opens before
+// the saved progress) is watched and read afresh.
+TEST_F(settings_applied, a_store_set_later_is_watched_and_only_setting_keys_are_read_again) {
+  start s(data, {});
+  s.rt.store().set_int("SomethingElse", 3);
+  s.loop.step(1.0 / 60);
+  s.rt.store().set_int(setting_keys::sevolume, 50);
+  s.loop.step(1.0 / 60);
+  EXPECT_EQ(s.audio.volumes, (volumes{{1.0f, 1.0f}, {1.0f, 0.5f}}));
+
+  auto later = make_memory_store();
+  later->set_int(setting_keys::musicvolume, 30);
+  s.rt.set_store(std::move(later));
+  s.loop.step(1.0 / 60);
+  EXPECT_EQ(s.audio.volumes.back(), std::make_pair(0.3f, 1.0f));
+  s.rt.store().set_int(setting_keys::muteall, 1);
+  s.loop.step(1.0 / 60);
+  EXPECT_EQ(s.audio.volumes.back(), std::make_pair(0.0f, 0.0f));
+}
+
 }  // namespace
 }  // namespace engine

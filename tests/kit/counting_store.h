@@ -17,9 +17,18 @@ class counting_store : public store {
   }
   float get_float(const std::string& k, float f) const override { return inner->get_float(k, f); }
   std::optional<stored_value> get(const std::string& k) const override { return inner->get(k); }
-  void set_int(const std::string& k, std::int32_t v) override { inner->set_int(k, v); }
-  void set_float(const std::string& k, float v) override { inner->set_float(k, v); }
-  void delete_all() override { inner->delete_all(); }
+  void set_int(const std::string& k, std::int32_t v) override {
+    inner->set_int(k, v);
+    changed(k);
+  }
+  void set_float(const std::string& k, float v) override {
+    inner->set_float(k, v);
+    changed(k);
+  }
+  void delete_all() override {
+    inner->delete_all();
+    changed("");
+  }
   std::vector<std::string> keys() const override { return inner->keys(); }
   bool commit() override {
     ++commits;

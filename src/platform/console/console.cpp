@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/console/commands.h"
-#include "platform/console/frame_step.h"
 #include "platform/console/words.h"
+#include "platform/frame/frame_step.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 #include "platform/runtime/presenter.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/local_services.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 #include "platform/host/recording.h"
 #include "platform/online/online_ranking.h"
 #include "platform/runtime/runtime.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/base/utf8_path.h"
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 #include "platform/present/null_presenter.h"
 #include "platform/store/data_folder.h"
 #include "platform/store/plain_files.h"

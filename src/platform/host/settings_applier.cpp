@@ -2,7 +2,15 @@
 
 namespace engine {
 
+void settings_applier::note_change(const std::string& key) {
+  for (const char* k : {setting_keys::musicvolume, setting_keys::sevolume, setting_keys::muteall,
+                        setting_keys::fullscreen, setting_keys::showframetime})
+    if (key.empty() || key == k) stale_ = true;
+}
+
 void settings_applier::apply(const store& s, audio_device& audio, presenter& window) {
+  if (!stale_ && last_) return;
+  stale_ = false;
   const player_settings now = read_player_settings(s);
   const bool first = !last_;
   if (first || now.music != last_->music || now.effects != last_->effects ||

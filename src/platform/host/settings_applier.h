@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/runtime/audio_device.h"
 #include "platform/runtime/presenter.h"
@@ -24,7 +25,11 @@ class settings_applier {
   explicit settings_applier(forced_settings forced) : forced_(forced) {}
 
   // Hands on what changed since the last call; everything on the first.
+  // After the first it reads the store only once told of a change.
   void apply(const store& s, audio_device& audio, presenter& window);
+  // The store's change of `key` (empty: everything): marks the settings
+  // for reading again when it is one of theirs.
+  void note_change(const std::string& key);
   // F11: flips the stored full-screen setting; under --fullscreen only the
   // window, for this run.
   void toggle_fullscreen(store& s, presenter& window);
@@ -36,6 +41,7 @@ class settings_applier {
   forced_settings forced_;
   std::optional<player_settings> last_;
   bool forced_window_full_ = true;  // the window's state under --fullscreen
+  bool stale_ = true;               // a setting changed since the last read
 };
 
 }  // namespace engine

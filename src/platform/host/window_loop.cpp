@@ -3,15 +3,25 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 
 namespace engine {
 
 window_loop::window_loop(runtime& rt, local_services& services, presenter& window,
                          audio_device& audio, forced_settings forced)
     : rt_(rt), services_(services), window_(window), audio_(audio), settings_(forced) {
+  watch_store();
   settings_.apply(rt_.store(), audio_, window_);
 }
+
+// The store tells the settings when one changes, rather than a read each frame.
+void window_loop::watch_store() {
+  if (rt_.store().watched()) return;
+  rt_.store().watch([this](const std::string& key) { settings_.note_change(key); });
+  settings_.note_change("");
+}
+
+window_loop::~window_loop() { rt_.store().watch({}); }
 
 bool window_loop::step(double real_dt, bool draw) {
   input_events ev;
@@ -61,6 +71,7 @@ bool window_loop::step(double real_dt, bool draw) {
 
   frame_step(rt_, &services_, std::move(ev), real_dt);
   if (watch_) watch_->after();
+  watch_store();
   settings_.apply(rt_.store(), audio_, window_);
   audio_.update();
   if (!draw) {

@@ -8,7 +8,7 @@
 // controller) holds the game still, saying so, until it is pressed again.
 #pragma once
 
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 #include "platform/host/recording.h"
 #include "platform/host/settings_applier.h"
 #include "platform/present/frame_stats.h"
@@ -27,6 +27,9 @@ class window_loop {
   window_loop(runtime& rt, local_services& services, presenter& window, audio_device& audio,
               bool show_fps)
       : window_loop(rt, services, window, audio, forced_settings{.show_frame_time = show_fps}) {}
+  ~window_loop();
+  window_loop(const window_loop&) = delete;
+  window_loop& operator=(const window_loop&) = delete;
 
   // One pass with `real_dt` seconds since the last. False once the window
   // has been closed (the store is committed by then).
@@ -42,6 +45,10 @@ class window_loop {
   const frame_stats& stats() const { return stats_; }
 
  private:
+  // Has the runtime's store tell the settings of changes; a store set since
+  // (a new one has no watcher) is watched and read afresh.
+  void watch_store();
+
   runtime& rt_;
   local_services& services_;
   presenter& window_;

@@ -145,6 +145,7 @@ void runtime::impl::input_room::apply(runtime& rt) {
   game_pointer_.pressed = false;
   game_pointer_.released = false;
   game_pointer_.button_tap = false;
+  game_pointer_.tapped = {};
   if (!waiting_) return;
   waiting_ = false;
   input_events ev = std::move(events_);
@@ -172,7 +173,10 @@ void runtime::impl::input_room::apply(runtime& rt) {
     for (entity* e : m.entities.order) e->button_held_ = false;
     // A release over a shown, pressable button runs it, when the touch began on one.
     if (to_button)
-      if (entity* b = button_at(rt, ev.pointer)) rt.press(*b);
+      if (entity* b = button_at(rt, ev.pointer)) {
+        game.tapped = b->handle();
+        rt.press(*b);
+      }
     on_button_ = false;
   }
   bool back_key_pressed_a_button = false;

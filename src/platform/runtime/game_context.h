@@ -47,6 +47,9 @@ struct pointer_state {
   // button: that touch is the button's, so pressed, held and released above
   // leave it out (it is no jump); a component beside the button reads this.
   bool button_tap = false;
+  // The button that release pressed, chosen as the runtime chooses (drawn
+  // on top, its panel settled); none when it fell on no button.
+  entity_handle tapped;
   vec2 position;  // canvas reference pixels
 };
 

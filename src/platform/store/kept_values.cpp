@@ -96,9 +96,18 @@ class kept_store final : public store {
     return v ? std::optional<stored_value>(*v) : std::nullopt;
   }
 
-  void set_int(const std::string& key, std::int32_t v) override { values_.set(key, v); }
-  void set_float(const std::string& key, float v) override { values_.set(key, v); }
-  void delete_all() override { values_.delete_all(); }
+  void set_int(const std::string& key, std::int32_t v) override {
+    values_.set(key, v);
+    changed(key);
+  }
+  void set_float(const std::string& key, float v) override {
+    values_.set(key, v);
+    changed(key);
+  }
+  void delete_all() override {
+    values_.delete_all();
+    changed("");
+  }
   std::vector<std::string> keys() const override { return values_.keys(); }
 
   bool commit() override {

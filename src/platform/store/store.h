@@ -46,6 +46,20 @@ class store {
   // "saving" while commits reach the disk, else "memory: REASON" (read-only,
   // another copy holds the folder, disk full, ...).
   virtual std::string state() const { return "saving"; }
+
+  // Told the key of every value set (empty: every value deleted) as it is
+  // set, so a reader such as the window's settings re-reads only on a
+  // change. One watcher; an empty one stops it.
+  void watch(std::function<void(const std::string& key)> w) { watcher_ = std::move(w); }
+  bool watched() const { return static_cast<bool>(watcher_); }
+
+ protected:
+  void changed(const std::string& key) const {
+    if (watcher_) watcher_(key);
+  }
+
+ private:
+  std::function<void(const std::string&)> watcher_;
 };
 
 // Kept in memory only; used by unit tests and when the data folder cannot be written.

@@ -1,4 +1,4 @@
-#include "platform/console/frame_step.h"
+#include "platform/frame/frame_step.h"
 
 namespace engine {
 
