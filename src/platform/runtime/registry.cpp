@@ -48,7 +48,7 @@ void registry::add(class_info info) {
 class_store registry::make_store() const {
   class_store out;
   for (const auto& [name, info] : classes_)
-    for (const auto& b : info.blocks) out.add(b.type, b.make);
+    for (const auto& b : info.blocks) out.add(b.number, b.make);
   return out;
 }
 

@@ -48,6 +48,7 @@ struct op_info {
 // One kind of class-wide block a class uses, and how to make a fresh one.
 struct class_block {
   std::type_index type;
+  std::size_t number;  // its `detail::block_number`, where each runtime keeps it
   std::shared_ptr<void> (*make)();
 };
 
@@ -200,8 +201,8 @@ class class_def {
     static_assert(std::is_default_constructible_v<S>, "a class-wide block starts as S{}");
     for (const auto& b : info_.blocks)
       if (b.type == std::type_index(typeid(S))) return *this;
-    info_.blocks.push_back(
-        {typeid(S), [] { return std::static_pointer_cast<void>(std::make_shared<S>()); }});
+    info_.blocks.push_back({typeid(S), detail::block_number<S>(),
+                            [] { return std::static_pointer_cast<void>(std::make_shared<S>()); }});
     return *this;
   }
   template <class B>
