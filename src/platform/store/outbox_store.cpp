@@ -103,7 +103,7 @@ class kept_outbox final : public outbox_store {
       : c_(std::move(c)),
         folder_(std::move(folder)),
         db_(std::move(db)),
-        reason_(std::move(reason)),
+        health_{std::move(reason), false, {}},
         log_(std::move(log)) {
     for (const outbox_record& r : c_.sends) next_id_ = std::max(next_id_, r.id + 1);
   }
@@ -151,10 +151,7 @@ class kept_outbox final : public outbox_store {
     return write();
   }
 
-  std::string state() const override {
-    if (!db_) return "memory: " + reason_;
-    return failing_ ? "memory: " + why_ : "saving";
-  }
+  std::string state() const override { return health_.state(db_ != nullptr); }
 
  private:
   // Writes every change waiting, in one transaction.
@@ -221,15 +218,14 @@ class kept_outbox final : public outbox_store {
     if (ok) {
       dirty_.clear();
       cleared_ = player_dirty_ = address_dirty_ = false;
-      if (failing_)
+      if (health_.failing)
         log_("store: saving the online sends again (" + folder_->path_of("outbox.db") + ")");
     } else {
-      if (!failing_)
+      if (!health_.failing)
         log_(one_line("store: cannot save the online sends: " + why + " (" +
                       folder_->path_of("outbox.db") + "); they are kept and written again"));
-      why_ = (rc & 0xff) == SQLITE_FULL ? "disk full" : "cannot write: " + why;
     }
-    failing_ = !ok;
+    health_.wrote(ok, rc, why);
     return ok;
   }
 
@@ -239,10 +235,8 @@ class kept_outbox final : public outbox_store {
   bool cleared_ = false, player_dirty_ = false, address_dirty_ = false;
   std::shared_ptr<data_folder> folder_;
   db_handle db_;
-  std::string reason_;
+  save_health health_;
   log_fn log_;
-  bool failing_ = false;
-  std::string why_;
 };
 
 }  // namespace

@@ -179,7 +179,7 @@ class kept_ranking final : public ranking_store {
         player_(std::move(player)),
         folder_(std::move(folder)),
         db_(std::move(db)),
-        reason_(std::move(reason)),
+        health_{std::move(reason), false, {}},
         log_(std::move(log)) {}
 
   ranking_row add(int board, std::int64_t score, const std::string& date,
@@ -194,22 +194,21 @@ class kept_ranking final : public ranking_store {
 
   bool retry() override {
     if (waiting_.empty()) return true;
-    if (!db_ && reason_ == "disk full" && folder_) reopen();
+    if (!db_ && health_.reason == "disk full" && folder_) reopen();
     if (!db_) return false;
     std::string why;
     int rc = SQLITE_OK;
     const bool ok = write_waiting(why, rc);
-    if (!ok && !failing_) {
+    if (!ok && !health_.failing) {
       log_(one_line("store: cannot save a score to the ranking board: " + why + " (" +
                     folder_->path_of("ranking.db") + "); it is kept and sent again"));
       sqlite3_busy_timeout(db_.get(), 0);  // wait once, not at every retry
-    } else if (ok && failing_) {
+    } else if (ok && health_.failing) {
       log_(one_line("store: saving the ranking board again (" + folder_->path_of("ranking.db") +
                     ")"));
       sqlite3_busy_timeout(db_.get(), busy_timeout_ms);
     }
-    failing_ = !ok;
-    if (!ok) why_ = (rc & 0xff) == SQLITE_FULL ? "disk full" : "cannot write: " + why;
+    health_.wrote(ok, rc, why);
     return ok;
   }
 
@@ -271,10 +270,7 @@ class kept_ranking final : public ranking_store {
     return ok;
   }
 
-  std::string state() const override {
-    if (!db_) return "memory: " + reason_;
-    return failing_ ? "memory: " + why_ : "saving";
-  }
+  std::string state() const override { return health_.state(db_ != nullptr); }
 
  private:
   bool write_waiting(std::string& why, int& rc) {
@@ -334,10 +330,8 @@ class kept_ranking final : public ranking_store {
   std::int64_t waiting_ids_ = 0;
   std::shared_ptr<data_folder> folder_;
   db_handle db_;
-  std::string reason_;
+  save_health health_;
   log_fn log_;
-  bool failing_ = false;
-  std::string why_;
 };
 
 }  // namespace

@@ -113,6 +113,25 @@ struct opened_file {
   std::string reason;
 };
 
+// How saving to one side file stands, for the store's `state` answer:
+// "saving", or "memory: REASON" with why it was never opened (`reason`) or
+// why its last write failed.
+struct save_health {
+  std::string reason;
+  bool failing = false;
+  std::string why;
+
+  std::string state(bool open) const {
+    if (!open) return "memory: " + reason;
+    return failing ? "memory: " + why : "saving";
+  }
+  // After a write: `error` and `rc` say why one failed.
+  void wrote(bool ok, int rc, const std::string& error) {
+    failing = !ok;
+    if (!ok) why = (rc & 0xff) == SQLITE_FULL ? "disk full" : "cannot write: " + error;
+  }
+};
+
 // Opens the kind's file in `folder` by its rules, logging one line for
 // anything set aside or out of reach. `vfs`: null for folder_vfs(); tests
 // pass a layer stacked on it. When the result has no db, `load` may still
